@@ -1,0 +1,375 @@
+/*
+ * vellix.h - draw text onto SDL 1.2 surfaces with FreeType 2 fonts.
+ *
+ * The one public header of libvellix.  Hosts start the library with
+ * SDL_InitFreeType(), describe a font in a FontDesc, draw or measure text in
+ * one of the text forms (UNICODE: 16-bit big-endian units; WIDE: 16-bit units
+ * in the machine's byte order; ASCII: bytes; UTF8: UTF-8 bytes), and stop it
+ * with SDL_DoneFreeType().  Text may carry format tags introduced by the unit
+ * U+0008 that change colour, opacity, style, size, face index or font name
+ * from that point on; a step-back tag undoes the newest change still open.
+ *
+ * Conventions: functions return 0 for success and -1 for failure, or a
+ * pointer that is null on failure.  Out-parameters may each be null.  All
+ * metrics are whole pixels.  Records the library hands out come from the C
+ * allocator (malloc) and go back to free().  The library is not thread safe:
+ * calls must not overlap.
+ */
+#ifndef VELLIX_H
+#define VELLIX_H
+
+#include "SDL.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+/* ------------------------------------------------------------------------ */
+/* Version                                                                  */
+/* ------------------------------------------------------------------------ */
+
+/* The version of the header the host was compiled with.  The version of the
+ * library actually linked is answered by FreeType_Linked_Version(). */
+#define VELLIX_MAJOR_VERSION 1
+#define VELLIX_MINOR_VERSION 0
+#define VELLIX_PATCHLEVEL    0
+
+/* Fills an SDL_version with the header's version. */
+#define VELLIX_VERSION(X)                   \
+    do {                                    \
+        (X)->major = VELLIX_MAJOR_VERSION;  \
+        (X)->minor = VELLIX_MINOR_VERSION;  \
+        (X)->patch = VELLIX_PATCHLEVEL;     \
+    } while (0)
+
+/* Marks every exported function and variable. */
+#if defined(_WIN32)
+#  if defined(VELLIX_BUILDING_LIBRARY)
+#    define VELLIX_API __declspec(dllexport)
+#  else
+#    define VELLIX_API
+#  endif
+#elif defined(__GNUC__) && __GNUC__ >= 4
+#  define VELLIX_API __attribute__((visibility("default")))
+#else
+#  define VELLIX_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ------------------------------------------------------------------------ */
+/* Core: font descriptions and text                                         */
+/* ------------------------------------------------------------------------ */
+
+/* Bytes of a font name, terminator included. */
+#define VELLIX_NAME_SIZE 8192
+
+/* Style bits of FontDesc.style; other bits have no effect. */
+#define STYLE_BOLD      0x01 /* second strike bold_offset to the right; wider advance */
+#define STYLE_ITALIC    0x02 /* glyphs slanted to the right */
+#define STYLE_UNDERLINE 0x04 /* an opaque bar from pen to pen below the baseline */
+
+struct FaceCacheEntry;
+struct FontChangeRecord;
+
+/* The font key: size, face index and name, taken together.  Two keys are
+ * equal only when all 8200 bytes are equal, the bytes of name after its
+ * terminator included. */
+typedef struct FontKey {
+    Sint32 size;                  /* em size in pixels */
+    Sint32 face_index;            /* face within the font file */
+    char name[VELLIX_NAME_SIZE];  /* zero-terminated font name */
+} FontKey;
+
+/* A font description.  size, face_index and name are laid out exactly like a
+ * FontKey and form the description's font key.
+ *
+ * Copying a FontDesc copies face and history as references.  face owns
+ * nothing: it points into the face cache and dangles after
+ * SDL_DoneFreeType().  history owns its records; a drawing or measuring call
+ * takes over the history of its source and leaves it in its destination (or
+ * frees it when there is none). */
+typedef struct FontDesc {
+    Uint8 r;                          /* text colour, red */
+    Uint8 g;                          /* text colour, green */
+    Uint8 b;                          /* text colour, blue */
+    Sint32 alpha;                     /* opacity 0..255; 0 draws no glyph (underlines still drawn) */
+    Sint32 style;                     /* STYLE_* bits */
+    Sint32 size;                      /* em size in pixels */
+    Sint32 face_index;                /* face within the font file */
+    char name[VELLIX_NAME_SIZE];      /* font name handed to the load filter */
+    struct FaceCacheEntry *face;      /* face last resolved to, or null; not owned */
+    struct FontChangeRecord *history; /* newest undo record, or null; owned */
+} FontDesc;
+
+/* The default description: "font.ttf" at size 14, opaque white, no style,
+ * every byte of name after "font.ttf" zero.  Drawing and measuring fall back
+ * to it when a font can't be opened.  The host may change it. */
+extern VELLIX_API FontDesc SDL_DefaultFont;
+
+/* Number of 16-bit units of a UNICODE text before its first zero unit.
+ * text must not be null. */
+extern VELLIX_API int VellixUNICODEstrlen(const Uint16 *text);
+
+/* Appends one unit to a UNICODE text: stores the low 16 bits of unit, as
+ * given and without reordering its bytes, in place of the terminator and
+ * writes a new zero unit after it.  The caller passes a unit already in
+ * UNICODE (big-endian) form and provides room for it.  Returns a pointer to
+ * the stored unit. */
+extern VELLIX_API Uint16 *VellixUNICODEstrcatchar(Uint16 *text, int unit);
+
+/* ------------------------------------------------------------------------ */
+/* Core: start-up, errors, version and shut-down                            */
+/* ------------------------------------------------------------------------ */
+
+/* The FreeType library that faces are opened in; null while stopped. */
+extern VELLIX_API FT_Library VellixLibrary;
+
+/* Starts FreeType and resets SDL_DefaultFont (its face and history become
+ * null; only the first 9 bytes of its name are written).  Returns 0, or -1
+ * with SDL's error string set when FreeType fails to start. */
+extern VELLIX_API int SDL_InitFreeType(void);
+
+/* Releases every cached face and glyph, every data source, the scratch
+ * surface and FreeType.  Returns 0, or -1 (with SDL's error string set) when
+ * FreeType reported an error on closing; the teardown is complete either way.
+ * Every FontDesc.face held by the host dangles afterwards. */
+extern VELLIX_API int SDL_DoneFreeType(void);
+
+/* Puts "FreeType error %d : %s" for a known FreeType error code, or
+ * "FreeType : Unknown error : %d" for any other value, into SDL's error
+ * string.  Needs no start-up. */
+extern VELLIX_API void VellixError(FT_Error error);
+
+/* The version of the linked library (1.0.0), in a static record; the same
+ * address at every call.  Needs no start-up. */
+extern VELLIX_API const SDL_version *FreeType_Linked_Version(void);
+
+/* The version of the linked library as a static text, "1.0.0". */
+extern VELLIX_API const char *VellixGetVersion(void);
+
+/* ------------------------------------------------------------------------ */
+/* Fonts: face loading through data sources                                 */
+/* ------------------------------------------------------------------------ */
+
+/* A load filter: turns a font name into a data source, or returns null when
+ * the font can't be found.  The data source it returns is handed to
+ * VellixFaceLoad(), which takes ownership of it. */
+typedef SDL_RWops *(*VellixLoadFilterFunc)(const char *name);
+
+/* The load filter in use; initially VellixFaceLoad_FileFilter.  The host may
+ * replace it, for instance to open fonts from memory. */
+extern VELLIX_API VellixLoadFilterFunc VellixLoad_Filter;
+
+/* The default load filter: SDL_RWFromFile(name, "rb"), null when the file
+ * can't be opened. */
+extern VELLIX_API SDL_RWops *VellixFaceLoad_FileFilter(const char *name);
+
+/* Opens face face_index of the font that source holds, through a FreeType
+ * stream over source.  Takes ownership of source in every case: it is closed
+ * when the face is released (FT_Done_Face), or before the call returns when
+ * no face can be opened.  Returns the face, owned by the caller, or null
+ * (null source: nothing reported; a FreeType failure: SDL's error string
+ * set). */
+extern VELLIX_API FT_Face VellixFaceLoad(SDL_RWops *source, int face_index);
+
+/* Stream read function of the faces opened by VellixFaceLoad(); called by
+ * FreeType.  Seeks to offset and reads count bytes into buffer; returns the
+ * number of bytes read (0 for a seek with count 0, and 0 when the data
+ * source reports an error). */
+extern VELLIX_API unsigned long VellixRead(FT_Stream stream, unsigned long offset,
+                                           unsigned char *buffer, unsigned long count);
+
+/* Stream close function of the faces opened by VellixFaceLoad(); called by
+ * FreeType.  Closes the data source and frees the stream record. */
+extern VELLIX_API void VellixClose(FT_Stream stream);
+
+/* ------------------------------------------------------------------------ */
+/* Fonts: face cache and glyph cache                                        */
+/* ------------------------------------------------------------------------ */
+
+/* One rendered glyph of one face cache entry.  One allocation holds the
+ * record and the pixels; bitmap.buffer points at pixels. */
+typedef struct GlyphCacheEntry {
+    struct GlyphCacheEntry *next; /* next older glyph of the same face; null at the end */
+    Uint32 index;                 /* glyph index within the face */
+    FT_Bitmap bitmap;             /* FreeType's bitmap descriptor; buffer points at pixels */
+    Sint32 left;                  /* pixels from the pen right to the first column */
+    Sint32 top;                   /* pixels from the baseline up to the first row */
+    Sint32 advance;               /* pen advance in whole pixels, rounded up */
+    Uint8 pixels[1];              /* rows x |pitch| coverage bytes (the record is allocated larger) */
+} GlyphCacheEntry;
+
+/* One opened face at one size, with its pixel metrics.  Entries are owned by
+ * the face cache and live, unchanged, until SDL_DoneFreeType(). */
+typedef struct FaceCacheEntry {
+    struct FaceCacheEntry *next;    /* next older entry; null at the end */
+    FontKey key;                    /* font key the entry was made for */
+    FT_Face face;                   /* the face, set to key.size; owned */
+    struct GlyphCacheEntry *glyphs; /* newest glyph first; owned */
+    Sint32 bold_offset;             /* shift of bold's second strike and extra advance */
+    Sint32 underline_height;        /* thickness of the underline bar, at least 1 */
+    Sint32 ascent;                  /* baseline up to the top of the bounding box */
+    Sint32 descent;                 /* baseline to the bottom of the bounding box, negative below */
+    Sint32 height;                  /* ascent - descent + 1 */
+    Sint32 line_skip;               /* baseline to baseline */
+    Sint32 kerning;                 /* face flags masked with FT_FACE_FLAG_KERNING: 64 or 0 */
+} FaceCacheEntry;
+
+/* The face cache, newest entry first; null when empty.  Hosts may walk it
+ * but never change it. */
+extern VELLIX_API FaceCacheEntry *SDL_FaceCache;
+
+/* Resolves desc's font key to its face cache entry, opening the face through
+ * VellixLoad_Filter on a miss.  Returns 0 with desc->face set to the entry,
+ * or -1 when no face can be opened (desc->face is then left as it was). */
+extern VELLIX_API int VellixGetFontFace(FontDesc *desc);
+
+/* The glyph of glyph index index in desc->face, which must be a valid face
+ * cache entry; rendered and cached on first use.  Returns null when FreeType
+ * can't load the glyph (nothing is cached or reported then).  The entry
+ * belongs to the cache. */
+extern VELLIX_API GlyphCacheEntry *VellixGetGlyph(FontDesc *desc, Uint32 index);
+
+/* ------------------------------------------------------------------------ */
+/* Text: format tags and font change history                                */
+/* ------------------------------------------------------------------------ */
+
+/* A format tag: U+0008, a flags unit, then for each flag bit set, in bit
+ * order, that bit's parameter units. */
+#define TAG_STYLE      0x01 /* style action, style bits + 1 */
+#define TAG_SIZE       0x02 /* size action, size value */
+#define TAG_ALPHA      0x04 /* opacity; 1 stands for 0 */
+#define TAG_COLOR      0x08 /* red, green, blue */
+#define TAG_FACE_INDEX 0x10 /* face index + 1 */
+#define TAG_NAME       0x20 /* name bytes, then U+0001 */
+#define TAG_STEP_BACK  0x80 /* flags of exactly 0x80: undo the newest open change */
+
+/* Style actions. */
+#define STYLE_ACTION_SET    1 /* style = operand - 1 */
+#define STYLE_ACTION_ADD    2 /* style |= operand - 1 */
+#define STYLE_ACTION_REMOVE 3 /* style &= ~(operand - 1) */
+
+/* Size actions. */
+#define SIZE_ACTION_ADD 1 /* size += value */
+#define SIZE_ACTION_SET 2 /* size = value */
+
+/* One undo record of a font change history: a format tag, in UNICODE
+ * (big-endian) units, that sets the old values back.  Its length follows
+ * from its own flags; it has no terminator (it may hold zero units as
+ * values). */
+typedef struct FontChangeRecord {
+    struct FontChangeRecord *next; /* next older record; null for the oldest */
+    Uint16 units[1];               /* the undo tag (the record is allocated larger) */
+} FontChangeRecord;
+
+/* Processes the format tag at tag (UNICODE text) on desc.  record selects
+ * the mode: 1 applies the tag and pushes its undo record on desc->history
+ * (a step back applies and frees the newest record); 0 applies it without a
+ * record (a step back is consumed and does nothing); any other value applies
+ * it without a record and performs step backs.  Returns the number of units
+ * the tag occupies, or 0 when tag doesn't point at U+0008.  Never reads past
+ * the zero unit that ends the text. */
+extern VELLIX_API int VellixFormatTagProc(const Uint16 *tag, FontDesc *desc, int record);
+
+/* Frees every record of desc->history without applying it, leaves it null
+ * and returns the number of records freed. */
+extern VELLIX_API int VellixClearFontChangeHistory(FontDesc *desc);
+
+/* ------------------------------------------------------------------------ */
+/* Text: measuring                                                          */
+/* ------------------------------------------------------------------------ */
+
+/* Measures text, with its tags, as drawing it from src would lay it out.
+ * dst (may be null, may equal src) receives the working description at the
+ * end, history included; without dst the history is freed and unended tags
+ * reported.  On 0 the non-null out-parameters receive: width, the pen's
+ * total advance; max_rows, the tallest glyph bitmap; max_top, the highest
+ * bitmap top above the baseline; line_skip, height and ascent, the largest
+ * of the faces used; descent, the smallest.  Returns -1, writing nothing,
+ * when neither the font in force nor the default font can be opened. */
+extern VELLIX_API int SDL_GetTextSizeUNICODE(const Uint16 *text, const FontDesc *src, FontDesc *dst,
+                                             Sint32 *width, Sint32 *max_rows, Sint32 *max_top,
+                                             Sint32 *line_skip, Sint32 *height, Sint32 *ascent,
+                                             Sint32 *descent);
+
+/* As SDL_GetTextSizeUNICODE() for WIDE text; a null or empty text returns 0
+ * and touches nothing. */
+extern VELLIX_API int SDL_GetTextSizeWIDE(const Uint16 *text, const FontDesc *src, FontDesc *dst,
+                                          Sint32 *width, Sint32 *max_rows, Sint32 *max_top,
+                                          Sint32 *line_skip, Sint32 *height, Sint32 *ascent,
+                                          Sint32 *descent);
+
+/* As SDL_GetTextSizeUNICODE() for ASCII text (each byte one code point);
+ * a null or empty text returns 0 and touches nothing. */
+extern VELLIX_API int SDL_GetTextSizeASCII(const char *text, const FontDesc *src, FontDesc *dst,
+                                           Sint32 *width, Sint32 *max_rows, Sint32 *max_top,
+                                           Sint32 *line_skip, Sint32 *height, Sint32 *ascent,
+                                           Sint32 *descent);
+
+/* As SDL_GetTextSizeUNICODE() for UTF-8 text; malformed sequences and code
+ * points above U+FFFF count as U+FFFD.  A null or empty text returns 0 and
+ * touches nothing. */
+extern VELLIX_API int SDL_GetTextSizeUTF8(const char *text, const FontDesc *src, FontDesc *dst,
+                                          Sint32 *width, Sint32 *max_rows, Sint32 *max_top,
+                                          Sint32 *line_skip, Sint32 *height, Sint32 *ascent,
+                                          Sint32 *descent);
+
+/* ------------------------------------------------------------------------ */
+/* Text: compositing and drawing                                            */
+/* ------------------------------------------------------------------------ */
+
+/* The scratch surface every glyph is composited through (32-bit, alpha in
+ * the low byte); null until the first glyph needs it.  Owned by the
+ * library: hosts may look at it but never free or replace it. */
+extern VELLIX_API SDL_Surface *VellixCharSurface;
+
+/* Draws an 8-bit grey FreeType bitmap with its top-left at (x, y) on
+ * surface, in desc's colour and opacity, slanted for italic and struck twice
+ * for bold (desc->face must then be a valid face cache entry), clipped to the
+ * surface's clip rectangle.  Returns 0 (also when nothing was visible or
+ * alpha is 0), or -1 after a message when the scratch surface can't be made
+ * or the bitmap isn't 8-bit grey. */
+extern VELLIX_API int VellixBlitFTBitmap(SDL_Surface *surface, const FT_Bitmap *bitmap, int x, int y,
+                                         const FontDesc *desc);
+
+/* Draws text onto surface with its first pen position at column x on the
+ * baseline row y, starting from src.  dst (may be null, may equal src)
+ * receives the working description at the end, history included; without
+ * dst the history is freed and unended tags reported.  Returns 0, or -1 when
+ * neither the font in force nor the default font can be opened (what was
+ * drawn stays, dst is not written). */
+extern VELLIX_API int SDL_RenderTextUNICODE(SDL_Surface *surface, int x, int y, const Uint16 *text,
+                                            const FontDesc *src, FontDesc *dst);
+
+/* As SDL_RenderTextUNICODE() for WIDE text; a null or empty text returns 0
+ * and touches nothing. */
+extern VELLIX_API int SDL_RenderTextWIDE(SDL_Surface *surface, int x, int y, const Uint16 *text,
+                                         const FontDesc *src, FontDesc *dst);
+
+/* As SDL_RenderTextUNICODE() for ASCII text; a null or empty text returns 0
+ * and touches nothing. */
+extern VELLIX_API int SDL_RenderTextASCII(SDL_Surface *surface, int x, int y, const char *text,
+                                          const FontDesc *src, FontDesc *dst);
+
+/* As SDL_RenderTextUNICODE() for UTF-8 text; a null or empty text returns 0
+ * and touches nothing. */
+extern VELLIX_API int SDL_RenderTextUTF8(SDL_Surface *surface, int x, int y, const char *text,
+                                         const FontDesc *src, FontDesc *dst);
+
+/* ------------------------------------------------------------------------ */
+/* Text: readable markup                                                    */
+/* ------------------------------------------------------------------------ */
+
+/* Converts UTF-8 text with readable markup (see the README) into a newly
+ * allocated UNICODE text carrying the equivalent format tags; free it with
+ * free().  Returns null, with SDL's error string naming the byte offset and
+ * the problem, for malformed markup or when memory runs out. */
+extern VELLIX_API Uint16 *VellixMarkupToUNICODE(const char *markup);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VELLIX_H */

@@ -1,0 +1,2 @@
+// Placeholder until the text walk lands.
+#include "core/common.h"

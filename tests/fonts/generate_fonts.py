@@ -1,0 +1,300 @@
+#!/usr/bin/python3
+"""Generate the fixture fonts used by libvellix's tests.
+
+Run with Debian's python3 (it ships fontTools as python3-fonttools):
+
+    /usr/bin/python3 tests/fonts/generate_fonts.py
+
+The fonts are written next to this script. The output is deterministic:
+timestamps are fixed and every table is filled from the constants below,
+so running the script again reproduces byte-identical files. The generated
+files are committed, so building and running the tests needs no Python.
+
+Outline fonts use 2048 units per em and put every glyph edge on a grid of
+128 units. At 16 pixels per em one grid step is exactly one pixel, so each
+glyph rasterises to a crisp box of 0/255 coverage (check_crisp.c checks
+that). Each font carries a tiny 'prep' program: a TrueType font with no
+hinting code at all is handed to FreeType's auto-hinter by default, which
+would move the edges at other sizes; with it FreeType uses its TrueType
+loader and simply scales the outlines.
+"""
+
+import os
+
+from fontTools.fontBuilder import FontBuilder
+from fontTools.misc.timeTools import timestampFromString
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib import TTCollection, newTable
+from fontTools.ttLib.tables import ttProgram
+from fontTools.ttLib.tables._k_e_r_n import KernTable_format_0
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+UPEM = 2048
+GRID = 128  # one pixel at 16 px per em
+
+# Fixed creation/modification time so that output is reproducible.
+TIMESTAMP = timestampFromString("Mon Jan  1 00:00:00 2024")
+
+# The basic glyph set: (glyph name, code point or None, rectangle in font
+# units as (xMin, yMin, xMax, yMax) or None for no outline, advance width).
+# Every number is a multiple of GRID. Glyph indices follow list order.
+# 'Z' (U+005A) is deliberately left unmapped, like every code point not
+# listed here.
+BASIC_GLYPHS = [
+    (".notdef", None, (128, 0, 896, 1280), 1024),
+    ("space", 0x0020, None, 512),
+    ("uni00A0", 0x00A0, (128, 0, 512, 128), 512),
+    ("A", 0x0041, (0, 0, 1024, 1536), 1152),
+    ("B", 0x0042, (128, 0, 896, 1536), 1024),
+    ("H", 0x0048, (256, 0, 1152, 1408), 1408),
+    ("I", 0x0049, (128, 0, 384, 1536), 512),
+    ("V", 0x0056, (0, 256, 1024, 1536), 1152),
+    ("W", 0x0057, (0, 0, 1280, 1280), 1408),
+    ("x", 0x0078, (0, 0, 768, 896), 896),
+    ("period", 0x002E, (128, 0, 384, 256), 512),
+    ("eacute", 0x00E9, (0, 0, 768, 1408), 896),
+    ("p", 0x0070, (128, -384, 768, 896), 896),
+]
+
+# Kerning pairs in font units. FreeType's default kerning mode scales
+# values down below 25 ppem (by ppem / 25) before rounding to whole
+# pixels, so these are chosen to land on whole pixels at 16 px:
+# -400 -> -2 px, -200 -> -1 px, +200 -> +1 px (the same at 14 px).
+KERN_PAIRS = {
+    ("A", "V"): -400,
+    ("V", "A"): -200,
+    ("A", "W"): 200,
+}
+
+# Large glyphs for scratch-surface and italic-slant tests.
+TALL_GLYPHS = [
+    (".notdef", None, (128, 0, 896, 1280), 1024),
+    ("space", 0x0020, None, 512),
+    ("L", 0x004C, (0, 0, 1536, 1024), 1664),  # 12 x 8 px at 16 px
+    ("M", 0x004D, (0, 0, 2560, 6400), 2688),  # 20 x 50 px at 16 px
+    ("N", 0x004E, (0, 0, 1024, 12800), 1152),  # 8 x 100 px at 16 px
+    ("T", 0x0054, (0, 0, 1280, 2560), 1408),  # 10 x 20 px at 16 px
+]
+
+
+def widened(glyphs, factor):
+    """The same glyphs with every x coordinate and advance multiplied."""
+    out = []
+    for name, cp, rect, adv in glyphs:
+        if rect is not None:
+            x0, y0, x1, y1 = rect
+            rect = (x0 * factor, y0, x1 * factor, y1)
+        out.append((name, cp, rect, adv * factor))
+    return out
+
+
+def rect_glyph(rect):
+    pen = TTGlyphPen(None)
+    if rect is not None:
+        x0, y0, x1, y1 = rect
+        # Clockwise, as TrueType expects for an outer contour.
+        pen.moveTo((x0, y0))
+        pen.lineTo((x0, y1))
+        pen.lineTo((x1, y1))
+        pen.lineTo((x1, y0))
+        pen.closePath()
+    return pen.glyph()
+
+
+def build_font(family, glyphs, bbox, ascender, descender, line_gap,
+               underline_thickness, kern_pairs=None, underline_position=-256):
+    """Build one TrueType font.
+
+    bbox is the head table's bounding box, stored exactly as given (it is
+    not recomputed from the glyphs). FreeType's face height becomes
+    ascender - descender + line_gap, taken from hhea.
+    """
+    for _, _, rect, adv in glyphs:
+        assert adv % GRID == 0
+        assert rect is None or all(v % GRID == 0 for v in rect)
+
+    order = [g[0] for g in glyphs]
+    fb = FontBuilder(UPEM, isTTF=True)
+    font = fb.font
+    font.recalcBBoxes = False
+    font.recalcTimestamp = False
+
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap({cp: name for name, cp, _, _ in glyphs
+                          if cp is not None})
+    fb.setupGlyf({name: rect_glyph(rect) for name, _, rect, _ in glyphs})
+    fb.setupHorizontalMetrics({name: (adv, rect[0] if rect else 0)
+                               for name, _, rect, adv in glyphs})
+    fb.setupHorizontalHeader(ascent=ascender, descent=descender,
+                             lineGap=line_gap)
+    ps_name = family.replace(" ", "") + "-Regular"
+    fb.setupNameTable({
+        "copyright": "Test fixture of libvellix; free to use for any purpose",
+        "familyName": family,
+        "styleName": "Regular",
+        "uniqueFontIdentifier": ps_name + ";1.000",
+        "fullName": family + " Regular",
+        "version": "Version 1.000",
+        "psName": ps_name,
+    }, mac=False)
+    fb.setupOS2(
+        version=4,
+        achVendID="NONE",
+        usWeightClass=400,
+        usWidthClass=5,
+        fsType=0,
+        fsSelection=0x0040,  # REGULAR; USE_TYPO_METRICS stays clear
+        sTypoAscender=ascender,
+        sTypoDescender=descender,
+        sTypoLineGap=line_gap,
+        usWinAscent=max(bbox[3], 0),
+        usWinDescent=max(-bbox[1], 0),
+        ulCodePageRange1=1,  # Latin 1
+        sxHeight=896,
+        sCapHeight=1536,
+    )
+    fb.setupPost(underlinePosition=underline_position,
+                 underlineThickness=underline_thickness)
+
+    # A minimal pre-program (set vectors to the y axis), so that FreeType
+    # uses the TrueType loader rather than the auto-hinter.
+    prep = newTable("prep")
+    prep.program = ttProgram.Program()
+    prep.program.fromAssembly("SVTCA[0]")
+    font["prep"] = prep
+
+    if kern_pairs:
+        kern = newTable("kern")
+        kern.version = 0
+        sub = KernTable_format_0()
+        sub.version = 0
+        sub.format = 0
+        sub.coverage = 1  # horizontal kerning values
+        sub.tupleIndex = None
+        sub.kernTable = dict(kern_pairs)
+        kern.kernTables = [sub]
+        font["kern"] = kern
+
+    # Bounding boxes are not recomputed on save, so fill in what the
+    # compiler would otherwise derive, then put our own head bbox back.
+    font["hhea"].recalc(font)
+    font["maxp"].recalc(font)
+    font["maxp"].maxStackElements = 16
+    font["maxp"].maxSizeOfInstructions = 0
+    head = font["head"]
+    head.xMin, head.yMin, head.xMax, head.yMax = bbox
+    head.created = TIMESTAMP
+    head.modified = TIMESTAMP
+    return font
+
+
+def test_font(family="Vellix Test", kern=True):
+    return build_font(family, BASIC_GLYPHS,
+                      bbox=(0, -500, 1280, 2000),
+                      ascender=1900, descender=-500, line_gap=0,
+                      underline_thickness=150,
+                      kern_pairs=KERN_PAIRS if kern else None)
+
+
+def wide_font():
+    return build_font("Vellix Test Wide", widened(BASIC_GLYPHS, 2),
+                      bbox=(0, -600, 2560, 2400),
+                      ascender=2200, descender=-600, line_gap=200,
+                      underline_thickness=384)
+
+
+def thin_underline_font():
+    return build_font("Vellix Thin Underline", BASIC_GLYPHS,
+                      bbox=(0, -400, 1280, 1800),
+                      ascender=1700, descender=-400, line_gap=200,
+                      underline_thickness=100,
+                      kern_pairs=KERN_PAIRS)
+
+
+def tall_font():
+    return build_font("Vellix Test Tall", TALL_GLYPHS,
+                      bbox=(0, -256, 2560, 12800),
+                      ascender=12800, descender=-256, line_gap=0,
+                      underline_thickness=150)
+
+
+# A bitmap-only font: FreeType's BDF driver opens it, but it is not
+# scalable. Glyph 'A' is a 5 x 7 block with a hole, for looks only.
+BDF_TEXT = """\
+STARTFONT 2.1
+COMMENT Bitmap-only test fixture of libvellix: opens, but is not scalable.
+FONT -Vellix-Vellix Test Bitmap-Medium-R-Normal--8-80-75-75-C-60-ISO10646-1
+SIZE 8 75 75
+FONTBOUNDINGBOX 6 8 0 -1
+STARTPROPERTIES 12
+FOUNDRY "Vellix"
+FAMILY_NAME "Vellix Test Bitmap"
+WEIGHT_NAME "Medium"
+SLANT "R"
+PIXEL_SIZE 8
+POINT_SIZE 80
+RESOLUTION_X 75
+RESOLUTION_Y 75
+CHARSET_REGISTRY "ISO10646"
+CHARSET_ENCODING "1"
+FONT_ASCENT 7
+FONT_DESCENT 1
+ENDPROPERTIES
+CHARS 2
+STARTCHAR space
+ENCODING 32
+SWIDTH 720 0
+DWIDTH 6 0
+BBX 1 1 0 0
+BITMAP
+00
+ENDCHAR
+STARTCHAR A
+ENCODING 65
+SWIDTH 720 0
+DWIDTH 6 0
+BBX 5 7 0 0
+BITMAP
+F8
+F8
+D8
+D8
+F8
+F8
+F8
+ENDCHAR
+ENDFONT
+"""
+
+# Exists, but is no font of any format FreeType knows.
+NOT_A_FONT_TEXT = """\
+This file is not a font.
+It exists so that tests can check how a font file that FreeType
+cannot recognise is handled (FreeType: unknown file format).
+"""
+
+
+def write_text(name, text):
+    with open(os.path.join(HERE, name), "w", encoding="ascii",
+              newline="\n") as f:
+        f.write(text)
+
+
+def main():
+    test_font().save(os.path.join(HERE, "vellix-test.ttf"))
+    test_font("Vellix Test NoKern", kern=False).save(
+        os.path.join(HERE, "vellix-test-nokern.ttf"))
+    thin_underline_font().save(os.path.join(HERE, "vellix-thin-underline.ttf"))
+    tall_font().save(os.path.join(HERE, "vellix-test-tall.ttf"))
+
+    collection = TTCollection()
+    collection.fonts = [test_font(), wide_font()]
+    collection.save(os.path.join(HERE, "vellix-test-collection.ttc"))
+
+    write_text("vellix-test-bitmap.bdf", BDF_TEXT)
+    write_text("not-a-font.ttf", NOT_A_FONT_TEXT)
+
+
+if __name__ == "__main__":
+    main()
