@@ -8,7 +8,7 @@
  *
  *   gcc -o check_crisp tests/fonts/check_crisp.c \
  *       $(pkg-config --cflags --libs freetype2)
- *   ./check_crisp tests/fonts/*.ttf tests/fonts/*.ttc
+ *   ./check_crisp tests/fonts/vellix-test.ttf tests/fonts/vellix-test-collection.ttc ...
  *
  * Exits 0 when every glyph of every face is crisp, 1 otherwise (also when a
  * file can't be opened as a face, so don't pass not-a-font.ttf).

@@ -1,0 +1,71 @@
+/*
+ * Names and roles of the fixture fonts in tests/fonts (see README there).
+ *
+ * Only file names, code points and glyph names live here. Metrics and
+ * pixel boxes are not copied: tests get them from FreeType, or compute
+ * them from the face, so that they stay right if FreeType changes.
+ *
+ * The build defines VELLIX_TEST_FONT_DIR as a string literal naming this
+ * directory; FIXTURE_PATH("file") is then the full path of a fixture.
+ */
+#ifndef VELLIX_TESTS_FIXTURE_FONTS_H
+#define VELLIX_TESTS_FIXTURE_FONTS_H
+
+#ifndef VELLIX_TEST_FONT_DIR
+#error "VELLIX_TEST_FONT_DIR must be defined as the path of tests/fonts"
+#endif
+
+#define FIXTURE_PATH(name) VELLIX_TEST_FONT_DIR "/" name
+
+/* Files. */
+#define FIXTURE_FONT                "vellix-test.ttf"
+#define FIXTURE_FONT_NOKERN         "vellix-test-nokern.ttf"   /* same, no kern table */
+#define FIXTURE_FONT_COLLECTION     "vellix-test-collection.ttc" /* 2 faces */
+#define FIXTURE_FONT_THIN_UNDERLINE "vellix-thin-underline.ttf"
+#define FIXTURE_FONT_TALL           "vellix-test-tall.ttf"
+#define FIXTURE_FONT_BITMAP         "vellix-test-bitmap.bdf"   /* opens, not scalable */
+#define FIXTURE_NOT_A_FONT          "not-a-font.ttf"  /* FreeType error 2 */
+#define FIXTURE_MISSING_FONT        "no-such-font.ttf" /* never exists */
+
+/* Design facts of the outline fixtures. */
+#define FIXTURE_UNITS_PER_EM 2048
+#define FIXTURE_CRISP_SIZE   16   /* one 128-unit grid step = 1 pixel */
+
+/* In the collection: face 0 is the kerned test font, face 1 ("Vellix Test
+ * Wide") has every glyph twice as wide, other line metrics, a 3 px
+ * underline at 16 px and no kerning. */
+#define FIXTURE_COLLECTION_FACES 2
+#define FIXTURE_COLLECTION_WIDE_FACE 1
+
+/* Code points of the basic glyph set (vellix-test.ttf, -nokern, thin
+ * underline and both collection faces), with their roles. */
+#define FIXTURE_SPACE_CP      0x0020 /* advance, no outline: never composited */
+#define FIXTURE_NBSP_CP       0x00A0 /* small visible box: composited */
+#define FIXTURE_LATIN1_CP     0x00E9 /* e acute, a box; ASCII byte 0xE9 */
+#define FIXTURE_UNMAPPED_CP   'Z'    /* no glyph: maps to glyph 0 */
+#define FIXTURE_KERN_LEFT     'A'    /* A,V kerns negative (tightest pair) */
+#define FIXTURE_KERN_RIGHT    'V'    /* V,A kerns negative too, by less */
+#define FIXTURE_KERN_WIDEN    'W'    /* A,W kerns positive */
+#define FIXTURE_NOKERN_LEFT   'V'    /* V,V has no kerning pair */
+#define FIXTURE_NOKERN_RIGHT  'V'
+#define FIXTURE_DESCENDER_CP  'p'    /* reaches below the baseline */
+#define FIXTURE_RAISED_CP     'V'    /* bottom edge above the baseline */
+#define FIXTURE_BEARING_CP    'H'    /* left side bearing of 2 px at 16 px */
+#define FIXTURE_PLAIN_CP      'A'    /* sits on the baseline, bearing 0 */
+
+/* Glyph names (post table), for FT_Get_Name_Index. */
+#define FIXTURE_GLYPH_NOTDEF  ".notdef" /* glyph 0, a visible box */
+#define FIXTURE_GLYPH_SPACE   "space"
+#define FIXTURE_GLYPH_NBSP    "uni00A0"
+#define FIXTURE_GLYPH_LATIN1  "eacute"
+
+/* The tall font (vellix-test-tall.ttf); sizes are at 16 px. */
+#define FIXTURE_TALL_LOW_CP    'L' /* 12 columns x 8 rows */
+#define FIXTURE_TALL_50_CP     'M' /* 20 columns x 50 rows */
+#define FIXTURE_TALL_100_CP    'N' /* 8 columns x 100 rows */
+#define FIXTURE_TALL_NARROW_CP 'T' /* 10 columns x 20 rows */
+
+/* The bitmap font maps only the space and this one. */
+#define FIXTURE_BITMAP_CP 'A'
+
+#endif /* VELLIX_TESTS_FIXTURE_FONTS_H */
