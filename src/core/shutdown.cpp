@@ -1,9 +1,29 @@
-// Placeholder until shut-down lands.
+// Library shut-down: everything start-up and use accumulated goes, in a
+// fixed order.
 #include "core/startup.h"
 
+#include "fonts/face_cache.h"
+
+// Faces go first, newest first, each after its glyphs, since a face's
+// glyphs and data source are of no use without it; then the scratch
+// surface; then FreeType, which closes whatever faces a host opened itself
+// and left open, and finally any earlier library a repeated start-up kept.
+// An error of FreeType's is reported only once the whole teardown is done.
 extern "C" VELLIX_API int SDL_DoneFreeType(void) {
-    FT_Done_FreeType(VellixLibrary);
+    vellix::detail::free_face_cache();
+
+    if (VellixCharSurface) {
+        SDL_FreeSurface(VellixCharSurface);
+        VellixCharSurface = nullptr;
+    }
+
+    FT_Error error = FT_Done_FreeType(VellixLibrary);
     VellixLibrary = nullptr;
-    vellix::detail::close_earlier_libraries();
+    const FT_Error earlier = vellix::detail::close_earlier_libraries();
+    if (!error) error = earlier;
+    if (error) {
+        VellixError(error);
+        return -1;
+    }
     return 0;
 }

@@ -1,13 +1,139 @@
-// Placeholder until the face cache lands.
+// The face cache: one opened face per font key, with its pixel metrics.
 #include "fonts/face_cache.h"
+
+#include "core/font_desc.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 extern "C" {
 VELLIX_API FaceCacheEntry *SDL_FaceCache = nullptr;
 }
 
 namespace vellix::detail {
-FT_UInt char_index(FaceCacheEntry *face, FT_ULong code_point) { return FT_Get_Char_Index(face->face, code_point); }
-void free_face_cache() {}
+namespace {
+
+// A face entry being built.  Until release() hands it over, destruction
+// frees everything acquired so far, so every failure of the open leaves no
+// partial entry behind.  Nothing is linked before release().
+class PendingEntry {
+public:
+    PendingEntry() : record_(static_cast<FaceRecord *>(std::calloc(1, sizeof(FaceRecord)))) {}
+    ~PendingEntry() {
+        if (!record_) return;
+        if (record_->entry.face) FT_Done_Face(record_->entry.face);
+        std::free(record_);
+    }
+    PendingEntry(const PendingEntry &) = delete;
+    PendingEntry &operator=(const PendingEntry &) = delete;
+
+    FaceCacheEntry *get() const { return record_ ? &record_->entry : nullptr; }
+    FaceCacheEntry *release() {
+        FaceCacheEntry *entry = get();
+        record_ = nullptr;
+        return entry;
+    }
+
+private:
+    FaceRecord *record_;
+};
+
+// >> 6 on a signed 26.6 value is an arithmetic shift: it rounds toward minus
+// infinity, so (v + 63) >> 6 rounds up.
+inline Sint32 pixels_up(FT_Pos v) { return static_cast<Sint32>((v + 63) >> 6); }
+
+// The metrics come from the face's global bounding box and its height
+// field, scaled by the size just set, and never from its ascender and
+// descender.
+void compute_metrics(FaceCacheEntry &entry) {
+    const FT_Face face = entry.face;
+    const FT_Fixed y_scale = face->size->metrics.y_scale;
+    entry.bold_offset = entry.key.size / 20 + 1;
+    // The underline rounds down, and is never thinner than one pixel.
+    const Sint32 underline = static_cast<Sint32>(FT_MulFix(face->underline_thickness, y_scale) >> 6);
+    entry.underline_height = underline > 0 ? underline : 1;
+    entry.ascent = pixels_up(FT_MulFix(face->bbox.yMax, y_scale));
+    entry.descent = pixels_up(FT_MulFix(face->bbox.yMin, y_scale));
+    entry.height = entry.ascent - entry.descent + 1;
+    entry.line_skip = pixels_up(FT_MulFix(face->height, y_scale));
+    entry.kerning = static_cast<Sint32>(face->face_flags & FT_FACE_FLAG_KERNING);
+}
+
+// Opens a new, unlinked entry for desc's font key; null when no face can be
+// had (each failure has been reported as its kind asks by then).
+FaceCacheEntry *open_entry(const FontDesc &desc) {
+    PendingEntry pending;
+    FaceCacheEntry *entry = pending.get();
+    if (!entry) return nullptr;
+    copy_font_key(entry->key, desc);
+
+    // The filter gets the description's own name field.
+    entry->face = VellixFaceLoad(VellixLoad_Filter(desc.name), desc.face_index);
+    if (!entry->face) return nullptr;
+
+    if (!FT_IS_SCALABLE(entry->face)) {
+        // The precision only bounds a name that fills its field unterminated.
+        std::printf("Font %.*s is not scalable !", VELLIX_NAME_SIZE, desc.name);
+        return nullptr;
+    }
+
+    const FT_Error error = FT_Set_Char_Size(entry->face, 0, static_cast<FT_F26Dot6>(desc.size) * 64, 0, 0);
+    if (error) {
+        VellixError(error);
+        return nullptr;
+    }
+
+    compute_metrics(*entry);
+    return pending.release();
+}
+
+}  // namespace
+
+FT_UInt char_index(FaceCacheEntry *face, FT_ULong code_point) {
+    if (code_point > 0xFFFF) return FT_Get_Char_Index(face->face, code_point);
+    Uint32 *&page = face_record(face)->char_pages[code_point >> kCharPageBits];
+    if (!page) {
+        page = static_cast<Uint32 *>(std::calloc(kCharPageSize, sizeof(Uint32)));
+        // Without a page the answer is simply not cached.
+        if (!page) return FT_Get_Char_Index(face->face, code_point);
+    }
+    Uint32 &slot = page[code_point & (kCharPageSize - 1)];
+    if (slot) return slot - 1;
+    const FT_UInt index = FT_Get_Char_Index(face->face, code_point);
+    if (index < 0xFFFFFFFFu) slot = static_cast<Uint32>(index) + 1;
+    return index;
+}
+
+void free_face_cache() {
+    while (FaceCacheEntry *entry = SDL_FaceCache) {
+        free_glyphs(entry);
+        // Closing the face closes its stream, whose close function closes
+        // the data source and frees the stream record.
+        FT_Done_Face(entry->face);
+        SDL_FaceCache = entry->next;
+        FaceRecord *record = face_record(entry);
+        for (Uint32 *page : record->char_pages) std::free(page);
+        std::free(record);
+    }
+}
+
 }  // namespace vellix::detail
 
-extern "C" VELLIX_API int VellixGetFontFace(FontDesc *) { return -1; }
+// The lookup compares whole font keys as raw bytes, newest entry first; an
+// entry is created only after the walk has found none, so there is at most
+// one per key.  On failure neither the list nor desc->face changes.
+extern "C" VELLIX_API int VellixGetFontFace(FontDesc *desc) {
+    using namespace vellix::detail;
+    for (FaceCacheEntry *entry = SDL_FaceCache; entry; entry = entry->next) {
+        if (same_font_key(*desc, entry->key)) {
+            desc->face = entry;
+            return 0;
+        }
+    }
+    FaceCacheEntry *entry = open_entry(*desc);
+    if (!entry) return -1;
+    entry->next = SDL_FaceCache;
+    SDL_FaceCache = entry;
+    desc->face = entry;
+    return 0;
+}

@@ -2,12 +2,37 @@
 // face entry.
 #pragma once
 
-#include "core/common.h"
+#include "fonts/glyph_cache.h"
+
+#include <type_traits>
 
 namespace vellix::detail {
 
+// Code points U+0000..U+FFFF are cached in pages of 256, each slot holding
+// glyph index + 1, or 0 while the code point has not been looked up.
+constexpr unsigned kCharPageBits = 8;
+constexpr unsigned kCharPageSize = 1u << kCharPageBits;
+constexpr unsigned kCharPageCount = 0x10000u >> kCharPageBits;
+
+// Every face cache entry is allocated as one of these.  The public entry
+// comes first, so a FaceCacheEntry pointer taken from SDL_FaceCache, a
+// glyph list or FontDesc.face converts back to its record; hosts see only
+// the public fields.  The private members are lookup aids: the public
+// glyph list stays the source of truth for order and teardown.
+struct FaceRecord {
+    FaceCacheEntry entry;
+    GlyphIndex glyph_index;
+    Uint32 *char_pages[kCharPageCount];  // lazily allocated pages
+};
+
+static_assert(std::is_standard_layout_v<FaceRecord> && offsetof(FaceRecord, entry) == 0,
+              "a face entry pointer converts to its record");
+
+inline FaceRecord *face_record(FaceCacheEntry *face) { return reinterpret_cast<FaceRecord *>(face); }
+
 // Cached FT_Get_Char_Index for a face entry (the answer never changes for a
-// face, so caching it changes no result).
+// face, so caching it changes no result).  Constant time for code points
+// already looked up.
 FT_UInt char_index(FaceCacheEntry *face, FT_ULong code_point);
 
 // Frees every face entry with its glyphs, newest first, releasing each
