@@ -1,0 +1,44 @@
+// Fonts held in memory for the fuzz targets, and a load filter that serves
+// them by short names, so that a fuzzed name tag reaches a real font with a
+// few bytes.
+#pragma once
+
+#include "vellix.h"
+
+#include <cstddef>
+
+namespace vfuzz {
+
+struct FontBytes {
+    const unsigned char *data;
+    std::size_t size;
+};
+
+// Reads the fixture fonts and DejaVu Sans once; aborts when one is missing,
+// since a fuzzer without its fonts would explore nothing.
+void load_fonts();
+
+// The bytes of a font by its short name, or {nullptr, 0}.
+FontBytes font(const char *name);
+
+// The load filter: serves the fonts below from memory through
+// SDL_RWFromConstMem, and "font.ttf" (the default description) as
+// vellix-test.ttf unless default_font_available is false.  Any other name
+// is a missing font.
+//
+//   "t" vellix-test.ttf       "n" vellix-test-nokern.ttf
+//   "c" vellix-test-collection.ttc (2 faces)
+//   "u" vellix-thin-underline.ttf  "l" vellix-test-tall.ttf
+//   "d" DejaVu Sans           "b" vellix-test-bitmap.bdf (not scalable)
+//   "x" not-a-font.ttf (FreeType error 2)
+SDL_RWops *memory_filter(const char *name);
+extern bool default_font_available;
+
+// One extra font served under the name "fuzz" by memory_filter.
+void set_extra_font(const unsigned char *data, std::size_t size);
+
+// Redirects standard output to /dev/null: the library's diagnostics would
+// otherwise dominate the time of each run.
+void silence_stdout();
+
+}  // namespace vfuzz
