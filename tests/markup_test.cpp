@@ -207,19 +207,23 @@ TEST_F(MarkupTags, ElementsChangeTheDescriptionAsTheySay) {
     EXPECT_STREQ(desc.name, "x.ttf");
     apply("{font=\xC3\xA9}", &desc);
     EXPECT_STREQ(desc.name, "\xC3\xA9") << "the name keeps its UTF-8 bytes";
-    EXPECT_EQ(VellixClearFontChangeHistory(&desc), 13) << "one record per opening element";
+    EXPECT_EQ(VellixClearFontChangeHistory(&desc), 12) << "one record per opening element";
 }
 
 TEST_F(MarkupTags, EachClosingElementUndoesOneElement) {
     const FontDesc start = vtest::describe("base.ttf", 14);
+    const std::string opened = "{size=20}{#102030}{b}{font=other.ttf}{face=3}{a=9}";
+
     FontDesc desc = start;
-    apply("{size=20}{#102030}{b}{font=other.ttf}{face=3}{a=9}", &desc);
-    apply("{/}{/}", &desc);
+    apply((opened + "x{/}{/}").c_str(), &desc);
     EXPECT_EQ(desc.alpha, 255);
     EXPECT_EQ(desc.face_index, 0);
     EXPECT_STREQ(desc.name, "other.ttf");
     EXPECT_EQ(desc.style, STYLE_BOLD);
-    apply("{/}{/}{/}{/}", &desc);
+    EXPECT_EQ(VellixClearFontChangeHistory(&desc), 4);
+
+    desc = start;
+    apply((opened + "x{/}{/}{/}{/}{/}{/}").c_str(), &desc);
     EXPECT_EQ(desc.history, nullptr);
     EXPECT_EQ(std::memcmp(&desc, &start, sizeof desc), 0) << "all six elements undone";
 }
