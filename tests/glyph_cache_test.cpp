@@ -1,0 +1,191 @@
+// The glyph cache: each face entry renders a glyph once and keeps it, with
+// its own copy of the pixels, newest first.
+#include "test_support.h"
+#include "counting_source.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vtest::describe;
+using vtest::glyph_list;
+
+class GlyphCacheTest : public vtest::LibraryTest {};
+
+// A face of the test's own at the size the library sets, to render glyphs
+// for comparison.
+class ReferenceFace {
+public:
+    ReferenceFace(const char *path, int face_index, int size) {
+        EXPECT_EQ(FT_Init_FreeType(&library_), 0);
+        EXPECT_EQ(FT_New_Face(library_, path, face_index, &face_), 0) << path;
+        if (face_) {
+            EXPECT_EQ(FT_Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(size) * 64, 0, 0), 0);
+        }
+    }
+    ~ReferenceFace() { FT_Done_FreeType(library_); }
+    FT_Face get() const { return face_; }
+
+private:
+    FT_Library library_ = nullptr;
+    FT_Face face_ = nullptr;
+};
+
+void expect_same_glyph(const GlyphCacheEntry &g, FT_GlyphSlot slot, Uint32 index, const std::string &what) {
+    EXPECT_EQ(g.index, index) << what;
+    EXPECT_EQ(g.bitmap.rows, slot->bitmap.rows) << what;
+    EXPECT_EQ(g.bitmap.width, slot->bitmap.width) << what;
+    EXPECT_EQ(g.bitmap.pitch, slot->bitmap.pitch) << what;
+    EXPECT_EQ(g.bitmap.num_grays, slot->bitmap.num_grays) << what;
+    EXPECT_EQ(g.bitmap.pixel_mode, slot->bitmap.pixel_mode) << what;
+    EXPECT_EQ(g.bitmap.palette_mode, slot->bitmap.palette_mode) << what;
+    EXPECT_EQ(g.bitmap.buffer, g.pixels) << what << ": the entry holds its own pixels";
+    EXPECT_EQ(g.left, slot->bitmap_left) << what;
+    EXPECT_EQ(g.top, slot->bitmap_top) << what;
+    EXPECT_EQ(g.advance, (slot->metrics.horiAdvance + 63) >> 6) << what;
+    const std::size_t bytes = static_cast<std::size_t>(slot->bitmap.rows) * static_cast<std::size_t>(slot->bitmap.pitch);
+    if (bytes) {
+        EXPECT_EQ(std::memcmp(g.pixels, slot->bitmap.buffer, bytes), 0) << what << ": pixels differ";
+    }
+}
+
+// Every glyph of the fixtures, glyph 0 and the outline-less space included,
+// against what FreeType renders with the same flags.
+TEST_F(GlyphCacheTest, GlyphsMatchFreeType) {
+    const struct {
+        const char *path;
+        int face_index;
+        int size;
+    } cases[] = {
+        {FIXTURE_PATH(FIXTURE_FONT), 0, 14},
+        {FIXTURE_PATH(FIXTURE_FONT), 0, 16},
+        {FIXTURE_PATH(FIXTURE_FONT_COLLECTION), FIXTURE_COLLECTION_WIDE_FACE, 14},
+        {FIXTURE_PATH(FIXTURE_FONT_TALL), 0, 16},
+        {VELLIX_DEJAVU_SANS, 0, 14},
+    };
+    for (const auto &c : cases) {
+        FontDesc desc = describe(c.path, c.size);
+        desc.face_index = c.face_index;
+        ASSERT_EQ(VellixGetFontFace(&desc), 0) << c.path << ": " << SDL_GetError();
+        ReferenceFace reference(c.path, c.face_index, c.size);
+        ASSERT_NE(reference.get(), nullptr);
+        const Uint32 count = static_cast<Uint32>(reference.get()->num_glyphs < 200 ? reference.get()->num_glyphs : 200);
+        for (Uint32 index = 0; index < count; ++index) {
+            const std::string what = std::string(c.path) + " at " + std::to_string(c.size) + ", glyph " +
+                                     std::to_string(index);
+            GlyphCacheEntry *g = VellixGetGlyph(&desc, index);
+            ASSERT_NE(g, nullptr) << what;
+            ASSERT_EQ(FT_Load_Glyph(reference.get(), index, FT_LOAD_RENDER), 0) << what;
+            expect_same_glyph(*g, reference.get()->glyph, index, what);
+            EXPECT_EQ(desc.face->glyphs, g) << what << ": a new glyph goes to the head";
+        }
+        EXPECT_EQ(glyph_list(desc.face).size(), count) << c.path;
+    }
+}
+
+TEST_F(GlyphCacheTest, SpaceHasAnAdvanceAndNoPixels) {
+    FontDesc desc = describe(FIXTURE_PATH(FIXTURE_FONT), 14);
+    ASSERT_EQ(VellixGetFontFace(&desc), 0);
+    const Uint32 space = FT_Get_Name_Index(desc.face->face, const_cast<char *>(FIXTURE_GLYPH_SPACE));
+    ASSERT_NE(space, 0u);
+    GlyphCacheEntry *g = VellixGetGlyph(&desc, space);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->bitmap.rows, 0u);
+    EXPECT_EQ(g->bitmap.width, 0u);
+    EXPECT_EQ(g->bitmap.buffer, g->pixels);
+    EXPECT_GT(g->advance, 0);
+}
+
+// The second lookup of a glyph hands back the same entry and does not go
+// to FreeType: its data source sees no read.  Glyph 0 is no exception.
+TEST_F(GlyphCacheTest, RepeatGivesTheSameEntry) {
+    vtest::CountingFilter filter;
+    FontDesc desc = describe(FIXTURE_PATH(FIXTURE_FONT), 14);
+    ASSERT_EQ(VellixGetFontFace(&desc), 0);
+    const Uint32 a = FT_Get_Char_Index(desc.face->face, FIXTURE_PLAIN_CP);
+    for (const Uint32 index : {0u, a}) {
+        const int reads = filter.total_reads();
+        GlyphCacheEntry *first = VellixGetGlyph(&desc, index);
+        ASSERT_NE(first, nullptr) << "glyph " << index;
+        EXPECT_GT(filter.total_reads(), reads) << "glyph " << index << ": the first lookup loads the glyph";
+        const int loaded = filter.total_reads();
+        const auto before = glyph_list(desc.face);
+        EXPECT_EQ(VellixGetGlyph(&desc, index), first) << "glyph " << index;
+        EXPECT_EQ(filter.total_reads(), loaded) << "glyph " << index << ": a cached glyph loads nothing";
+        EXPECT_EQ(glyph_list(desc.face), before) << "glyph " << index;
+    }
+    EXPECT_EQ(glyph_list(desc.face).size(), 2u);
+    EXPECT_EQ(desc.face->glyphs->index, a) << "newest first";
+    EXPECT_EQ(desc.face->glyphs->next->index, 0u);
+}
+
+// An index FreeType can't load gives null and leaves the list, SDL's error
+// string and standard output alone; the next valid glyph still caches.
+TEST_F(GlyphCacheTest, UnloadableIndexCachesNothing) {
+    FontDesc desc = describe(FIXTURE_PATH(FIXTURE_FONT), 14);
+    ASSERT_EQ(VellixGetFontFace(&desc), 0);
+    GlyphCacheEntry *zero = VellixGetGlyph(&desc, 0);
+    ASSERT_NE(zero, nullptr);
+    const Uint32 beyond = static_cast<Uint32>(desc.face->face->num_glyphs);
+    for (const Uint32 index : {beyond, beyond + 1, 0xFFFFFFFFu}) {
+        SDL_SetError("untouched");
+        vtest::StdoutCapture capture;
+        for (int attempt = 0; attempt < 2; ++attempt)
+            EXPECT_EQ(VellixGetGlyph(&desc, index), nullptr) << "glyph " << index << " attempt " << attempt;
+        EXPECT_EQ(capture.take(), "") << "glyph " << index;
+        EXPECT_STREQ(SDL_GetError(), "untouched") << "glyph " << index;
+        EXPECT_EQ(glyph_list(desc.face), std::vector<GlyphCacheEntry *>{zero}) << "glyph " << index;
+    }
+    GlyphCacheEntry *one = VellixGetGlyph(&desc, 1);
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(glyph_list(desc.face), (std::vector<GlyphCacheEntry *>{one, zero}));
+}
+
+// Each face entry renders its own copy, even of the same glyph index.
+TEST_F(GlyphCacheTest, SameIndexOnTwoFacesIsTwoEntries) {
+    FontDesc small = describe(FIXTURE_PATH(FIXTURE_FONT), 14);
+    FontDesc large = describe(FIXTURE_PATH(FIXTURE_FONT), 16);
+    FontDesc wide = describe(FIXTURE_PATH(FIXTURE_FONT_COLLECTION), 14);
+    wide.face_index = FIXTURE_COLLECTION_WIDE_FACE;
+    ASSERT_EQ(VellixGetFontFace(&small), 0);
+    ASSERT_EQ(VellixGetFontFace(&large), 0);
+    ASSERT_EQ(VellixGetFontFace(&wide), 0);
+    const Uint32 a = FT_Get_Char_Index(small.face->face, FIXTURE_PLAIN_CP);
+    GlyphCacheEntry *gs = VellixGetGlyph(&small, a);
+    GlyphCacheEntry *gl = VellixGetGlyph(&large, a);
+    GlyphCacheEntry *gw = VellixGetGlyph(&wide, a);
+    ASSERT_TRUE(gs && gl && gw);
+    EXPECT_NE(gs, gl);
+    EXPECT_NE(gs, gw);
+    EXPECT_NE(gs->bitmap.rows, gl->bitmap.rows) << "rendered at each entry's own size";
+    EXPECT_NE(gs->bitmap.width, gw->bitmap.width) << "rendered from each entry's own face";
+    EXPECT_EQ(glyph_list(small.face), std::vector<GlyphCacheEntry *>{gs});
+    EXPECT_EQ(glyph_list(large.face), std::vector<GlyphCacheEntry *>{gl});
+    EXPECT_EQ(glyph_list(wide.face), std::vector<GlyphCacheEntry *>{gw});
+}
+
+// Thousands of glyphs on one face, cached in a scattered order: every one
+// stays findable as itself, and the list holds each once, newest first.
+TEST_F(GlyphCacheTest, ManyGlyphsStayFindable) {
+    FontDesc desc = describe(VELLIX_DEJAVU_SANS, 12);
+    ASSERT_EQ(VellixGetFontFace(&desc), 0) << SDL_GetError();
+    const Uint32 count = static_cast<Uint32>(desc.face->face->num_glyphs);
+    ASSERT_GT(count, 1000u);
+    std::vector<GlyphCacheEntry *> by_index(count, nullptr);
+    std::vector<GlyphCacheEntry *> newest_first;
+    for (Uint32 i = 0; i < count; ++i) {
+        const Uint32 index = static_cast<Uint32>((static_cast<unsigned long long>(i) * 7919u) % count);
+        by_index[index] = VellixGetGlyph(&desc, index);
+        ASSERT_NE(by_index[index], nullptr) << "glyph " << index;
+        ASSERT_EQ(by_index[index]->index, index);
+        newest_first.insert(newest_first.begin(), by_index[index]);
+    }
+    EXPECT_EQ(glyph_list(desc.face), newest_first);
+    for (Uint32 index = 0; index < count; ++index)
+        ASSERT_EQ(VellixGetGlyph(&desc, index), by_index[index]) << "glyph " << index;
+    EXPECT_EQ(glyph_list(desc.face).size(), count);
+}
+
+}  // namespace
