@@ -1,7 +1,184 @@
-// Placeholder until compositing lands.
-#include "core/common.h"
+// Compositing one glyph bitmap through the scratch surface.
+//
+// The library blends nothing itself.  A glyph is written into
+// VellixCharSurface, a 32-bit RGBA software surface: the colour bytes of the
+// blitted rectangle hold the description's colour, the alpha bytes the
+// glyph's coverage scaled by the description's opacity.  SDL's alpha blit
+// then blends that rectangle onto the destination, once, or twice
+// bold_offset apart for bold.
+#include "text/composite.h"
+
+#include <cstdio>
 
 extern "C" {
 VELLIX_API SDL_Surface *VellixCharSurface = nullptr;
 }
-extern "C" VELLIX_API int VellixBlitFTBitmap(SDL_Surface *, const FT_Bitmap *, int, int, const FontDesc *) { return -1; }
+
+namespace vellix::detail {
+namespace {
+
+// The italic slant per row is 0.26 held as a float (bits 0x3E851EB8),
+// slightly below 0.26, widened to double so that row counts times the slant
+// are exact: 50 rows slant by 12 columns, not 13; 100 rows by 25, not 26.
+constexpr double kItalicSlant = static_cast<double>(0.26f);
+
+// Columns by which the row `rows_below` rows above the bottom edge is
+// shifted right; the product is truncated toward zero (it is never
+// negative).
+inline int italic_shift(int rows_below) { return static_cast<int>(rows_below * kItalicSlant); }
+
+// Whether a position travels in an SDL_Rect without wrapping around.
+constexpr bool fits_position(long long v) { return v >= -32768 && v <= 32767; }
+
+// The scratch surface's layout: RGBA from the most significant byte down,
+// blitted with its per-pixel alpha.
+SDL_Surface *create_scratch(int width, int rows) {
+    return SDL_CreateRGBSurface(SDL_SRCALPHA, width, rows, 32, 0xFF000000u, 0x00FF0000u, 0x0000FF00u,
+                                0x000000FFu);
+}
+
+// Byte offset of the alpha byte within a scratch pixel, from the format's
+// alpha shift: byte 0 on a little-endian machine.
+inline int alpha_byte(const SDL_PixelFormat &format) {
+    const int low_byte = format.Ashift / 8;
+    return SDL_BYTEORDER == SDL_LIL_ENDIAN ? low_byte : 3 - low_byte;
+}
+
+// Composites bitmap with its top-left at (x, y), both within the 16-bit
+// range, and, when second_strike is set, blits the same rectangle again
+// bold_offset columns to the right.
+int composite_at(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, const FontDesc &desc,
+                 bool second_strike, int bold_offset) {
+    const int rows = static_cast<int>(bitmap.rows);
+    const int width = static_cast<int>(bitmap.width);
+    const bool italic = (desc.style & STYLE_ITALIC) != 0;
+    const int full_width = italic ? width + italic_shift(rows) : width;
+
+    // Rejection against the clip rectangle.  The tests are strict: a glyph
+    // that only touches an edge goes on and its blit covers no pixel.
+    const SDL_Rect &clip = surface->clip_rect;
+    const int clip_right = clip.x + clip.w;
+    const int clip_bottom = clip.y + clip.h;
+    int dx = x;
+    int dy = y;
+    if (dx > clip_right || dy > clip_bottom || clip.y > dy + rows || clip.x > dx + full_width) return 0;
+
+    // The scratch surface is replaced, at exactly this glyph's size, only
+    // when the glyph doesn't fit it; otherwise it is reused as it is.
+    SDL_Surface *scratch = VellixCharSurface;
+    if (scratch && (full_width > scratch->w || rows > scratch->h)) {
+        SDL_FreeSurface(scratch);
+        VellixCharSurface = scratch = nullptr;
+    }
+    if (!scratch) {
+        scratch = create_scratch(full_width, rows);
+        if (!scratch) {
+            std::printf("Can`t get char surface : %s", SDL_GetError());
+            return -1;
+        }
+        VellixCharSurface = scratch;
+    }
+
+    // The source rectangle, clipped right, bottom, left, top in turn.  After
+    // the rejection above none of its values is negative.
+    int sx = 0;
+    int sy = 0;
+    int sw = full_width;
+    int sh = rows;
+    if (dx + sw > clip_right) sw = clip_right - dx;
+    if (dy + sh > clip_bottom) sh = clip_bottom - dy;
+    if (dx < clip.x) {
+        const int d = clip.x - dx;
+        sw -= d;
+        sx += d;
+        dx = clip.x;
+    }
+    if (dy < clip.y) {
+        const int d = clip.y - dy;
+        sh -= d;
+        sy += d;
+        dy = clip.y;
+    }
+
+    // The scratch surface carries nothing from the glyph before: every pixel
+    // that is blitted gets the colour with alpha 0 first, so that pixels
+    // beside the slanted rows of an italic glyph stay transparent.
+    Uint8 *const pixels = static_cast<Uint8 *>(scratch->pixels);
+    const int pitch = scratch->pitch;
+    const Uint32 blank = SDL_MapRGBA(scratch->format, desc.r, desc.g, desc.b, 0);
+    for (int row = sy; row < sy + sh; ++row) {
+        Uint32 *pixel = reinterpret_cast<Uint32 *>(pixels + static_cast<std::ptrdiff_t>(row) * pitch) + sx;
+        for (Uint32 *const end = pixel + sw; pixel < end; ++pixel) *pixel = blank;
+    }
+
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
+        std::printf("Unknown pixel type in font !");
+        return -1;
+    }
+
+    // Coverage goes into the alpha bytes of the whole bitmap, row j shifted
+    // right by the slant of the R - j rows from it to below the bottom edge.
+    // Only full opacity reaches alpha 255: (c * alpha) >> 8 stays below c.
+    const int alpha = desc.alpha;
+    Uint8 *const alpha_base = pixels + alpha_byte(*scratch->format);
+    for (int j = 0; j < rows; ++j) {
+        const Uint8 *coverage = bitmap.buffer + static_cast<std::ptrdiff_t>(j) * bitmap.pitch;
+        const int shift = italic ? italic_shift(rows - j) : 0;
+        Uint8 *out = alpha_base + static_cast<std::ptrdiff_t>(j) * pitch + static_cast<std::ptrdiff_t>(shift) * 4;
+        if (alpha == 255) {
+            for (int i = 0; i < width; ++i) out[i * 4] = coverage[i];
+        } else {
+            for (int i = 0; i < width; ++i) out[i * 4] = static_cast<Uint8>((coverage[i] * alpha) >> 8);
+        }
+    }
+
+    SDL_Rect source;
+    source.x = static_cast<Sint16>(sx);
+    source.y = static_cast<Sint16>(sy);
+    source.w = static_cast<Uint16>(sw);
+    source.h = static_cast<Uint16>(sh);
+    SDL_Rect target;
+    target.x = static_cast<Sint16>(dx);
+    target.y = static_cast<Sint16>(dy);
+    target.w = target.h = 0;
+    SDL_UpperBlit(scratch, &source, surface, &target);
+
+    // The second strike reuses the clipped rectangle; SDL clips it to the
+    // clip rectangle itself.  A strike whose column would wrap around in the
+    // 16 bits of an SDL_Rect isn't drawn.
+    if (second_strike && fits_position(static_cast<long long>(x) + bold_offset) &&
+        fits_position(static_cast<long long>(dx) + bold_offset)) {
+        target.x = static_cast<Sint16>(dx + bold_offset);
+        target.y = static_cast<Sint16>(dy);
+        target.w = target.h = 0;
+        SDL_UpperBlit(scratch, &source, surface, &target);
+    }
+    return 0;
+}
+
+}  // namespace
+
+// Positions that don't fit the 16 bits of an SDL_Rect would wrap around and
+// could land on the visible surface, so a strike whose position is outside
+// that range isn't drawn: none at all for a row out of range; for a column
+// out of range only the bold second strike, at its own column, when that
+// one fits.  A bold description without a face has no bold_offset to read
+// and gets a single strike.
+int composite_bitmap(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, const FontDesc &desc) {
+    const bool bold = (desc.style & STYLE_BOLD) != 0 && desc.face != nullptr;
+    const int bold_offset = bold ? desc.face->bold_offset : 0;
+    if (!fits_position(y)) return 0;
+    if (fits_position(x)) return composite_at(surface, bitmap, x, y, desc, bold, bold_offset);
+    const long long second = static_cast<long long>(x) + bold_offset;
+    if (!bold || !fits_position(second)) return 0;
+    return composite_at(surface, bitmap, static_cast<int>(second), y, desc, false, 0);
+}
+
+}  // namespace vellix::detail
+
+extern "C" VELLIX_API int VellixBlitFTBitmap(SDL_Surface *surface, const FT_Bitmap *bitmap, int x, int y,
+                                             const FontDesc *desc) {
+    // Nothing to draw at opacity 0: the scratch surface isn't even made.
+    if (desc->alpha == 0) return 0;
+    return vellix::detail::composite_bitmap(surface, *bitmap, x, y, *desc);
+}

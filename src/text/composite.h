@@ -11,7 +11,10 @@ namespace vellix::detail {
 // the alpha-0 shortcut, which VellixBlitFTBitmap and the drawing loop each
 // handle their own way.  Returns 0 when drawn or clipped away, -1 after its
 // message when the scratch surface can't be made or the bitmap isn't 8-bit
-// grey.
+// grey.  A strike whose position doesn't fit the 16 bits of an SDL_Rect is
+// not drawn (the second strike checks x + bold_offset); a bold desc whose
+// face is null is struck once.  Costs no allocation unless the scratch
+// surface has to be replaced.
 int composite_bitmap(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, const FontDesc &desc);
 
 }  // namespace vellix::detail
