@@ -1,0 +1,12 @@
+# Installing: a host builds and runs against the installed library through
+# pkg-config and through find_package(vellix).  Hosts built without
+# sanitizers can't load a sanitized library, so such builds skip it.
+if(BUILD_SHARED_LIBS AND NOT VELLIX_SANITIZE)
+  add_test(NAME install_and_use
+           COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+                   -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/install-test
+                   -DLIBDIR=${CMAKE_INSTALL_LIBDIR} -DCC=${CMAKE_C_COMPILER}
+                   -DFONT=${VELLIX_DEJAVU_SANS}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/install/run.cmake)
+  set_tests_properties(install_and_use PROPERTIES TIMEOUT 300)
+endif()
