@@ -1,2 +1,112 @@
-// Placeholder until the text walk lands.
-#include "core/common.h"
+// The shared text walk: tags, face choice and the fallback to the default.
+#include "text/text_walk.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace vellix::detail {
+namespace {
+
+void free_records(FontChangeRecord *record) {
+    while (record) {
+        FontChangeRecord *next = record->next;
+        std::free(record);
+        record = next;
+    }
+}
+
+}  // namespace
+
+TextWalk::TextWalk(const FontDesc &src, WalkMessages messages) : messages_(messages) {
+    std::memcpy(&work, &src, sizeof work);
+}
+
+// A push leaves a new head whose next is the old head; a step back leaves
+// the old head's successor.  Telling them apart this way needs no knowledge
+// of the tag's syntax.
+int TextWalk::take_tag(const Uint16 *tag) {
+    FontChangeRecord *const before = work.history;
+    const int used = VellixFormatTagProc(tag, &work, 1);
+    FontChangeRecord *const after = work.history;
+    if (after != before) {
+        if (after && after->next == before) {
+            ++pushed_;
+        } else if (pushed_ > 0) {
+            --pushed_;
+        }
+    }
+    key_checked_ = false;
+    // The processor always consumes a tag that starts with U+0008; stepping
+    // on by at least one unit keeps the walk finite whatever it answers.
+    return used > 0 ? used : 1;
+}
+
+FaceCacheEntry *TextWalk::resolve_face(bool &looked_up) {
+    looked_up = false;
+    if (work.face && same_font_key(work, work.face->key)) {
+        key_checked_ = true;
+        return work.face;
+    }
+    looked_up = true;
+    work.face = nullptr;
+    if (VellixGetFontFace(&work) == 0 && work.face) {
+        key_checked_ = true;
+        return work.face;
+    }
+
+    fall_back();
+    // The default's own face is taken as it is, without comparing keys; the
+    // next character compares them again.
+    key_checked_ = false;
+    if (work.face) return work.face;
+    if (VellixGetFontFace(&work) == 0 && work.face) {
+        key_checked_ = true;
+        return work.face;
+    }
+    if (messages_ == WalkMessages::drawing) {
+        std::printf("Permanent font error !\n");
+    } else {
+        std::printf("Permanent font error !");
+    }
+    return nullptr;
+}
+
+// The working copy becomes the default description.  Its history does not
+// come along: records the default may carry stay the default's alone, so
+// none is popped or freed twice.  The records the text pushed are released
+// here, since nothing can reach them afterwards.
+void TextWalk::fall_back() {
+    const int name_length = static_cast<int>(sizeof work.name);
+    if (messages_ == WalkMessages::drawing) {
+        std::printf("Can`t find font %.*s - using default\n", name_length, work.name);
+    } else {
+        std::printf("Can`t find font %.*s - using default", name_length, work.name);
+    }
+
+    for (; pushed_ > 0 && work.history; --pushed_) {
+        FontChangeRecord *const record = work.history;
+        work.history = record->next;
+        std::free(record);
+    }
+    pushed_ = 0;
+    // What is left below them came with the source (only the first fallback
+    // finds any); it is released when the call ends well.
+    if (!orphaned_) orphaned_ = work.history;
+
+    std::memcpy(&work, &SDL_DefaultFont, sizeof work);
+    work.history = nullptr;
+}
+
+void TextWalk::finish(FontDesc *dst) {
+    if (dst) {
+        std::memcpy(dst, &work, sizeof work);
+    } else {
+        const int unended = VellixClearFontChangeHistory(&work);
+        if (unended != 0) std::printf("Invalid font change tagging - %d unended tag(s) !\n", unended);
+    }
+    free_records(orphaned_);
+    orphaned_ = nullptr;
+}
+
+}  // namespace vellix::detail

@@ -1,0 +1,135 @@
+// The one walk over a UNICODE text that drawing and measuring share.
+//
+// Tags, control characters, the choice of face with its fallback to
+// SDL_DefaultFont, the glyph index, kerning, the glyph and its advance (with
+// the bold extra) are all handled here; a visitor only sees the result for
+// each printable character.  Because the pen that drawing moves is the very
+// value measuring reports as its width, the two agree by construction.
+#pragma once
+
+#include "core/font_desc.h"
+#include "core/text_forms.h"
+#include "fonts/face_cache.h"
+
+#include <cstddef>
+#include <cstdlib>
+
+namespace vellix::detail {
+
+// Which of the two callers is walking; they print the fallback messages
+// differently (drawing ends them with a line break, measuring does not).
+enum class WalkMessages { drawing, measuring };
+
+// One printable character as the walk laid it out.
+struct WalkStep {
+    Uint32 code_point;
+    FaceCacheEntry *face;          // the face in use, never null
+    const GlyphCacheEntry *glyph;  // null when FreeType can't load the glyph
+    Sint32 pen;                    // the pen before kerning
+    Sint32 kerned_pen;             // where the glyph's origin goes
+    Sint32 new_pen;                // kerned pen + advance (+ bold_offset), or the kerned pen without a glyph
+};
+
+// Pen arithmetic is signed 32-bit and wraps rather than overflowing.
+inline Sint32 pen_add(Sint32 pen, Sint32 delta) {
+    return static_cast<Sint32>(static_cast<Uint32>(pen) + static_cast<Uint32>(delta));
+}
+
+// The temporary UNICODE copy a WIDE or ASCII call makes, freed when the
+// call returns; null when memory ran out.
+struct UnicodeCopy {
+    Uint16 *text;
+    ~UnicodeCopy() { std::free(text); }
+};
+
+// A walk owns the working copy of the caller's description for one call.
+//
+// History: the working copy starts with the source's history, so the call
+// takes over those records; the text pushes and pops on top of them.  The
+// walk keeps count of how many records at the top the text itself pushed,
+// so that a fallback to the default description, which replaces the whole
+// working copy, can release them instead of leaking them.  The source's own
+// records cut off by a fallback are released only when the call ends well:
+// a call that fails with -1 writes no destination, so its source (possibly
+// the destination itself) still refers to them.
+class TextWalk {
+public:
+    TextWalk(const FontDesc &src, WalkMessages messages);
+
+    // Walks text from pen onwards, handing every printable character to
+    // visitor.glyph(work, step) and every face that was looked up (not merely
+    // reused) to visitor.face(entry).  Returns 0 with pen at the end of the
+    // text, or -1 when neither the font in force nor the default font can be
+    // opened.
+    template <class Visitor>
+    int run(const Uint16 *text, Sint32 &pen, Visitor &visitor);
+
+    // The end of a walk that returned 0: the working copy goes to dst, or
+    // without dst its history is released and unended tags are reported.
+    void finish(FontDesc *dst);
+
+    FontDesc work;
+
+private:
+    int take_tag(const Uint16 *tag);
+    FaceCacheEntry *resolve_face(bool &looked_up);
+    void fall_back();
+
+    WalkMessages messages_;
+    // The working copy's key may differ from its face's key only at the
+    // start, after a tag and after a fallback; the 8200-byte comparison is
+    // made then and skipped for the characters in between.
+    bool key_checked_ = false;
+    std::size_t pushed_ = 0;
+    FontChangeRecord *orphaned_ = nullptr;
+};
+
+template <class Visitor>
+int TextWalk::run(const Uint16 *text, Sint32 &pen, Visitor &visitor) {
+    Uint32 previous = 0;
+    FaceCacheEntry *face = nullptr;
+    for (const Uint16 *at = text;;) {
+        const Uint32 code_point = unit_value(at);
+        if (code_point == 0) return 0;
+        if (code_point == 0x0008) {
+            at += take_tag(at);
+            continue;
+        }
+        // Other control characters leave pen, kerning state and face alone.
+        if (code_point < 0x0020) {
+            ++at;
+            continue;
+        }
+
+        if (!key_checked_) {
+            bool looked_up = false;
+            face = resolve_face(looked_up);
+            if (!face) return -1;
+            if (looked_up) visitor.face(*face);
+        }
+
+        const Uint32 index = char_index(face, code_point);
+        Sint32 kerned_pen = pen;
+        if (face->kerning && previous && index) {
+            FT_Vector kern{0, 0};
+            FT_Get_Kerning(face->face, previous, index, FT_KERNING_DEFAULT, &kern);
+            kerned_pen = pen_add(pen, static_cast<Sint32>(kern.x >> 6));
+        }
+        // Tags and control characters in between keep this, so a pair is
+        // kerned across them (in the new face, if a tag changed it).
+        previous = index;
+
+        const GlyphCacheEntry *glyph = VellixGetGlyph(&work, index);
+        Sint32 new_pen = kerned_pen;
+        if (glyph) {
+            new_pen = pen_add(new_pen, glyph->advance);
+            if (work.style & STYLE_BOLD) new_pen = pen_add(new_pen, face->bold_offset);
+        }
+        visitor.glyph(static_cast<const FontDesc &>(work),
+                      WalkStep{code_point, face, glyph, pen, kerned_pen, new_pen});
+        pen = new_pen;
+        ++at;
+    }
+}
+
+}  // namespace vellix::detail
