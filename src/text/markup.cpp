@@ -225,7 +225,7 @@ Uint16 *markup_to_unicode(const char *markup) {
         return nullptr;
     }
     Units written{out, 0};
-    convert(bytes, written);
+    (void)convert(bytes, written);  // the same markup: it passed the first time
     return out;
 }
 

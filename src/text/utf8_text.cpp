@@ -84,13 +84,14 @@ using UnitsHolder = std::unique_ptr<Uint16, FreeUnits>;
 }  // namespace vellix::detail
 
 // Like their ASCII and WIDE siblings, the UTF-8 calls touch nothing for an
-// empty text.  A text that can't be converted for want of memory fails with
+// empty text and refuse a missing source description.  A text that can't be converted for want of memory fails with
 // SDL's out-of-memory error, before anything is drawn or written.
 extern "C" VELLIX_API int SDL_GetTextSizeUTF8(const char *text, const FontDesc *src, FontDesc *dst,
                                               Sint32 *width, Sint32 *max_rows, Sint32 *max_top,
                                               Sint32 *line_skip, Sint32 *height, Sint32 *ascent,
                                               Sint32 *descent) {
     if (!text || text[0] == 0) return 0;
+    if (!src) return -1;
     vellix::detail::UnitsHolder units(vellix::detail::utf8_to_unicode(text));
     if (!units) {
         SDL_OutOfMemory();
@@ -103,6 +104,7 @@ extern "C" VELLIX_API int SDL_GetTextSizeUTF8(const char *text, const FontDesc *
 extern "C" VELLIX_API int SDL_RenderTextUTF8(SDL_Surface *surface, int x, int y, const char *text,
                                              const FontDesc *src, FontDesc *dst) {
     if (!text || text[0] == 0) return 0;
+    if (!src) return -1;
     vellix::detail::UnitsHolder units(vellix::detail::utf8_to_unicode(text));
     if (!units) {
         SDL_OutOfMemory();
