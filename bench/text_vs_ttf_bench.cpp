@@ -1,0 +1,472 @@
+// libvellix against SDL_ttf 2.0 on the same work, in one run: warm Latin and
+// CJK drawing, measuring, a cold start, and two floors for Latin drawing.
+//
+// Each workload is one pass over its whole text.  After the benchmarks the
+// program prints one line per workload, from the medians of the repetitions:
+//   "<name>: ours X us, peer Y us, ratio Z"
+// (run it with --benchmark_repetitions=N; bench/run does).
+//
+// The floors use the glyphs the library itself cached for the Latin text:
+//   blit floor:  each glyph already in the scratch surface's format (32-bit,
+//                alpha in the low byte), blitted with SDL_UpperBlit at its
+//                position and nothing else: what any drawing that composites
+//                through SDL's blitter must spend at least;
+//   plain floor: the same coverage blended into the destination by a plain
+//                loop: the memory-bound reference.
+#include "vellix.h"
+
+#include "SDL_ttf.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr const char *kLatinFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char *kCjkFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+constexpr int kSize = 16;
+constexpr int kColumns = 80;
+constexpr int kCjkPerLine = 40;
+constexpr int kCjkCount = 1000;
+constexpr int kLineSkip = 20;
+constexpr int kLeft = 8;
+constexpr int kFirstBaseline = 20;
+
+// About 2 000 characters of plain English prose.
+constexpr const char *kProse =
+    "The lighthouse keeper climbed the spiral stairs every evening at dusk, counting the steps as his father "
+    "had taught him, one hundred and twelve of them, worn smooth in the middle by a century of boots. At the "
+    "top he trimmed the wick, polished the great lens with a soft cloth, and checked the clockwork that turned "
+    "the light. Ships he would never meet depended on that slow revolving beam, and he liked to imagine their "
+    "captains, far out on the dark water, catching the flash and nodding to themselves. The island was small "
+    "and bare, with a vegetable garden sheltered behind a stone wall, a shed full of paraffin tins, and a "
+    "rowing boat that he took out only in the calmest weather. Supplies came once a fortnight on a supply "
+    "vessel, which also brought letters, newspapers a week old, and sometimes a crate of oranges from the "
+    "mainland grocer who had known him as a boy. In winter the storms came in from the west, hurling spray "
+    "against the lantern glass and shaking the tower until the cups rattled on their hooks. He kept a log of "
+    "every gale, noting the wind, the height of the waves, and the hours he stayed awake. In summer the sea "
+    "grew quiet and blue, seals basked on the rocks below, and puffins nested in burrows along the cliff top. "
+    "He read a great deal: histories, novels, manuals on navigation, and an old encyclopaedia whose volumes "
+    "had swollen with damp. On clear nights, after the lamp was lit, he sat on the gallery with a mug of tea "
+    "and watched the stars wheel overhead, naming the constellations aloud because there was no one else to "
+    "hear. People on the mainland sometimes asked whether he was lonely. He would think about the question "
+    "honestly, and answer that he was alone, which was not the same thing at all. The light needed him, the "
+    "sea was never the same two days running, and there was always something to mend, to paint or to learn. "
+    "When at last the service sent word that the lighthouse would be automated, he packed his books into "
+    "crates, took a final walk around the island, and climbed the stairs one last time, counting every step.";
+
+// ---- shared state ---------------------------------------------------------------
+
+std::vector<std::string> wrap(const char *prose, int columns) {
+    std::vector<std::string> lines;
+    std::string line, word;
+    for (const char *p = prose;; ++p) {
+        if (*p == ' ' || *p == '\0') {
+            if (!line.empty() && int(line.size() + 1 + word.size()) > columns) {
+                lines.push_back(line);
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + word;
+            word.clear();
+            if (*p == '\0') break;
+        } else {
+            word += *p;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+const std::vector<std::string> &latin_lines() {
+    static const std::vector<std::string> lines = wrap(kProse, kColumns);
+    return lines;
+}
+
+SDL_Surface *destination() {
+    static SDL_Surface *surface =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, 1024, 768, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
+    return surface;
+}
+
+FontDesc describe(const char *font) {
+    FontDesc desc;
+    std::memset(&desc, 0, sizeof desc);
+    desc.r = desc.g = desc.b = 255;
+    desc.alpha = 255;
+    desc.size = kSize;
+    std::snprintf(desc.name, sizeof desc.name, "%s", font);
+    return desc;
+}
+
+bool vellix_started = false;
+
+void start_vellix(benchmark::State &state) {
+    if (!vellix_started && SDL_InitFreeType() != 0) {
+        state.SkipWithError("SDL_InitFreeType failed");
+        return;
+    }
+    vellix_started = true;
+}
+
+TTF_Font *peer_font(const char *path) {
+    static std::map<std::string, TTF_Font *> fonts;
+    if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
+    TTF_Font *&font = fonts[path];
+    if (!font) font = TTF_OpenFont(path, kSize);
+    return font;
+}
+
+// CJK: 1 000 Han characters spread evenly over the unified ideographs that
+// the CJK font maps, in 25 lines of 40, as UNICODE (big-endian) and as the
+// native 16-bit text SDL_ttf takes.
+struct CjkText {
+    std::vector<std::vector<Uint16>> unicode, native;
+};
+
+const CjkText &cjk_text() {
+    static CjkText text;
+    if (!text.native.empty()) return text;
+    FontDesc desc = describe(kCjkFont);
+    if (VellixGetFontFace(&desc) != 0) return text;
+    std::vector<Uint16> mapped;
+    for (unsigned cp = 0x4E00; cp <= 0x9FA5; ++cp)
+        if (FT_Get_Char_Index(desc.face->face, cp)) mapped.push_back(Uint16(cp));
+    if (mapped.size() < std::size_t(kCjkCount)) return text;
+    for (int i = 0; i < kCjkCount; ++i) {
+        if (i % kCjkPerLine == 0) {
+            text.unicode.emplace_back();
+            text.native.emplace_back();
+        }
+        const Uint16 cp = mapped[std::size_t(i) * mapped.size() / kCjkCount];
+        text.native.back().push_back(cp);
+        Uint16 be;
+        Uint8 *bytes = reinterpret_cast<Uint8 *>(&be);
+        bytes[0] = Uint8(cp >> 8);
+        bytes[1] = Uint8(cp);
+        text.unicode.back().push_back(be);
+    }
+    for (auto &line : text.unicode) line.push_back(0);
+    for (auto &line : text.native) line.push_back(0);
+    return text;
+}
+
+// ---- Latin ------------------------------------------------------------------------
+
+void latin_ours(benchmark::State &state) {
+    start_vellix(state);
+    SDL_Surface *dst = destination();
+    const FontDesc desc = describe(kLatinFont);
+    const auto &lines = latin_lines();
+    auto pass = [&] {
+        int y = kFirstBaseline;
+        for (const std::string &line : lines) {
+            SDL_RenderTextASCII(dst, kLeft, y, line.c_str(), &desc, nullptr);
+            y += kLineSkip;
+        }
+    };
+    pass();  // warm the caches
+    for (auto _ : state) pass();
+}
+
+void latin_peer(benchmark::State &state) {
+    TTF_Font *font = peer_font(kLatinFont);
+    if (!font) return state.SkipWithError("TTF_OpenFont failed");
+    SDL_Surface *dst = destination();
+    const SDL_Color white = {255, 255, 255, 0};
+    const auto &lines = latin_lines();
+    auto pass = [&] {
+        int y = kFirstBaseline;
+        for (const std::string &line : lines) {
+            SDL_Surface *text = TTF_RenderText_Blended(font, line.c_str(), white);
+            SDL_Rect at = {Sint16(kLeft), Sint16(y - TTF_FontAscent(font)), 0, 0};
+            SDL_BlitSurface(text, nullptr, dst, &at);
+            SDL_FreeSurface(text);
+            y += kLineSkip;
+        }
+    };
+    pass();
+    for (auto _ : state) pass();
+}
+
+// The Latin text laid out glyph by glyph from the library's own caches, as
+// the drawing call lays it out (kerning, bearings; spaces not composited).
+struct PlacedGlyph {
+    int x, y, width, rows;
+    std::vector<Uint8> coverage;  // rows x width, copied: it outlives a shut-down
+    SDL_Surface *scratch;         // the glyph in the scratch surface's format
+};
+
+const std::vector<PlacedGlyph> &latin_glyphs() {
+    static std::vector<PlacedGlyph> placed;
+    static bool done = false;
+    if (done) return placed;
+    done = true;
+    FontDesc desc = describe(kLatinFont);
+    if (VellixGetFontFace(&desc) != 0) return placed;
+    const FaceCacheEntry *face = desc.face;
+    int y = kFirstBaseline;
+    for (const std::string &line : latin_lines()) {
+        int pen = kLeft;
+        FT_UInt previous = 0;
+        for (unsigned char c : line) {
+            const FT_UInt index = FT_Get_Char_Index(face->face, c);
+            if (face->kerning && previous && index) {
+                FT_Vector delta;
+                FT_Get_Kerning(face->face, previous, index, FT_KERNING_DEFAULT, &delta);
+                pen += int(delta.x >> 6);
+            }
+            previous = index;
+            const GlyphCacheEntry *glyph = VellixGetGlyph(&desc, index);
+            if (!glyph) continue;
+            if (c != ' ' && glyph->bitmap.rows > 0 && glyph->bitmap.width > 0) {
+                const int w = int(glyph->bitmap.width), h = int(glyph->bitmap.rows);
+                SDL_Surface *s = SDL_CreateRGBSurface(SDL_SRCALPHA, w, h, 32, 0xFF000000, 0x00FF0000,
+                                                      0x0000FF00, 0x000000FF);
+                if (!s) continue;
+                const int alpha_byte = s->format->Ashift / 8;
+                for (int row = 0; row < h; ++row) {
+                    Uint8 *out = static_cast<Uint8 *>(s->pixels) + row * s->pitch;
+                    const Uint8 *in = glyph->bitmap.buffer + row * glyph->bitmap.pitch;
+                    for (int col = 0; col < w; ++col) {
+                        const Uint32 white = SDL_MapRGBA(s->format, 255, 255, 255, 0);
+                        std::memcpy(out + 4 * col, &white, 4);
+                        out[4 * col + alpha_byte] = in[col];
+                    }
+                }
+                std::vector<Uint8> coverage(std::size_t(w) * std::size_t(h));
+                for (int row = 0; row < h; ++row)
+                    std::memcpy(&coverage[std::size_t(row * w)], glyph->bitmap.buffer + row * glyph->bitmap.pitch,
+                                std::size_t(w));
+                placed.push_back({pen + glyph->left, y - glyph->top, w, h, std::move(coverage), s});
+            }
+            pen += glyph->advance;
+        }
+        y += kLineSkip;
+    }
+    return placed;
+}
+
+void latin_blit_floor(benchmark::State &state) {
+    start_vellix(state);
+    SDL_Surface *dst = destination();
+    const auto &placed = latin_glyphs();
+    if (placed.empty()) return state.SkipWithError("no glyphs");
+    for (auto _ : state) {
+        for (const PlacedGlyph &g : placed) {
+            SDL_Rect at = {Sint16(g.x), Sint16(g.y), 0, 0};
+            SDL_UpperBlit(g.scratch, nullptr, dst, &at);
+        }
+    }
+}
+
+void latin_plain_floor(benchmark::State &state) {
+    start_vellix(state);
+    SDL_Surface *dst = destination();
+    const auto &placed = latin_glyphs();
+    if (placed.empty()) return state.SkipWithError("no glyphs");
+    const Uint32 r = 255, g = 255, b = 255;
+    for (auto _ : state) {
+        for (const PlacedGlyph &p : placed) {
+            for (int row = 0; row < p.rows; ++row) {
+                Uint32 *out = reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(dst->pixels) +
+                                                         (p.y + row) * dst->pitch) + p.x;
+                const Uint8 *cov = &p.coverage[std::size_t(row * p.width)];
+                for (int col = 0; col < p.width; ++col) {
+                    const Uint32 a = cov[col], d = out[col];
+                    const Uint32 dr = d >> 16 & 0xFF, dg = d >> 8 & 0xFF, db = d & 0xFF;
+                    out[col] = (dr + ((r - dr) * a >> 8)) << 16 | (dg + ((g - dg) * a >> 8)) << 8 |
+                               (db + ((b - db) * a >> 8));
+                }
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+// ---- CJK ----------------------------------------------------------------------------
+
+void cjk_ours(benchmark::State &state) {
+    start_vellix(state);
+    const CjkText &text = cjk_text();
+    if (text.unicode.empty()) return state.SkipWithError("CJK font missing or too small");
+    SDL_Surface *dst = destination();
+    const FontDesc desc = describe(kCjkFont);
+    auto pass = [&] {
+        int y = kFirstBaseline;
+        for (const auto &line : text.unicode) {
+            SDL_RenderTextUNICODE(dst, kLeft, y, line.data(), &desc, nullptr);
+            y += kLineSkip;
+        }
+    };
+    pass();
+    for (auto _ : state) pass();
+}
+
+void cjk_peer(benchmark::State &state) {
+    start_vellix(state);  // the text is chosen through the library's face
+    const CjkText &text = cjk_text();
+    if (text.native.empty()) return state.SkipWithError("CJK font missing or too small");
+    TTF_Font *font = peer_font(kCjkFont);
+    if (!font) return state.SkipWithError("TTF_OpenFont failed");
+    SDL_Surface *dst = destination();
+    const SDL_Color white = {255, 255, 255, 0};
+    auto pass = [&] {
+        int y = kFirstBaseline;
+        for (const auto &line : text.native) {
+            SDL_Surface *s = TTF_RenderUNICODE_Blended(font, line.data(), white);
+            SDL_Rect at = {Sint16(kLeft), Sint16(y - TTF_FontAscent(font)), 0, 0};
+            SDL_BlitSurface(s, nullptr, dst, &at);
+            SDL_FreeSurface(s);
+            y += kLineSkip;
+        }
+    };
+    pass();
+    for (auto _ : state) pass();
+}
+
+// ---- measuring ----------------------------------------------------------------------
+
+void measure_ours(benchmark::State &state) {
+    start_vellix(state);
+    const FontDesc desc = describe(kLatinFont);
+    const auto &lines = latin_lines();
+    Sint32 total = 0;
+    auto pass = [&] {
+        for (const std::string &line : lines) {
+            Sint32 width = 0;
+            SDL_GetTextSizeASCII(line.c_str(), &desc, nullptr, &width, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr);
+            total += width;
+        }
+    };
+    pass();
+    for (auto _ : state) pass();
+    benchmark::DoNotOptimize(total);
+}
+
+void measure_peer(benchmark::State &state) {
+    TTF_Font *font = peer_font(kLatinFont);
+    if (!font) return state.SkipWithError("TTF_OpenFont failed");
+    const auto &lines = latin_lines();
+    int total = 0;
+    auto pass = [&] {
+        for (const std::string &line : lines) {
+            int w = 0, h = 0;
+            TTF_SizeText(font, line.c_str(), &w, &h);
+            total += w;
+        }
+    };
+    pass();
+    for (auto _ : state) pass();
+    benchmark::DoNotOptimize(total);
+}
+
+// ---- cold ----------------------------------------------------------------------------
+
+void cold_ours(benchmark::State &state) {
+    if (vellix_started) {  // a cold start begins from a stopped library
+        SDL_DoneFreeType();
+        vellix_started = false;
+    }
+    SDL_Surface *dst = destination();
+    const FontDesc desc = describe(kLatinFont);
+    const char *line = latin_lines().front().c_str();
+    for (auto _ : state) {
+        SDL_InitFreeType();
+        SDL_RenderTextASCII(dst, kLeft, kFirstBaseline, line, &desc, nullptr);
+        SDL_DoneFreeType();
+    }
+}
+
+void cold_peer(benchmark::State &state) {
+    SDL_Surface *dst = destination();
+    const SDL_Color white = {255, 255, 255, 0};
+    const char *line = latin_lines().front().c_str();
+    while (TTF_WasInit()) TTF_Quit();  // the peer fonts cached above are lost with it
+    for (auto _ : state) {
+        TTF_Init();
+        TTF_Font *font = TTF_OpenFont(kLatinFont, kSize);
+        SDL_Surface *s = TTF_RenderText_Blended(font, line, white);
+        SDL_Rect at = {Sint16(kLeft), Sint16(kFirstBaseline - TTF_FontAscent(font)), 0, 0};
+        SDL_BlitSurface(s, nullptr, dst, &at);
+        SDL_FreeSurface(s);
+        TTF_CloseFont(font);
+        TTF_Quit();
+    }
+}
+
+void timed(benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMicrosecond)->UseRealTime(); }
+
+BENCHMARK(latin_ours)->Name("latin/ours")->Apply(timed);
+BENCHMARK(latin_peer)->Name("latin/peer")->Apply(timed);
+BENCHMARK(latin_blit_floor)->Name("latin/blit_floor")->Apply(timed);
+BENCHMARK(latin_plain_floor)->Name("latin/plain_floor")->Apply(timed);
+BENCHMARK(cjk_ours)->Name("cjk/ours")->Apply(timed);
+BENCHMARK(cjk_peer)->Name("cjk/peer")->Apply(timed);
+BENCHMARK(measure_ours)->Name("measure/ours")->Apply(timed);
+BENCHMARK(measure_peer)->Name("measure/peer")->Apply(timed);
+// Cold last: it stops the library and SDL_ttf that the warm ones share.
+BENCHMARK(cold_ours)->Name("cold/ours")->Apply(timed);
+BENCHMARK(cold_peer)->Name("cold/peer")->Apply(timed);
+
+// ---- the summary ------------------------------------------------------------------------
+
+// Keeps the median of each benchmark (or its only run without repetitions),
+// in microseconds, besides the usual console output.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.error_occurred) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (!median && !single) continue;
+            const double us = run.GetAdjustedRealTime() *
+                              (run.time_unit == benchmark::kMicrosecond ? 1.0
+                               : run.time_unit == benchmark::kMillisecond ? 1e3
+                               : run.time_unit == benchmark::kNanosecond ? 1e-3
+                                                                         : 1e6);
+            medians[run.run_name.function_name] = us;
+        }
+    }
+    std::map<std::string, double> medians;
+};
+
+void print_line(const MedianReporter &r, const char *name, const char *ours, const char *peer) {
+    const auto o = r.medians.find(ours), p = r.medians.find(peer);
+    if (o == r.medians.end() || p == r.medians.end()) {
+        std::printf("%s: not measured\n", name);
+        return;
+    }
+    std::printf("%s: ours %.1f us, peer %.1f us, ratio %.3f\n", name, o->second, p->second,
+                p->second > 0 ? o->second / p->second : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::fflush(stdout);
+    std::printf("\n");
+    print_line(reporter, "latin", "latin/ours", "latin/peer");
+    print_line(reporter, "latin vs blit floor", "latin/ours", "latin/blit_floor");
+    print_line(reporter, "latin vs plain floor", "latin/ours", "latin/plain_floor");
+    print_line(reporter, "cjk", "cjk/ours", "cjk/peer");
+    print_line(reporter, "measure", "measure/ours", "measure/peer");
+    print_line(reporter, "cold", "cold/ours", "cold/peer");
+    if (vellix_started) SDL_DoneFreeType();
+    return 0;
+}
