@@ -417,14 +417,16 @@ TEST_F(FormatTagTest, StepBackRestoresAsTheEncodingsCarry) {
     }
 }
 
-// The record of a tag over a face index of -1 holds a zero unit.
-TEST_F(FormatTagTest, RecordsHoldZeroUnitsAsValues) {
+// Old values as a record carries them: a size that is a multiple of 65536
+// and a face index of -1 give zero units, name bytes above 0x7F go in
+// sign-extended.
+TEST_F(FormatTagTest, RecordUnitsOfUnusualOldValues) {
     FontDesc desc = default_desc();
     desc.face_index = -1;
     desc.size = 65536;
+    set_name(desc, "\xE9t\x80");
     ASSERT_EQ(apply_tag(text({0x08, 0x32, 0x02, 0x10, 0x02, 'x', 0x01}), desc, 1), 7);
-    EXPECT_EQ(hex(record_units(desc.history, 7 + 7)),
-              hex(concat({0x08, 0x32, 0x02, 0x00, 0x00}, kOldNameUndo)));
+    EXPECT_EQ(hex(record_units(desc.history, 9)), hex({0x08, 0x32, 0x02, 0x00, 0x00, 0xFFE9, 't', 0xFF80, 0x01}));
     EXPECT_EQ(VellixClearFontChangeHistory(&desc), 1);
 }
 
