@@ -1,3 +1,91 @@
-#include <cstddef>
+// Fuzzes font files: the input is the bytes of a font (the seeds are the
+// fixture fonts), served from memory through a load filter.  Each run opens
+// it directly with VellixFaceLoad and through the face cache, then measures
+// and draws a short text with it at a few sizes, face indexes and styles
+// onto a small clipped surface.  Checked: no pixel outside the clip
+// rectangle changes, drawing and measuring agree on success, and (under
+// the sanitizers) no bad access and no leak.
+#include "vellix.h"
+#include "fuzz_support.h"
+
 #include <cstdint>
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *, std::size_t) { return 0; }
+#include <cstring>
+
+namespace {
+
+using vfuzz::check;
+
+// "AVWx.p" U+00E9 'Z' ' ' U+00A0 'H' U+4E2D, in UNICODE byte order.
+Uint16 text[13];
+
+void make_text() {
+    const unsigned code_points[] = {'A', 'V', 'W', 'x', '.', 'p', 0xE9, 'Z', ' ', 0xA0, 'H', 0x4E2D};
+    for (std::size_t i = 0; i < 12; ++i) {
+        auto *bytes = reinterpret_cast<unsigned char *>(&text[i]);
+        bytes[0] = static_cast<unsigned char>(code_points[i] >> 8);
+        bytes[1] = static_cast<unsigned char>(code_points[i]);
+    }
+    text[12] = 0;
+}
+
+struct Pass {
+    int size;
+    int face_index;
+    int style;
+    int alpha;
+};
+
+constexpr Pass kPasses[] = {
+    {16, 0, 0, 255},
+    {14, 1, STYLE_BOLD | STYLE_ITALIC | STYLE_UNDERLINE, 128},
+    {40, 0, STYLE_ITALIC, 255},
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    vfuzz::silence_stdout();
+    vfuzz::load_fonts();
+    make_text();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    static const unsigned char empty = 0;
+    vfuzz::set_extra_font(size ? data : &empty, size);
+    VellixLoad_Filter = vfuzz::memory_filter;
+    vfuzz::default_font_available = true;
+    check(SDL_InitFreeType() == 0);
+
+    if (FT_Face face = VellixFaceLoad(vfuzz::memory_filter("fuzz"), 0)) FT_Done_Face(face);
+
+    SDL_Surface *surface = vfuzz::make_surface(48, 24, 32);
+    SDL_Rect clip = {4, 3, 40, 18};
+    SDL_SetClipRect(surface, &clip);
+    const vfuzz::Snapshot before(surface);
+
+    static FontDesc desc;
+    for (const Pass &pass : kPasses) {
+        std::memset(&desc, 0, sizeof desc);
+        desc.r = 200;
+        desc.g = 100;
+        desc.b = 50;
+        desc.alpha = pass.alpha;
+        desc.style = pass.style;
+        desc.size = pass.size;
+        desc.face_index = pass.face_index;
+        std::strcpy(desc.name, "fuzz");
+
+        Sint32 width = 0;
+        const int measured = SDL_GetTextSizeUNICODE(text, &desc, nullptr, &width, nullptr, nullptr, nullptr,
+                                                    nullptr, nullptr, nullptr);
+        const int drawn = SDL_RenderTextUNICODE(surface, 6, 16, text, &desc, nullptr);
+        check(measured == drawn);
+        check(vfuzz::unchanged_outside_clip(surface, before));
+    }
+
+    SDL_FreeSurface(surface);
+    SDL_DoneFreeType();
+    VellixLoad_Filter = VellixFaceLoad_FileFilter;
+    return 0;
+}

@@ -20,7 +20,7 @@
 //   - the history changed by at most one push or one pop, as the mode says;
 //     pushes minus pops equals what clearing counts at the end.
 #include "vellix.h"
-#include "fuzz_fonts.h"
+#include "fuzz_support.h"
 
 #include <climits>
 #include <cstdint>
@@ -45,9 +45,7 @@ unsigned value_of(const Uint16 *unit) {
     return (static_cast<unsigned>(bytes[0]) << 8) | bytes[1];
 }
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
+using vfuzz::check;
 
 // Length of the tag at text[0] as the tag syntax gives it, or -1 when the
 // text's terminator comes before the tag's last unit.

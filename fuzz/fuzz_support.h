@@ -6,6 +6,7 @@
 #include "vellix.h"
 
 #include <cstddef>
+#include <cstdlib>
 
 namespace vfuzz {
 
@@ -40,5 +41,34 @@ void set_extra_font(const unsigned char *data, std::size_t size);
 // Redirects standard output to /dev/null: the library's diagnostics would
 // otherwise dominate the time of each run.
 void silence_stdout();
+
+}  // namespace vfuzz
+
+namespace vfuzz {
+
+// A software surface of the given depth (8, 16, 24 or 32; 33 stands for 32
+// bits with an alpha channel), filled with a pattern so that any pixel
+// written shows.  Aborts when SDL can't make it.
+SDL_Surface *make_surface(int width, int height, int depth);
+
+// A copy of a surface's pixels, to tell later what drawing changed.
+struct Snapshot {
+    unsigned char *pixels = nullptr;
+    std::size_t size = 0;
+    explicit Snapshot(const SDL_Surface *surface);
+    ~Snapshot();
+    Snapshot(const Snapshot &) = delete;
+    Snapshot &operator=(const Snapshot &) = delete;
+    void restore(SDL_Surface *surface) const;
+};
+
+// True when no pixel outside the surface's clip rectangle differs from the
+// snapshot.
+bool unchanged_outside_clip(const SDL_Surface *surface, const Snapshot &before);
+
+// Calls abort() when the condition is false: the fuzzer then keeps the input.
+inline void check(bool condition) {
+    if (!condition) std::abort();
+}
 
 }  // namespace vfuzz
