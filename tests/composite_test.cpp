@@ -408,27 +408,47 @@ INSTANTIATE_TEST_SUITE_P(
                       ClipCase{"ItalicTouchingLeftEdge", 3, 25, 5, 50, true, true}),
     [](const ::testing::TestParamInfo<ClipCase> &info) { return std::string(info.param.name); });
 
-// A glyph cut by the left and top edges of the clip rectangle, in a new
-// colour, after a bigger glyph in another colour filled the scratch surface:
-// only the new colour shows, and beside italic rows nothing does.
+// A glyph cut by the clip rectangle, in a new colour, after a bigger glyph
+// in another colour filled the scratch surface: only the new colour shows,
+// nothing beside italic rows, and of the scratch surface only the blitted
+// rectangle is prepared.
 TEST_F(Composite, ClippedGlyphShowsNoTraceOfTheGlyphBefore) {
     Bitmap big(16, 16);
     Bitmap glyph(12, 12);
+    struct Case {
+        const char *name;
+        int x, y;
+        SDL_Rect source;  // the part of the scratch surface that is blitted
+    };
+    const SDL_Rect clip = {10, 10, 20, 20};
     for (const bool italic : {false, true}) {
-        const std::string what = italic ? "italic" : "upright";
-        SurfacePtr first = filled(kXrgb, 20, 20);
-        const FontDesc red = coloured(kRed);
-        ASSERT_EQ(VellixBlitFTBitmap(first.get(), &big.ft(), 0, 0, &red), 0);
+        const int full_width = italic ? 12 + 3 : 12;  // 12 italic rows add 3 columns
+        for (const Case c : {Case{"cut left and top", 4, 6, {6, 4, Uint16(full_width - 6), 8}},
+                             Case{"cut right and bottom", 24, 26, {0, 0, 6, 4}}}) {
+            const std::string what = std::string(c.name) + (italic ? ", italic" : "");
+            SurfacePtr first = filled(kXrgb, 20, 20);
+            const FontDesc red = coloured(kRed);
+            ASSERT_EQ(VellixBlitFTBitmap(first.get(), &big.ft(), 0, 0, &red), 0);
 
-        SurfacePtr s = filled(kXrgb, 40, 40);
-        SDL_Rect clip = {10, 10, 20, 20};
-        SDL_SetClipRect(s.get(), &clip);
-        SurfacePtr before = copy_of(s.get());
-        const FontDesc green = coloured(kGreen, 255, italic ? STYLE_ITALIC : 0);
-        ASSERT_EQ(VellixBlitFTBitmap(s.get(), &glyph.ft(), 4, 6, &green), 0) << what;
-        // The smaller glyph reused the scratch surface the red one left.
-        EXPECT_EQ(VellixCharSurface->w, 16) << what;
-        expect_drawn(s.get(), before.get(), Expected{&glyph.ft(), kGreen, 255, italic, {{4, 6}}}, what);
+            SurfacePtr s = filled(kXrgb, 40, 40);
+            SDL_Rect clip_copy = clip;
+            SDL_SetClipRect(s.get(), &clip_copy);
+            SurfacePtr before = copy_of(s.get());
+            const FontDesc green = coloured(kGreen, 255, italic ? STYLE_ITALIC : 0);
+            ASSERT_EQ(VellixBlitFTBitmap(s.get(), &glyph.ft(), c.x, c.y, &green), 0) << what;
+            expect_drawn(s.get(), before.get(), Expected{&glyph.ft(), kGreen, 255, italic, {{c.x, c.y}}}, what);
+
+            // The smaller glyph reused the scratch surface the red one left.
+            ASSERT_EQ(VellixCharSurface->w, 16) << what;
+            for (int y = 0; y < 16; ++y) {
+                for (int x = 0; x < 16; ++x) {
+                    const Rgba p = scratch_pixel(x, y);
+                    const Colour want = inside(c.source, x, y) ? kGreen : kRed;
+                    EXPECT_TRUE(p.r == want.r && p.g == want.g && p.b == want.b)
+                        << what << ": scratch (" << x << ", " << y << ")";
+                }
+            }
+        }
     }
 }
 
@@ -527,6 +547,16 @@ TEST_F(Composite, StrikeOutsideTheRectRangeIsNotWrappedAround) {
         EXPECT_EQ(out.take(), "") << c.name;
         EXPECT_TRUE(same_pixels(s.get(), before.get())) << c.name;
     }
+
+    // Row 40000 of a tall surface passes the clip rectangle but can't be
+    // addressed: cut to 16 bits it would land 25536 rows above the top and
+    // the glyph's lower rows would show.
+    Bitmap tall(1, 30000);
+    SurfacePtr high = filled(kArgb, 2, 40001);
+    SurfacePtr high_before = copy_of(high.get());
+    const FontDesc plain = coloured(kText);
+    EXPECT_EQ(VellixBlitFTBitmap(high.get(), &tall.ft(), 0, 40000, &plain), 0);
+    EXPECT_TRUE(same_pixels(high.get(), high_before.get()));
 
     // The first strike's column is out of range but the second strike's is
     // not: only the second is drawn, at its own column.
