@@ -8,11 +8,11 @@
 namespace vellix::detail {
 namespace {
 
-// Spreads dense glyph indices and strided ones alike over the table.
+// Fibonacci hashing: the top bits of index times 2^32 / phi spread dense
+// runs of glyph indices and strided ones alike over the table.
 inline Uint32 slot_of(Uint32 index, Uint32 capacity) {
-    Uint32 h = index * 0x9E3779B1u;
-    h ^= h >> 15;
-    return h & (capacity - 1);
+    const int shift = __builtin_clz(capacity) + 1;  // 32 - log2(capacity)
+    return (index * 0x9E3779B9u) >> shift;
 }
 
 GlyphCacheEntry *find(const GlyphIndex &table, Uint32 index) {
