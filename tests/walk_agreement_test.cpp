@@ -1,0 +1,86 @@
+// Measuring and drawing walk a text the same way: the measured width is the
+// distance the pen moves when the same text is drawn from the same
+// description.  The pen's end is made visible by drawing a marker after the
+// text: a tag that switches to an underlined marker colour, then a space,
+// whose bar starts exactly at the pen.
+#include "walk_helpers.h"
+
+#include <cstdio>
+
+namespace {
+
+using walk::Surface;
+using walk::Text;
+
+constexpr int kStart = 5;
+constexpr int kBaseline = 40;
+
+class WalkAgreementTest : public vtest::LibraryTest {
+protected:
+    void SetUp() override {
+        vtest::LibraryTest::SetUp();
+        std::snprintf(SDL_DefaultFont.name, sizeof SDL_DefaultFont.name, "%s", walk::crisp_path());
+    }
+};
+
+struct Case {
+    const char *what;
+    const char *font;
+    int size;
+    int style;
+    Text text;
+};
+
+TEST_F(WalkAgreementTest, MeasuredWidthIsThePensMovementInDrawing) {
+    const char *crisp = walk::crisp_path();
+    const char *nokern = FIXTURE_PATH(FIXTURE_FONT_NOKERN);
+    const char *collection = FIXTURE_PATH(FIXTURE_FONT_COLLECTION);
+    const char *dejavu = VELLIX_DEJAVU_SANS;
+    const int crisp_size = FIXTURE_CRISP_SIZE;
+    Case cases[] = {
+        {"plain", crisp, crisp_size, 0, Text("AHIx.p")},
+        {"bold", crisp, crisp_size, STYLE_BOLD, Text("AHV A")},
+        {"italic", crisp, crisp_size, STYLE_ITALIC, Text("AVA")},
+        {"underlined", crisp, crisp_size, STYLE_UNDERLINE, Text("AV W")},
+        {"kerned pairs across tags and control characters", crisp, crisp_size, 0,
+         Text("A\x01").colour(9, 9, 9).chars("V\x02").nothing().chars("A").step_back().chars("W")},
+        {"bold switched on between a pair", crisp, crisp_size, 0,
+         Text("A").style_set(STYLE_BOLD).chars("VA").alpha(0).chars("V")},
+        {"unmapped characters", crisp, crisp_size, 0, Text("ZAZV")},
+        {"size changes by tags", crisp, crisp_size, 0, Text("A").size_set(20).chars("AV").step_back().chars("AV")},
+        {"font change by a tag", crisp, crisp_size, 0, Text("AV").name(nokern).chars("AV")},
+        {"face index change by a tag", collection, crisp_size, 0,
+         Text("AV").face_index(FIXTURE_COLLECTION_WIDE_FACE).chars("AV").step_back().chars("V")},
+        {"missing font", FIXTURE_MISSING_FONT, crisp_size, STYLE_BOLD, Text("AVp")},
+        {"missing font named by a tag", crisp, crisp_size, 0,
+         Text("AV").size_set(20).name(FIXTURE_MISSING_FONT).chars("AV")},
+        {"empty text", crisp, crisp_size, 0, Text()},
+        {"tags only", crisp, crisp_size, 0, Text().size_set(20).colour(9, 9, 9).unit(0x1F)},
+        {"real font", dejavu, 14, 0, Text("Hello, World! AV To Wa LT yo")},
+        {"real font, bold at 20", dejavu, 20, STYLE_BOLD, Text("AVAT Ty fi \xE9")},
+    };
+
+    const walk::Colour marker{0x11, 0x22, 0x33};
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FontDesc src = vtest::describe(c.font, c.size);
+        src.style = c.style;
+        src.r = 200, src.g = 180, src.b = 160;
+
+        vtest::StdoutCapture out;
+        Sint32 width = -1;
+        ASSERT_EQ(SDL_GetTextSizeUNICODE(c.text.get(), &src, nullptr, &width, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr),
+                  0);
+
+        Text drawn = c.text;
+        drawn.colour(marker.r, marker.g, marker.b).style_set(STYLE_UNDERLINE).chars(" ");
+        Surface s(700, 60);
+        ASSERT_EQ(SDL_RenderTextUNICODE(s.get(), kStart, kBaseline, drawn.get(), &src, nullptr), 0);
+        out.take();
+
+        EXPECT_EQ(s.first_in_row(kBaseline, s.rgb(marker.r, marker.g, marker.b)), kStart + width);
+    }
+}
+
+}  // namespace
