@@ -112,6 +112,38 @@ TEST_F(MeasureTest, KerningReachesAcrossTags) {
     EXPECT_EQ(got.width, crisp.advance('A') + crisp.kern('A', 'V') + crisp.advance('V'));
 }
 
+// A tag that changes the font key mid-text changes the face of the
+// characters after it, and a step back changes it back.
+TEST_F(MeasureTest, TagsChangeTheFaceMidText) {
+    const char *collection = FIXTURE_PATH(FIXTURE_FONT_COLLECTION);
+    Probe at20(walk::crisp_path(), 20), wide(collection, kCrisp, FIXTURE_COLLECTION_WIDE_FACE);
+    Probe nokern(FIXTURE_PATH(FIXTURE_FONT_NOKERN), kCrisp);
+    struct Case {
+        const char *what;
+        const char *font;
+        Text text;
+        int width;
+    };
+    const int a = crisp.advance('A');
+    Case cases[] = {
+        {"size", walk::crisp_path(), Text("A").size_set(20).chars("A").step_back().chars("A"),
+         a + at20.advance('A') + a},
+        {"face index", collection, Text("A").face_index(FIXTURE_COLLECTION_WIDE_FACE).chars("H"),
+         a + wide.advance('H')},
+        {"name", walk::crisp_path(), Text("A").name(FIXTURE_PATH(FIXTURE_FONT_NOKERN)).chars("V"),
+         a + nokern.advance('V')},
+    };
+    ASSERT_NE(at20.advance('A'), a);
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FontDesc src = vtest::describe(c.font, kCrisp);
+        Size got;
+        ASSERT_EQ(measure(c.text, &src, &src, got), 0);
+        VellixClearFontChangeHistory(&src);
+        EXPECT_EQ(got.width, c.width);
+    }
+}
+
 TEST_F(MeasureTest, AsciiByteE9IsMeasuredAsEAcute) {
     const walk::GlyphBox e = crisp.glyph(FIXTURE_LATIN1_CP), missing = crisp.glyph(FIXTURE_UNMAPPED_CP);
     ASSERT_TRUE(e.advance != missing.advance || e.rows != missing.rows);
