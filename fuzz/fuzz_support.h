@@ -6,6 +6,7 @@
 #include "vellix.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 
 namespace vfuzz {
@@ -66,9 +67,12 @@ struct Snapshot {
 // snapshot.
 bool unchanged_outside_clip(const SDL_Surface *surface, const Snapshot &before);
 
-// Calls abort() when the condition is false: the fuzzer then keeps the input.
-inline void check(bool condition) {
-    if (!condition) std::abort();
+// Calls abort() when the condition is false, after naming the line of the
+// check that failed: the fuzzer then keeps the input.
+inline void check(bool condition, const char *file = __builtin_FILE(), int line = __builtin_LINE()) {
+    if (condition) return;
+    std::fprintf(stderr, "check failed at %s:%d\n", file, line);
+    std::abort();
 }
 
 }  // namespace vfuzz
