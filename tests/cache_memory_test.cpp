@@ -1,0 +1,259 @@
+// The caches under memory pressure and at release: every allocation a face
+// or glyph lookup makes may fail, and each failure must leave nothing
+// behind; shut-down frees glyph entries newest first, face by face.
+//
+// This program replaces malloc, calloc, realloc and free with forwarders to
+// the C library's own, which can be told to fail the n-th allocation and
+// which count live blocks and log frees.  A sanitizer brings an allocator of
+// its own, so under one the program only reports itself skipped.
+#include "test_support.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VTEST_OWN_ALLOCATOR 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define VTEST_OWN_ALLOCATOR 0
+#endif
+#endif
+#ifndef VTEST_OWN_ALLOCATOR
+#define VTEST_OWN_ALLOCATOR 1
+#endif
+
+#if VTEST_OWN_ALLOCATOR
+
+extern "C" {
+void *__libc_malloc(std::size_t);
+void *__libc_calloc(std::size_t, std::size_t);
+void *__libc_realloc(void *, std::size_t);
+void __libc_free(void *);
+}
+
+namespace {
+
+// Plain globals only: these run inside every allocation of the process.
+bool watching = false;
+long fail_at = -1;       // index of the allocation to fail; -1 for none
+long allocations = 0;    // allocations asked for while watching
+bool failed = false;     // whether the armed failure happened
+long live = 0;           // blocks allocated minus blocks freed while watching
+constexpr std::size_t kFreeLogSize = 1 << 16;
+void *free_log[kFreeLogSize];
+std::size_t frees_logged = 0;
+bool logging_frees = false;
+
+bool refuse() {
+    if (!watching) return false;
+    if (allocations++ == fail_at) {
+        failed = true;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" void *malloc(std::size_t size) {
+    if (refuse()) return nullptr;
+    void *p = __libc_malloc(size);
+    if (p && watching) ++live;
+    return p;
+}
+
+extern "C" void *calloc(std::size_t count, std::size_t size) {
+    if (refuse()) return nullptr;
+    void *p = __libc_calloc(count, size);
+    if (p && watching) ++live;
+    return p;
+}
+
+extern "C" void *realloc(void *old, std::size_t size) {
+    if (refuse()) return nullptr;
+    void *p = __libc_realloc(old, size);
+    if (watching && !old && p) ++live;
+    return p;
+}
+
+extern "C" void free(void *p) {
+    if (!p) return;
+    if (watching) --live;
+    if (logging_frees && frees_logged < kFreeLogSize) free_log[frees_logged++] = p;
+    __libc_free(p);
+}
+
+namespace {
+
+// Watches the allocations of one call, failing the n-th (from 0) if asked.
+class Watch {
+public:
+    explicit Watch(long fail_index) {
+        fail_at = fail_index;
+        allocations = 0;
+        failed = false;
+        live = 0;
+        watching = true;
+    }
+    ~Watch() { stop(); }
+    void stop() {
+        watching = false;
+        fail_at = -1;
+    }
+    bool failure_happened() const { return failed; }
+    long live_blocks() const { return live; }
+};
+
+using vtest::describe;
+
+class CacheMemoryTest : public vtest::LibraryTest {};
+
+std::vector<FaceCacheEntry *> face_list() {
+    std::vector<FaceCacheEntry *> list;
+    for (FaceCacheEntry *e = SDL_FaceCache; e; e = e->next) list.push_back(e);
+    return list;
+}
+
+// The font file in memory, so that opening a data source costs one
+// allocation that fails cleanly (SDL_RWFromFile keeps its FILE open when
+// that allocation fails, which would be SDL's leak, not the cache's).
+std::vector<unsigned char> font_bytes;
+
+SDL_RWops *memory_filter(const char *) {
+    return SDL_RWFromConstMem(font_bytes.data(), static_cast<int>(font_bytes.size()));
+}
+
+bool read_font(const char *path) {
+    std::FILE *file = std::fopen(path, "rb");
+    if (!file) return false;
+    unsigned char buffer[4096];
+    std::size_t got;
+    font_bytes.clear();
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) font_bytes.insert(font_bytes.end(), buffer, buffer + got);
+    std::fclose(file);
+    return !font_bytes.empty();
+}
+
+// Fails each allocation of a face cache miss in turn, up to the first run
+// in which none is left to fail.  A failed lookup changes nothing, holds no
+// memory, and the same key opens on the next try.
+TEST_F(CacheMemoryTest, FaceLookupSurvivesEachFailedAllocation) {
+    ASSERT_TRUE(read_font(FIXTURE_PATH(FIXTURE_FONT)));
+    VellixLoad_Filter = memory_filter;
+    FontDesc held = describe(FIXTURE_PATH(FIXTURE_FONT), 14);
+    ASSERT_EQ(VellixGetFontFace(&held), 0);  // FreeType's one-time set-up is done
+    long failures = 0;
+    for (long n = 0;; ++n) {
+        FontDesc desc = held;
+        desc.face = held.face;
+        desc.name[VELLIX_NAME_SIZE - 2] = static_cast<char>(1 + n % 255);  // a new key every time
+        desc.name[VELLIX_NAME_SIZE - 3] = static_cast<char>(1 + n / 255);
+        const auto before = face_list();
+        vtest::StdoutCapture capture;
+        Watch watch(n);
+        const int result = VellixGetFontFace(&desc);
+        watch.stop();
+        const std::string printed = capture.take();
+        EXPECT_EQ(printed, "") << "allocation " << n;
+        if (!watch.failure_happened()) {
+            ASSERT_EQ(result, 0) << "no allocation failed, yet the lookup did";
+            EXPECT_EQ(face_list().size(), before.size() + 1);
+            break;
+        }
+        ++failures;
+        if (result == 0) {
+            // FreeType may get by without a block it asked for.
+            ASSERT_EQ(SDL_FaceCache, desc.face) << "allocation " << n;
+            EXPECT_EQ(desc.face->ascent, held.face->ascent) << "allocation " << n;
+            EXPECT_EQ(desc.face->line_skip, held.face->line_skip) << "allocation " << n;
+            continue;
+        }
+        EXPECT_EQ(desc.face, held.face) << "allocation " << n;
+        EXPECT_EQ(face_list(), before) << "allocation " << n;
+        EXPECT_EQ(watch.live_blocks(), 0) << "allocation " << n << ": a failed lookup keeps memory";
+        FontDesc retry = desc;
+        EXPECT_EQ(VellixGetFontFace(&retry), 0) << "allocation " << n << ": " << SDL_GetError();
+        ASSERT_LT(n, 100000) << "runaway";
+    }
+    EXPECT_GT(failures, 2);
+}
+
+// The same for glyph lookups, through the index's growth at 8, 16 and 32
+// cached glyphs.
+TEST_F(CacheMemoryTest, GlyphLookupSurvivesEachFailedAllocation) {
+    FontDesc desc = describe(VELLIX_DEJAVU_SANS, 14);
+    ASSERT_EQ(VellixGetFontFace(&desc), 0);
+    ASSERT_NE(VellixGetGlyph(&desc, 0), nullptr);
+    for (Uint32 index = 1; index <= 40; ++index) {
+        for (long n = 0;; ++n) {
+            GlyphCacheEntry *const head = desc.face->glyphs;
+            Watch watch(n);
+            GlyphCacheEntry *g = VellixGetGlyph(&desc, index);
+            watch.stop();
+            if (!watch.failure_happened() || g) {
+                ASSERT_NE(g, nullptr) << "glyph " << index << " allocation " << n;
+                ASSERT_EQ(desc.face->glyphs, g);
+                ASSERT_EQ(g->next, head);
+                break;
+            }
+            // FreeType's glyph slot may keep what it had allocated until
+            // the next load, so leaks here are left to the valgrind run.
+            EXPECT_EQ(desc.face->glyphs, head) << "glyph " << index << " allocation " << n;
+        }
+    }
+    for (Uint32 index = 0; index <= 40; ++index) {
+        GlyphCacheEntry *g = VellixGetGlyph(&desc, index);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->index, index);
+    }
+    std::size_t cached = 0;
+    for (GlyphCacheEntry *g = desc.face->glyphs; g; g = g->next) ++cached;
+    EXPECT_EQ(cached, 41u) << "each glyph cached once";
+}
+
+// Shut-down frees the glyph entries of each face from the head of its list,
+// newest first, and all of a newer face's before any of an older one's.
+TEST_F(CacheMemoryTest, ShutDownFreesGlyphsNewestFirst) {
+    FontDesc older = describe(FIXTURE_PATH(FIXTURE_FONT), 14);
+    FontDesc newer = describe(FIXTURE_PATH(FIXTURE_FONT), 16);
+    ASSERT_EQ(VellixGetFontFace(&older), 0);
+    ASSERT_EQ(VellixGetFontFace(&newer), 0);
+    for (Uint32 index : {3u, 0u, 7u}) {
+        ASSERT_NE(VellixGetGlyph(&older, index), nullptr);
+        ASSERT_NE(VellixGetGlyph(&newer, index), nullptr);
+    }
+    std::vector<void *> expected;  // newest face first, each list from its head
+    for (FaceCacheEntry *e = SDL_FaceCache; e; e = e->next)
+        for (GlyphCacheEntry *g = e->glyphs; g; g = g->next) expected.push_back(g);
+    std::vector<void *> entries = {newer.face, older.face};
+    ASSERT_EQ(expected.size(), 6u);
+
+    frees_logged = 0;
+    logging_frees = true;
+    const int result = SDL_DoneFreeType();
+    logging_frees = false;
+    ASSERT_EQ(result, 0);
+
+    std::vector<void *> glyph_frees;
+    std::vector<std::size_t> entry_free_at;
+    for (std::size_t i = 0; i < frees_logged; ++i) {
+        for (void *g : expected)
+            if (free_log[i] == g) glyph_frees.push_back(g);
+        for (void *e : entries)
+            if (free_log[i] == e) entry_free_at.push_back(glyph_frees.size());
+    }
+    EXPECT_EQ(glyph_frees, expected);
+    // Each entry is freed after its own glyphs and before the next face's.
+    EXPECT_EQ(entry_free_at, (std::vector<std::size_t>{3, 6}));
+}
+
+}  // namespace
+
+#else  // a sanitizer's allocator is in charge
+
+TEST(CacheMemoryTest, NeedsTheCLibrarysAllocator) { GTEST_SKIP() << "built with a sanitizer"; }
+
+#endif
