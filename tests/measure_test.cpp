@@ -303,6 +303,17 @@ TEST_F(MeasureTest, FallbackDropsTheRecordsPushedBeforeIt) {
     EXPECT_EQ(walk::history_length(desc), 1);
     EXPECT_EQ(desc.size, 20);
     VellixClearFontChangeHistory(&desc);
+
+    // Records carried in by the source go the same way: they are neither
+    // counted as unended nor leaked.
+    FontDesc carrying = vtest::describe(FIXTURE_MISSING_FONT, kCrisp);
+    walk::push_records(carrying, 2);
+    Text more("A");
+    more.colour(9, 9, 9).chars("A");
+    vtest::StdoutCapture again;
+    ASSERT_EQ(measure(more, &carrying, nullptr, got), 0);
+    EXPECT_EQ(again.take(), "Can`t find font " FIXTURE_MISSING_FONT " - using default"
+                            "Invalid font change tagging - 1 unended tag(s) !\n");
 }
 
 TEST_F(MeasureTest, MissingDefaultFontGivesMinusOneAndWritesNothing) {
