@@ -19,9 +19,26 @@ constexpr unsigned kCharPageCount = 0x10000u >> kCharPageBits;
 // glyph list or FontDesc.face converts back to its record; hosts see only
 // the public fields.  The private members are lookup aids: the public
 // glyph list stays the source of truth for order and teardown.
+// FreeType's kerning for one ordered pair of glyph indices, in whole pixels
+// (the x component in FT_KERNING_DEFAULT mode, shifted right by 6).  Pairs
+// without kerning are kept too: they are most of what a text asks.
+struct KernSlot {
+    Uint32 left;
+    Uint32 right;
+    Sint32 pixels;
+    Uint32 used;  // 0 for an empty slot
+};
+
+struct KernIndex {
+    KernSlot *slots;
+    Uint32 capacity;  // 0 or a power of two
+    Uint32 count;
+};
+
 struct FaceRecord {
     FaceCacheEntry entry;
     GlyphIndex glyph_index;
+    KernIndex kern_pairs;
     Uint32 *char_pages[kCharPageCount];  // lazily allocated pages
 };
 
@@ -34,6 +51,11 @@ inline FaceRecord *face_record(FaceCacheEntry *face) { return reinterpret_cast<F
 // face, so caching it changes no result).  Constant time for code points
 // already looked up.
 FT_UInt char_index(FaceCacheEntry *face, FT_ULong code_point);
+
+// Cached FT_Get_Kerning(face, left, right, FT_KERNING_DEFAULT).x >> 6 for a
+// face entry with kerning.  A face entry stands for one size, so the answer
+// never changes and caching it changes no result.
+Sint32 kerning_pixels(FaceCacheEntry *face, Uint32 left, Uint32 right);
 
 // Frees every face entry with its glyphs, newest first, releasing each
 // entry's glyphs before its face.  Leaves SDL_FaceCache null.

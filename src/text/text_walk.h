@@ -111,9 +111,7 @@ int TextWalk::run(const Uint16 *text, Sint32 &pen, Visitor &visitor) {
         const Uint32 index = char_index(face, code_point);
         Sint32 kerned_pen = pen;
         if (face->kerning && previous && index) {
-            FT_Vector kern{0, 0};
-            FT_Get_Kerning(face->face, previous, index, FT_KERNING_DEFAULT, &kern);
-            kerned_pen = pen_add(pen, static_cast<Sint32>(kern.x >> 6));
+            kerned_pen = pen_add(pen, kerning_pixels(face, previous, index));
         }
         // Tags and control characters in between keep this, so a pair is
         // kerned across them (in the new face, if a tag changed it).
