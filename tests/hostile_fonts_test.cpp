@@ -7,6 +7,7 @@
 // scalable.  Under the sanitizer build and valgrind, any bad access or leak
 // on these paths fails too.
 #include "test_support.h"
+#include "surface_checks.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -153,27 +154,6 @@ SDL_RWops *serve(const char *name) {
     return SDL_RWFromConstMem(served->empty() ? &empty : served->data(), static_cast<int>(served->size()));
 }
 
-SDL_Surface *patterned_surface() {
-    SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, 64, 32, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
-    if (!s) return nullptr;
-    auto *p = static_cast<Uint8 *>(s->pixels);
-    for (int i = 0; i < s->pitch * s->h; ++i) p[i] = static_cast<Uint8>(i * 7 + 3);
-    SDL_Rect clip = {8, 4, 48, 24};
-    SDL_SetClipRect(s, &clip);
-    return s;
-}
-
-bool same_outside_clip(const SDL_Surface *s, const std::vector<Uint8> &before) {
-    const SDL_Rect &c = s->clip_rect;
-    const auto *p = static_cast<const Uint8 *>(s->pixels);
-    for (int y = 0; y < s->h; ++y)
-        for (int x = 0; x < s->w; ++x) {
-            if (y >= c.y && y < c.y + c.h && x >= c.x && x < c.x + c.w) continue;
-            if (std::memcmp(p + y * s->pitch + 4 * x, before.data() + y * s->pitch + 4 * x, 4) != 0) return false;
-        }
-    return true;
-}
-
 bool reported_by_freetype(const char *error) {
     return std::strncmp(error, "FreeType error ", 15) == 0 || std::strncmp(error, "FreeType : Unknown error : ", 27) == 0;
 }
@@ -204,10 +184,11 @@ void try_font(const Mutation &mutation, const Uint16 *text) {
         EXPECT_TRUE(reported_by_freetype(SDL_GetError())) << SDL_GetError();
     }
 
-    SDL_Surface *surface = patterned_surface();
+    SDL_Surface *surface = vtest::patterned_surface(64, 32);
     ASSERT_NE(surface, nullptr);
-    const auto *pixels = static_cast<const Uint8 *>(surface->pixels);
-    const std::vector<Uint8> before(pixels, pixels + surface->pitch * surface->h);
+    SDL_Rect clip = {8, 4, 48, 24};
+    SDL_SetClipRect(surface, &clip);
+    const std::vector<Uint8> before = vtest::pixels_of(surface);
 
     for (const Pass &pass : kPasses) {
         FontDesc desc = vtest::describe(kHostileName, pass.size);
@@ -233,7 +214,7 @@ void try_font(const Mutation &mutation, const Uint16 *text) {
         quiet.take();
         EXPECT_EQ(measured, opened == 0 ? 0 : -1);
         EXPECT_EQ(drawn, measured);
-        EXPECT_TRUE(same_outside_clip(surface, before)) << "size " << pass.size;
+        EXPECT_TRUE(vtest::same_outside_clip(surface, before)) << "size " << pass.size;
     }
 
     SDL_FreeSurface(surface);
