@@ -44,6 +44,33 @@ inline int alpha_byte(const SDL_PixelFormat &format) {
     return SDL_BYTEORDER == SDL_LIL_ENDIAN ? low_byte : 3 - low_byte;
 }
 
+// Blits the prepared rectangle (sx, sy, sw, sh) of the scratch surface to
+// (dx, dy), and, for bold, once more bold_offset columns to the right.
+void blit_strikes(SDL_Surface *scratch, SDL_Surface *surface, int sx, int sy, int sw, int sh, int dx, int dy,
+                  int x, bool second_strike, int bold_offset) {
+    SDL_Rect source;
+    source.x = static_cast<Sint16>(sx);
+    source.y = static_cast<Sint16>(sy);
+    source.w = static_cast<Uint16>(sw);
+    source.h = static_cast<Uint16>(sh);
+    SDL_Rect target;
+    target.x = static_cast<Sint16>(dx);
+    target.y = static_cast<Sint16>(dy);
+    target.w = target.h = 0;
+    SDL_UpperBlit(scratch, &source, surface, &target);
+
+    // The second strike reuses the clipped rectangle; SDL clips it to the
+    // clip rectangle itself.  A strike whose column would wrap around in the
+    // 16 bits of an SDL_Rect isn't drawn.
+    if (second_strike && fits_position(static_cast<long long>(x) + bold_offset) &&
+        fits_position(static_cast<long long>(dx) + bold_offset)) {
+        target.x = static_cast<Sint16>(dx + bold_offset);
+        target.y = static_cast<Sint16>(dy);
+        target.w = target.h = 0;
+        SDL_UpperBlit(scratch, &source, surface, &target);
+    }
+}
+
 // Composites bitmap with its top-left at (x, y), both within the 16-bit
 // range, and, when second_strike is set, blits the same rectangle again
 // bold_offset columns to the right.
@@ -106,6 +133,26 @@ int composite_at(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, co
     Uint8 *const pixels = static_cast<Uint8 *>(scratch->pixels);
     const int pitch = scratch->pitch;
     const Uint32 blank = SDL_MapRGBA(scratch->format, desc.r, desc.g, desc.b, 0);
+    const int alpha = desc.alpha;
+    if (!italic && sx == 0 && sy == 0 && sw == width && sh == rows && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+        // The common case, an upright glyph that the clip rectangle leaves
+        // whole: the blitted rectangle is exactly the bitmap, so the colour
+        // and the coverage go in with one store per pixel, giving the very
+        // bytes the two passes below would.
+        const unsigned shift = scratch->format->Ashift;
+        for (int j = 0; j < rows; ++j) {
+            const Uint8 *coverage = bitmap.buffer + static_cast<std::ptrdiff_t>(j) * bitmap.pitch;
+            Uint32 *pixel = reinterpret_cast<Uint32 *>(pixels + static_cast<std::ptrdiff_t>(j) * pitch);
+            if (alpha == 255) {
+                for (int i = 0; i < width; ++i) pixel[i] = blank | static_cast<Uint32>(coverage[i]) << shift;
+            } else {
+                for (int i = 0; i < width; ++i)
+                    pixel[i] = blank | static_cast<Uint32>((coverage[i] * alpha) >> 8) << shift;
+            }
+        }
+        blit_strikes(scratch, surface, sx, sy, sw, sh, dx, dy, x, second_strike, bold_offset);
+        return 0;
+    }
     for (int row = sy; row < sy + sh; ++row) {
         Uint32 *pixel = reinterpret_cast<Uint32 *>(pixels + static_cast<std::ptrdiff_t>(row) * pitch) + sx;
         for (Uint32 *const end = pixel + sw; pixel < end; ++pixel) *pixel = blank;
@@ -119,7 +166,6 @@ int composite_at(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, co
     // Coverage goes into the alpha bytes of the whole bitmap, row j shifted
     // right by the slant of the R - j rows from it to below the bottom edge.
     // Only full opacity reaches alpha 255: (c * alpha) >> 8 stays below c.
-    const int alpha = desc.alpha;
     Uint8 *const alpha_base = pixels + alpha_byte(*scratch->format);
     for (int j = 0; j < rows; ++j) {
         const Uint8 *coverage = bitmap.buffer + static_cast<std::ptrdiff_t>(j) * bitmap.pitch;
@@ -132,27 +178,7 @@ int composite_at(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, co
         }
     }
 
-    SDL_Rect source;
-    source.x = static_cast<Sint16>(sx);
-    source.y = static_cast<Sint16>(sy);
-    source.w = static_cast<Uint16>(sw);
-    source.h = static_cast<Uint16>(sh);
-    SDL_Rect target;
-    target.x = static_cast<Sint16>(dx);
-    target.y = static_cast<Sint16>(dy);
-    target.w = target.h = 0;
-    SDL_UpperBlit(scratch, &source, surface, &target);
-
-    // The second strike reuses the clipped rectangle; SDL clips it to the
-    // clip rectangle itself.  A strike whose column would wrap around in the
-    // 16 bits of an SDL_Rect isn't drawn.
-    if (second_strike && fits_position(static_cast<long long>(x) + bold_offset) &&
-        fits_position(static_cast<long long>(dx) + bold_offset)) {
-        target.x = static_cast<Sint16>(dx + bold_offset);
-        target.y = static_cast<Sint16>(dy);
-        target.w = target.h = 0;
-        SDL_UpperBlit(scratch, &source, surface, &target);
-    }
+    blit_strikes(scratch, surface, sx, sy, sw, sh, dx, dy, x, second_strike, bold_offset);
     return 0;
 }
 
