@@ -337,19 +337,33 @@ void footer(Page &page, const Fonts &fonts, const std::string &out) {
 
 // ---- the window -----------------------------------------------------------
 
+// Drivers that draw nowhere a person can see a page: the dummy one, and the
+// text-mode ones SDL falls back to on a terminal without a display.
+bool invisible_driver(const char *name) {
+    for (const char *d : {"dummy", "caca", "aalib", "offscreen"})
+        if (std::strcmp(name, d) == 0) return true;
+    return false;
+}
+
 void show_in_window(SDL_Surface *page, const std::string &out) {
     const char *driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && std::strcmp(driver, "dummy") == 0) {
-        std::printf("--window: the dummy video driver has no display; the image is in %s\n", out.c_str());
+    if (driver && invisible_driver(driver)) {
+        std::printf("--window: the %s video driver has no display; the image is in %s\n", driver, out.c_str());
         return;
     }
+#if defined(__unix__) && !defined(__APPLE__)
+    if (!driver && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        std::printf("--window: no display (DISPLAY is not set); the image is in %s\n", out.c_str());
+        return;
+    }
+#endif
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::printf("--window: no display (%s); the image is in %s\n", SDL_GetError(), out.c_str());
         return;
     }
     char name[64] = "";
-    if (SDL_VideoDriverName(name, sizeof name) && std::strcmp(name, "dummy") == 0) {
-        std::printf("--window: the dummy video driver has no display; the image is in %s\n", out.c_str());
+    if (SDL_VideoDriverName(name, sizeof name) && invisible_driver(name)) {
+        std::printf("--window: the %s video driver has no display; the image is in %s\n", name, out.c_str());
         SDL_Quit();
         return;
     }
