@@ -21,7 +21,11 @@
 // ...), anything else is a missing font.  A size tag is a size the test
 // itself could blow up: to keep runs fast, set sizes above kMaxSetSize are
 // folded down and additions beyond kAddBudget turned into an unknown size
-// action.  Huge sizes still come in through the source description.
+// action.  Huge and negative sizes come in through the source description:
+// up to 4000 pixels, and beyond what FreeType accepts (65536, INT_MAX,
+// INT_MIN).  Sizes near 65535 are left to extremes_test: there one glyph
+// renders to hundreds of megabytes, which the glyph cache keeps by design,
+// and a fuzzer would only report that as running out of memory.
 //
 // Checked, with abort():
 //   - drawing leaves every pixel outside the clip rectangle unchanged;
@@ -54,7 +58,7 @@ constexpr int kSurfaceHeight = 24;
 constexpr const char *kNames[16] = {"t", "n", "c", "u", "l", "d", "b", "x",
                                     "t", "d", "c", "font.ttf", "nope", "", "T", "t"};
 constexpr int kFaceIndexes[4] = {0, 1, -1, 7};
-constexpr int kSizes[16] = {14, 16, 0, 1, -1, -20, 7, 33, 100, 250, INT_MIN, INT_MAX, 65535, 65536, 3, 20};
+constexpr int kSizes[16] = {14, 16, 0, 1, -1, -20, 7, 33, 100, 250, INT_MIN, INT_MAX, 4000, 65536, 3, 20};
 constexpr int kDepths[8] = {32, 33, 16, 24, 8, 32, 16, 32};
 constexpr int kAlphas[8] = {255, 0, 128, 1, 254, 77, 255, 255};
 constexpr int kExtremes[8] = {INT_MIN, INT_MAX, -32768, 32767, 65536 + 5, -65536 - 3, 40000, -40000};
