@@ -148,10 +148,17 @@ std::vector<Mutation> mutations_of(const Bytes &font) {
 const Bytes *served = nullptr;
 constexpr const char *kHostileName = "hostile-font";
 
+// Set when SDL itself refuses to make the data source (sdl12-compat refuses a
+// memory source of 0 bytes): the library then has no source and nothing for
+// FreeType to report.
+bool source_refused = false;
+
 SDL_RWops *serve(const char *name) {
     if (!served || std::strcmp(name, kHostileName) != 0) return nullptr;
     static const unsigned char empty = 0;
-    return SDL_RWFromConstMem(served->empty() ? &empty : served->data(), static_cast<int>(served->size()));
+    SDL_RWops *source = SDL_RWFromConstMem(served->empty() ? &empty : served->data(), static_cast<int>(served->size()));
+    source_refused = source == nullptr;
+    return source;
 }
 
 bool reported_by_freetype(const char *error) {
@@ -180,7 +187,7 @@ void try_font(const Mutation &mutation, const Uint16 *text) {
     FT_Face direct = VellixFaceLoad(serve(kHostileName), 0);
     if (direct) {
         FT_Done_Face(direct);
-    } else {
+    } else if (!source_refused) {
         EXPECT_TRUE(reported_by_freetype(SDL_GetError())) << SDL_GetError();
     }
 
@@ -199,7 +206,7 @@ void try_font(const Mutation &mutation, const Uint16 *text) {
         vtest::StdoutCapture capture;
         const int opened = VellixGetFontFace(&desc);
         const std::string printed = capture.take();
-        if (opened != 0) {
+        if (opened != 0 && !source_refused) {
             const bool not_scalable = printed.find("is not scalable !") != std::string::npos;
             EXPECT_TRUE(not_scalable || reported_by_freetype(SDL_GetError()))
                 << "size " << pass.size << ", face " << pass.face_index << ": error \"" << SDL_GetError()

@@ -70,20 +70,12 @@ extern "C" VELLIX_API int SDL_RenderTextUNICODE(SDL_Surface *surface, int x, int
 
 extern "C" VELLIX_API int SDL_RenderTextWIDE(SDL_Surface *surface, int x, int y, const Uint16 *text,
                                              const FontDesc *src, FontDesc *dst) {
-    using namespace vellix::detail;
-    if (!text || text[0] == 0) return 0;
-    if (!src) return -1;
-    const UnicodeCopy copy{wide_to_unicode(text)};
-    if (!copy.text) return -1;
-    return SDL_RenderTextUNICODE(surface, x, y, copy.text, src, dst);
+    return vellix::detail::through_unicode_copy(text, src, vellix::detail::wide_to_unicode,
+        [&](const Uint16 *units) { return SDL_RenderTextUNICODE(surface, x, y, units, src, dst); });
 }
 
 extern "C" VELLIX_API int SDL_RenderTextASCII(SDL_Surface *surface, int x, int y, const char *text,
                                               const FontDesc *src, FontDesc *dst) {
-    using namespace vellix::detail;
-    if (!text || text[0] == 0) return 0;
-    if (!src) return -1;
-    const UnicodeCopy copy{ascii_to_unicode(text)};
-    if (!copy.text) return -1;
-    return SDL_RenderTextUNICODE(surface, x, y, copy.text, src, dst);
+    return vellix::detail::through_unicode_copy(text, src, vellix::detail::ascii_to_unicode,
+        [&](const Uint16 *units) { return SDL_RenderTextUNICODE(surface, x, y, units, src, dst); });
 }

@@ -35,13 +35,6 @@ inline Sint32 pen_add(Sint32 pen, Sint32 delta) {
     return static_cast<Sint32>(static_cast<Uint32>(pen) + static_cast<Uint32>(delta));
 }
 
-// The temporary UNICODE copy a WIDE or ASCII call makes, freed when the
-// call returns; null when memory ran out.
-struct UnicodeCopy {
-    Uint16 *text;
-    ~UnicodeCopy() { std::free(text); }
-};
-
 // A walk owns the working copy of the caller's description for one call.
 //
 // History: the working copy starts with the source's history, so the call

@@ -73,42 +73,23 @@ Uint16 *utf8_to_unicode(const char *text) {
     return out;
 }
 
-namespace {
-
-struct FreeUnits {
-    void operator()(Uint16 *units) const { std::free(units); }
-};
-using UnitsHolder = std::unique_ptr<Uint16, FreeUnits>;
-
-}  // namespace
 }  // namespace vellix::detail
 
 // Like their ASCII and WIDE siblings, the UTF-8 calls touch nothing for an
-// empty text and refuse a missing source description.  A text that can't be converted for want of memory fails with
-// SDL's out-of-memory error, before anything is drawn or written.
+// empty text and refuse a missing source description.
 extern "C" VELLIX_API int SDL_GetTextSizeUTF8(const char *text, const FontDesc *src, FontDesc *dst,
                                               Sint32 *width, Sint32 *max_rows, Sint32 *max_top,
                                               Sint32 *line_skip, Sint32 *height, Sint32 *ascent,
                                               Sint32 *descent) {
-    if (!text || text[0] == 0) return 0;
-    if (!src) return -1;
-    vellix::detail::UnitsHolder units(vellix::detail::utf8_to_unicode(text));
-    if (!units) {
-        SDL_OutOfMemory();
-        return -1;
-    }
-    return SDL_GetTextSizeUNICODE(units.get(), src, dst, width, max_rows, max_top, line_skip, height,
-                                  ascent, descent);
+    return vellix::detail::through_unicode_copy(text, src, vellix::detail::utf8_to_unicode,
+        [&](const Uint16 *units) {
+            return SDL_GetTextSizeUNICODE(units, src, dst, width, max_rows, max_top, line_skip, height,
+                                          ascent, descent);
+        });
 }
 
 extern "C" VELLIX_API int SDL_RenderTextUTF8(SDL_Surface *surface, int x, int y, const char *text,
                                              const FontDesc *src, FontDesc *dst) {
-    if (!text || text[0] == 0) return 0;
-    if (!src) return -1;
-    vellix::detail::UnitsHolder units(vellix::detail::utf8_to_unicode(text));
-    if (!units) {
-        SDL_OutOfMemory();
-        return -1;
-    }
-    return SDL_RenderTextUNICODE(surface, x, y, units.get(), src, dst);
+    return vellix::detail::through_unicode_copy(text, src, vellix::detail::utf8_to_unicode,
+        [&](const Uint16 *units) { return SDL_RenderTextUNICODE(surface, x, y, units, src, dst); });
 }
