@@ -67,6 +67,39 @@ struct Snapshot {
 // snapshot.
 bool unchanged_outside_clip(const SDL_Surface *surface, const Snapshot &before);
 
+// The value of a UNICODE unit (big-endian in memory).
+inline unsigned value_of(const Uint16 *unit) {
+    const auto *bytes = reinterpret_cast<const unsigned char *>(unit);
+    return (static_cast<unsigned>(bytes[0]) << 8) | bytes[1];
+}
+
+// Length of the tag at text[0] as the tag syntax gives it, or -1 when the
+// text's terminator comes before the tag's last unit.
+inline long tag_length(const Uint16 *text) {
+    long pos = 1;
+    const auto take = [&](unsigned &value) {
+        value = value_of(&text[pos]);
+        if (value == 0) return false;
+        ++pos;
+        return true;
+    };
+    unsigned flags = 0, unit = 0;
+    if (!take(flags)) return -1;
+    flags &= 0xFF;
+    if (flags == TAG_STEP_BACK) return 2;
+    constexpr int kUnits[5] = {2, 2, 1, 3, 1};  // style, size, alpha, colour, face index
+    for (int bit = 0; bit < 5; ++bit)
+        if (flags & (1u << bit))
+            for (int i = 0; i < kUnits[bit]; ++i)
+                if (!take(unit)) return -1;
+    if (flags & TAG_NAME) {
+        do {
+            if (!take(unit)) return -1;
+        } while (unit != 1);
+    }
+    return pos;
+}
+
 // Calls abort() when the condition is false, after naming the line of the
 // check that failed: the fuzzer then keeps the input.
 inline void check(bool condition, const char *file = __builtin_FILE(), int line = __builtin_LINE()) {
