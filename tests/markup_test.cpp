@@ -2,6 +2,7 @@
 // markup gets, what the tags do to a description, and drawing markup text
 // against drawing the same tags written by hand.
 #include "test_support.h"
+#include "unicode_units.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,25 +11,9 @@
 
 namespace {
 
-// The code points of a UNICODE text, terminator excluded.
-std::vector<unsigned> code_points(const Uint16 *text) {
-    std::vector<unsigned> out;
-    for (const auto *bytes = reinterpret_cast<const unsigned char *>(text); bytes[0] || bytes[1]; bytes += 2) {
-        out.push_back(static_cast<unsigned>(bytes[0] << 8 | bytes[1]));
-    }
-    return out;
-}
-
-// A UNICODE text (big-endian units, zero-terminated) of the given code points.
-std::vector<Uint16> unicode(const std::vector<unsigned> &values) {
-    std::vector<Uint16> out(values.size() + 1, 0);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        auto *bytes = reinterpret_cast<unsigned char *>(&out[i]);
-        bytes[0] = static_cast<unsigned char>(values[i] >> 8);
-        bytes[1] = static_cast<unsigned char>(values[i]);
-    }
-    return out;
-}
+using vtest::code_points;
+using vtest::same_pixels;
+using vtest::unicode;
 
 std::vector<unsigned> concat(std::vector<unsigned> a, const std::vector<unsigned> &b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -232,21 +217,7 @@ TEST_F(MarkupTags, EachClosingElementUndoesOneElement) {
 // Drawing markup text against hand-written tags
 // ---------------------------------------------------------------------------
 
-SDL_Surface *blank_surface() {
-    SDL_Surface *surface = SDL_CreateRGBSurface(SDL_SWSURFACE, 160, 48, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
-    if (surface) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 20, 40, 60));
-    return surface;
-}
-
-bool same_pixels(const SDL_Surface *a, const SDL_Surface *b) {
-    for (int row = 0; row < a->h; ++row) {
-        if (std::memcmp(static_cast<const Uint8 *>(a->pixels) + row * a->pitch,
-                        static_cast<const Uint8 *>(b->pixels) + row * b->pitch, a->w * 4) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
+SDL_Surface *blank_surface() { return vtest::filled_surface(160, 48, 20, 40, 60); }
 
 struct RoundTrip {
     const char *name;

@@ -11,6 +11,7 @@ namespace {
 
 using walk::LineMetrics;
 using walk::Probe;
+using walk::sentinel;
 using walk::Text;
 
 constexpr int kCrisp = FIXTURE_CRISP_SIZE;
@@ -49,23 +50,7 @@ LineMetrics fold(std::initializer_list<LineMetrics> faces) {
     return m;
 }
 
-FontDesc sentinel() {
-    FontDesc d;
-    std::memset(&d, 0x5A, sizeof d);
-    return d;
-}
-
-class MeasureTest : public vtest::LibraryTest {
-protected:
-    void SetUp() override {
-        vtest::LibraryTest::SetUp();
-        std::snprintf(SDL_DefaultFont.name, sizeof SDL_DefaultFont.name, "%s", walk::crisp_path());
-        desc = vtest::describe(walk::crisp_path(), kCrisp);
-    }
-
-    FontDesc desc;
-    Probe crisp{walk::crisp_path(), kCrisp};
-};
+class MeasureTest : public walk::CrispTest {};
 
 // ---------------------------------------------------------------------------
 // Width and glyph sizes
@@ -356,13 +341,7 @@ TEST_F(MeasureTest, FallbackLeavesTheDefaultsOwnHistoryAlone) {
 // ---------------------------------------------------------------------------
 
 TEST_F(MeasureTest, UnendedTagsAreCountedWithoutADestination) {
-    struct Case {
-        const char *what;
-        int carried;
-        Text text;
-        const char *printed;
-    };
-    Case cases[] = {
+    walk::UnendedCase cases[] = {
         {"two left open", 0, Text("A").size_set(20).chars("A").colour(9, 9, 9),
          "Invalid font change tagging - 2 unended tag(s) !\n"},
         {"three carried in, two more", 3, Text("A").nothing().chars("V").colour(9, 9, 9),
@@ -372,7 +351,7 @@ TEST_F(MeasureTest, UnendedTagsAreCountedWithoutADestination) {
         {"empty text, one carried in", 1, Text(), "Invalid font change tagging - 1 unended tag(s) !\n"},
         {"bracketed", 0, Text().size_set(20).chars("A").step_back(), ""},
     };
-    for (Case &c : cases) {
+    for (walk::UnendedCase &c : cases) {
         SCOPED_TRACE(c.what);
         FontDesc src = desc;
         walk::push_records(src, c.carried);

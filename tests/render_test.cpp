@@ -12,31 +12,14 @@ using walk::Colour;
 using walk::GlyphBox;
 using walk::Picture;
 using walk::Probe;
+using walk::sentinel;
 using walk::Surface;
 using walk::Text;
 
 constexpr int kCrisp = FIXTURE_CRISP_SIZE;
 constexpr Colour kBackground{10, 20, 30};
 
-class RenderTest : public vtest::LibraryTest {
-protected:
-    void SetUp() override {
-        vtest::LibraryTest::SetUp();
-        // The default description falls back to the fixture, at its own
-        // default size of 14.
-        std::snprintf(SDL_DefaultFont.name, sizeof SDL_DefaultFont.name, "%s", walk::crisp_path());
-        desc = vtest::describe(walk::crisp_path(), kCrisp);
-    }
-
-    FontDesc desc;
-    Probe crisp{walk::crisp_path(), kCrisp};
-};
-
-FontDesc sentinel() {
-    FontDesc d;
-    std::memset(&d, 0x5A, sizeof d);
-    return d;
-}
+class RenderTest : public walk::CrispTest {};
 
 // ---------------------------------------------------------------------------
 // Glyphs
@@ -331,13 +314,7 @@ TEST_F(RenderTest, SameSourceAndDestinationCarryAnOpenColourTag) {
 }
 
 TEST_F(RenderTest, UnendedTagsAreCountedWithoutADestination) {
-    struct Case {
-        const char *what;
-        int carried;
-        Text text;
-        const char *printed;
-    };
-    Case cases[] = {
+    walk::UnendedCase cases[] = {
         {"two left open", 0, Text("A").colour(9, 9, 9).chars("H").size_set(20).chars("A"),
          "Invalid font change tagging - 2 unended tag(s) !\n"},
         {"three carried in, two more", 3, Text("A").colour(9, 9, 9).nothing(),
@@ -345,7 +322,7 @@ TEST_F(RenderTest, UnendedTagsAreCountedWithoutADestination) {
         {"bracketed", 0, Text("A").colour(9, 9, 9).chars("H").step_back(), ""},
         {"empty text, one carried in", 1, Text(), "Invalid font change tagging - 1 unended tag(s) !\n"},
     };
-    for (Case &c : cases) {
+    for (walk::UnendedCase &c : cases) {
         SCOPED_TRACE(c.what);
         FontDesc src = desc;
         walk::push_records(src, c.carried);

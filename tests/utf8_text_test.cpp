@@ -1,6 +1,7 @@
 // UTF-8 text: the code points well-formed and malformed input decodes to,
 // and the UTF-8 drawing and measuring calls against the UNICODE calls.
 #include "test_support.h"
+#include "unicode_units.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,10 @@
 #include <vector>
 
 namespace {
+
+using vtest::code_points;
+using vtest::same_pixels;
+using vtest::unicode;
 
 constexpr unsigned R = 0xFFFD;  // the replacement character
 
@@ -45,26 +50,6 @@ const std::vector<DecodeCase> &decode_cases() {
     return cases;
 }
 
-// The code points of a UNICODE text, terminator excluded.
-std::vector<unsigned> code_points(const Uint16 *text) {
-    std::vector<unsigned> out;
-    for (const auto *bytes = reinterpret_cast<const unsigned char *>(text); bytes[0] || bytes[1]; bytes += 2) {
-        out.push_back(static_cast<unsigned>(bytes[0] << 8 | bytes[1]));
-    }
-    return out;
-}
-
-// A UNICODE text (big-endian units, zero-terminated) of the given code points.
-std::vector<Uint16> unicode(const std::vector<unsigned> &values) {
-    std::vector<Uint16> out(values.size() + 1, 0);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        auto *bytes = reinterpret_cast<unsigned char *>(&out[i]);
-        bytes[0] = static_cast<unsigned char>(values[i] >> 8);
-        bytes[1] = static_cast<unsigned char>(values[i]);
-    }
-    return out;
-}
-
 // The markup converter decodes its text runs with the decoder of the UTF-8
 // calls, and hands back the units it made: without braces the markup is
 // plain UTF-8 text.
@@ -83,21 +68,7 @@ TEST(Utf8Decoding, GivesOneUnitPerCodePointAndOneReplacementPerMaximalSubpart) {
 
 class Utf8Calls : public vtest::LibraryTest {};
 
-SDL_Surface *blank_surface() {
-    SDL_Surface *surface = SDL_CreateRGBSurface(SDL_SWSURFACE, 200, 40, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
-    if (surface) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 10, 20, 30));
-    return surface;
-}
-
-bool same_pixels(const SDL_Surface *a, const SDL_Surface *b) {
-    for (int row = 0; row < a->h; ++row) {
-        if (std::memcmp(static_cast<const Uint8 *>(a->pixels) + row * a->pitch,
-                        static_cast<const Uint8 *>(b->pixels) + row * b->pitch, a->w * 4) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
+SDL_Surface *blank_surface() { return vtest::filled_surface(200, 40, 10, 20, 30); }
 
 struct Metrics {
     int result;

@@ -79,6 +79,15 @@ inline void push_records(FontDesc &desc, int n) {
     }
 }
 
+// A text and the records carried into it, with what a call without a
+// destination prints about the tags it leaves unended.
+struct UnendedCase {
+    const char *what;
+    int carried;
+    Text text;
+    const char *printed;
+};
+
 inline int history_length(const FontDesc &desc) {
     int n = 0;
     for (const FontChangeRecord *r = desc.history; r; r = r->next) ++n;
@@ -293,5 +302,32 @@ private:
 
 // The crisp main fixture at its crisp size.
 inline const char *crisp_path() { return FIXTURE_PATH(FIXTURE_FONT); }
+
+// ---------------------------------------------------------------------------
+// The fixture of the drawing and measuring tests
+// ---------------------------------------------------------------------------
+
+// The library started; the default description falls back to the crisp
+// fixture, at its own default size of 14; desc describes the fixture at its
+// crisp size, and crisp is FreeType's view of it.
+class CrispTest : public vtest::LibraryTest {
+protected:
+    void SetUp() override {
+        vtest::LibraryTest::SetUp();
+        std::snprintf(SDL_DefaultFont.name, sizeof SDL_DefaultFont.name, "%s", crisp_path());
+        desc = vtest::describe(crisp_path(), FIXTURE_CRISP_SIZE);
+    }
+
+    FontDesc desc;
+    Probe crisp{crisp_path(), FIXTURE_CRISP_SIZE};
+};
+
+// A description whose every byte is 0x5A, so that what a call writes into it
+// shows.
+inline FontDesc sentinel() {
+    FontDesc d;
+    std::memset(&d, 0x5A, sizeof d);
+    return d;
+}
 
 }  // namespace walk
