@@ -217,6 +217,40 @@ TEST_F(FaceCacheTest, TwoSizesTwoEntriesNewestFirst) {
     EXPECT_EQ(wide.face->face->face_index, FIXTURE_COLLECTION_WIDE_FACE);
 }
 
+// The glyph index of a character is whatever the face's character map in
+// force says, also after a host selects another map on a cached face: the
+// tallest glyph measured for U+00E9 is é under the Unicode map and È under
+// the Apple Roman one.
+TEST_F(FaceCacheTest, CharacterLookupsFollowTheFacesCharacterMap) {
+    FontDesc desc = describe(VELLIX_DEJAVU_SANS, 20);
+    ASSERT_EQ(VellixGetFontFace(&desc), 0) << SDL_GetError();
+    const FT_Face face = desc.face->face;
+    const FT_CharMap unicode = face->charmap;
+    FT_CharMap roman = nullptr;
+    for (int i = 0; i < face->num_charmaps; ++i)
+        if (face->charmaps[i]->encoding == FT_ENCODING_APPLE_ROMAN) roman = face->charmaps[i];
+    ASSERT_TRUE(unicode && roman);
+
+    Uint16 text[2] = {0, 0};
+    reinterpret_cast<Uint8 *>(text)[1] = 0xE9;
+    const FT_CharMap maps[] = {unicode, roman, unicode, roman};
+    Sint32 tops[2] = {0, 0};
+    for (int step = 0; step < 4; ++step) {
+        ASSERT_EQ(FT_Set_Charmap(face, maps[step]), 0);
+        const FT_UInt index = FT_Get_Char_Index(face, 0xE9);
+        const GlyphCacheEntry *expected = VellixGetGlyph(&desc, index);
+        ASSERT_NE(expected, nullptr) << "step " << step;
+        tops[step % 2] = expected->top;
+        Sint32 max_top = -1;
+        ASSERT_EQ(SDL_GetTextSizeUNICODE(text, &desc, nullptr, nullptr, nullptr, &max_top, nullptr, nullptr,
+                                         nullptr, nullptr),
+                  0);
+        EXPECT_EQ(max_top, expected->top) << "step " << step << ": glyph " << index;
+    }
+    EXPECT_NE(tops[0], tops[1]) << "the two glyphs must be told apart";
+    ASSERT_EQ(FT_Set_Charmap(face, unicode), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Failures
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 extern "C" {
 VELLIX_API FaceCacheEntry *SDL_FaceCache = nullptr;
@@ -91,7 +92,13 @@ FaceCacheEntry *open_entry(const FontDesc &desc) {
 
 FT_UInt char_index(FaceCacheEntry *face, FT_ULong code_point) {
     if (code_point > 0xFFFF) return FT_Get_Char_Index(face->face, code_point);
-    Uint32 *&page = face_record(face)->char_pages[code_point >> kCharPageBits];
+    FaceRecord *record = face_record(face);
+    if (record->char_map != face->face->charmap) {
+        for (Uint32 *old_page : record->char_pages)
+            if (old_page) std::memset(old_page, 0, kCharPageSize * sizeof(Uint32));
+        record->char_map = face->face->charmap;
+    }
+    Uint32 *&page = record->char_pages[code_point >> kCharPageBits];
     if (!page) {
         page = static_cast<Uint32 *>(std::calloc(kCharPageSize, sizeof(Uint32)));
         // Without a page the answer is simply not cached.

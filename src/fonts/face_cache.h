@@ -40,6 +40,7 @@ struct FaceRecord {
     GlyphIndex glyph_index;
     KernIndex kern_pairs;
     Uint32 *char_pages[kCharPageCount];  // lazily allocated pages
+    FT_CharMap char_map;                 // the face's map the pages answer for
 };
 
 static_assert(std::is_standard_layout_v<FaceRecord> && offsetof(FaceRecord, entry) == 0,
@@ -47,9 +48,10 @@ static_assert(std::is_standard_layout_v<FaceRecord> && offsetof(FaceRecord, entr
 
 inline FaceRecord *face_record(FaceCacheEntry *face) { return reinterpret_cast<FaceRecord *>(face); }
 
-// Cached FT_Get_Char_Index for a face entry (the answer never changes for a
-// face, so caching it changes no result).  Constant time for code points
-// already looked up.
+// Cached FT_Get_Char_Index for a face entry.  The answer depends only on the
+// face's character map in force, so the pages are forgotten when a host
+// selects another one, and caching changes no result.  Constant time for
+// code points already looked up.
 FT_UInt char_index(FaceCacheEntry *face, FT_ULong code_point);
 
 // Cached FT_Get_Kerning(face, left, right, FT_KERNING_DEFAULT).x >> 6 for a
