@@ -270,6 +270,36 @@ TEST_F(Composite, OpacityScalesCoverageBelowFullAlpha) {
     }
 }
 
+// An opacity the host set outside 0 to 255 still writes one byte of
+// coverage, the low 8 bits of (c * alpha) >> 8, and leaves the colour bytes
+// alone, whether the glyph is whole or cut by the clip rectangle.
+TEST_F(Composite, OpacityOutsideItsRangeWritesOnlyTheAlphaByte) {
+    const Uint8 coverage[] = {0, 1, 2, 127, 128, 200, 254, 255};
+    Bitmap bitmap(8, 2);
+    for (int i = 0; i < 8; ++i) bitmap.at(i, 0) = bitmap.at(i, 1) = coverage[i];
+    for (const int alpha : {300, 511, -1, -128, 0x7FFFFFFF, -0x7FFFFFFF}) {
+        FontDesc desc = coloured(kText);
+        desc.alpha = alpha;
+        for (const int x : {2, -1}) {  // whole, then cut by the left edge
+            const std::string what = "alpha " + std::to_string(alpha) + " at column " + std::to_string(x);
+            SurfacePtr s = filled(kXrgb, 12, 4);
+            SurfacePtr before = copy_of(s.get());
+            ASSERT_EQ(VellixBlitFTBitmap(s.get(), &bitmap.ft(), x, 1, &desc), 0) << what;
+            for (int i = x < 0 ? -x : 0; i < 8; ++i) {
+                const Uint8 want = static_cast<Uint8>((static_cast<long long>(coverage[i]) * alpha) >> 8);
+                const Rgba p = scratch_pixel(i, 0);
+                EXPECT_EQ(int(p.a), int(want)) << what << " coverage " << int(coverage[i]);
+                EXPECT_TRUE(p.r == kText.r && p.g == kText.g && p.b == kText.b)
+                    << what << " coverage " << int(coverage[i]) << ": colour " << int(p.r) << ", " << int(p.g)
+                    << ", " << int(p.b);
+                EXPECT_EQ(get_pixel(s.get(), x + i, 1),
+                          reference_blit(s.get(), get_pixel(before.get(), x + i, 1), kText, want))
+                    << what << " coverage " << int(coverage[i]);
+            }
+        }
+    }
+}
+
 TEST_F(Composite, AlphaZeroDrawsNothingAndMakesNoScratchSurface) {
     Bitmap bitmap(6, 6);
     SurfacePtr s = filled(kArgb, 16, 16);
@@ -408,13 +438,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ClipCase{"ItalicTouchingLeftEdge", 3, 25, 5, 50, true, true}),
     [](const ::testing::TestParamInfo<ClipCase> &info) { return std::string(info.param.name); });
 
-// A glyph cut by the clip rectangle, in a new colour, after a bigger glyph
-// in another colour filled the scratch surface: only the new colour shows,
-// nothing beside italic rows, and of the scratch surface only the blitted
-// rectangle is prepared.
+// A glyph cut by the clip rectangle or whole, in a new colour, after a
+// bigger glyph in another colour filled the scratch surface: only the new
+// colour shows, nothing beside italic rows nor where the new glyph has no
+// coverage, and of the scratch surface only the blitted rectangle is
+// prepared.
 TEST_F(Composite, ClippedGlyphShowsNoTraceOfTheGlyphBefore) {
     Bitmap big(16, 16);
     Bitmap glyph(12, 12);
+    glyph.at(0, 0) = glyph.at(11, 11) = glyph.at(5, 7) = 0;
+    glyph.at(6, 7) = 90;
     struct Case {
         const char *name;
         int x, y;
@@ -424,7 +457,8 @@ TEST_F(Composite, ClippedGlyphShowsNoTraceOfTheGlyphBefore) {
     for (const bool italic : {false, true}) {
         const int full_width = italic ? 12 + 3 : 12;  // 12 italic rows add 3 columns
         for (const Case c : {Case{"cut left and top", 4, 6, {6, 4, Uint16(full_width - 6), 8}},
-                             Case{"cut right and bottom", 24, 26, {0, 0, 6, 4}}}) {
+                             Case{"cut right and bottom", 24, 26, {0, 0, 6, 4}},
+                             Case{"whole", 14, 14, {0, 0, Uint16(full_width), 12}}}) {
             const std::string what = std::string(c.name) + (italic ? ", italic" : "");
             SurfacePtr first = filled(kXrgb, 20, 20);
             const FontDesc red = coloured(kRed);

@@ -27,6 +27,15 @@ constexpr double kItalicSlant = static_cast<double>(0.26f);
 // negative).
 inline int italic_shift(int rows_below) { return static_cast<int>(rows_below * kItalicSlant); }
 
+// The alpha byte for coverage c at an opacity other than 255: the low 8
+// bits of (c * alpha) >> 8, so that an opacity below 255 never reaches full
+// alpha and one the host set outside 0 to 255 still fills only this byte.
+// Worked in unsigned arithmetic, whose low bits are those of the exact
+// product, so that no opacity overflows.
+inline Uint8 scaled_coverage(Uint8 c, int alpha) {
+    return static_cast<Uint8>((static_cast<Uint32>(c) * static_cast<Uint32>(alpha)) >> 8);
+}
+
 // Whether a position travels in an SDL_Rect without wrapping around.
 constexpr bool fits_position(long long v) { return v >= -32768 && v <= 32767; }
 
@@ -147,7 +156,7 @@ int composite_at(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, co
                 for (int i = 0; i < width; ++i) pixel[i] = blank | static_cast<Uint32>(coverage[i]) << shift;
             } else {
                 for (int i = 0; i < width; ++i)
-                    pixel[i] = blank | static_cast<Uint32>((coverage[i] * alpha) >> 8) << shift;
+                    pixel[i] = blank | static_cast<Uint32>(scaled_coverage(coverage[i], alpha)) << shift;
             }
         }
         blit_strikes(scratch, surface, sx, sy, sw, sh, dx, dy, x, second_strike, bold_offset);
@@ -174,7 +183,7 @@ int composite_at(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, co
         if (alpha == 255) {
             for (int i = 0; i < width; ++i) out[i * 4] = coverage[i];
         } else {
-            for (int i = 0; i < width; ++i) out[i * 4] = static_cast<Uint8>((coverage[i] * alpha) >> 8);
+            for (int i = 0; i < width; ++i) out[i * 4] = scaled_coverage(coverage[i], alpha);
         }
     }
 
