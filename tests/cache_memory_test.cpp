@@ -217,6 +217,56 @@ TEST_F(CacheMemoryTest, GlyphLookupSurvivesEachFailedAllocation) {
     EXPECT_EQ(cached, 41u) << "each glyph cached once";
 }
 
+// A first and a repeated start-up against each failed allocation.  A start
+// that fails changes nothing and holds no memory; a repeated start with no
+// room to keep the running library goes on with it, so the faces opened in
+// it stay usable, and frees the library it had just made.
+TEST_F(CacheMemoryTest, StartUpSurvivesEachFailedAllocation) {
+    SDL_SetError("ready");  // SDL's error string may be set up on first use
+    bool kept_running = false;
+    for (int repeated = 0; repeated <= 1; ++repeated) {
+        for (long n = 0;; ++n) {
+            ASSERT_EQ(SDL_DoneFreeType(), 0) << SDL_GetError();
+            FontDesc desc = describe(FIXTURE_PATH(FIXTURE_FONT), 14);
+            if (repeated) {
+                ASSERT_EQ(SDL_InitFreeType(), 0);
+                ASSERT_EQ(VellixGetFontFace(&desc), 0) << SDL_GetError();
+            }
+            const FT_Library running = VellixLibrary;
+            SDL_DefaultFont.size = 99;
+            Watch watch(n);
+            const int result = SDL_InitFreeType();
+            watch.stop();
+            const std::string what = (repeated ? "repeated start, allocation " : "start, allocation ") +
+                                     std::to_string(n);
+            if (result != 0) {
+                ASSERT_TRUE(watch.failure_happened()) << what;
+                EXPECT_EQ(SDL_DefaultFont.size, 99) << what;
+                EXPECT_EQ(VellixLibrary, running) << what;
+                EXPECT_EQ(watch.live_blocks(), 0) << what;
+                EXPECT_EQ(std::string(SDL_GetError()).rfind("FreeType error ", 0), 0u) << what << ": " << SDL_GetError();
+                if (!repeated) {
+                    ASSERT_EQ(SDL_InitFreeType(), 0) << what;
+                }
+            } else {
+                EXPECT_EQ(SDL_DefaultFont.size, 14) << what;
+                ASSERT_NE(VellixLibrary, nullptr) << what;
+                if (VellixLibrary == running) {
+                    EXPECT_TRUE(repeated && watch.failure_happened()) << what;
+                    EXPECT_EQ(watch.live_blocks(), 0) << what << ": the new library is not freed";
+                    kept_running = true;
+                }
+                if (repeated) {
+                    EXPECT_NE(VellixGetGlyph(&desc, 1), nullptr) << what;
+                }
+            }
+            if (!watch.failure_happened()) break;
+            ASSERT_LT(n, 100000) << "runaway";
+        }
+    }
+    EXPECT_TRUE(kept_running) << "no repeated start ran out of room for the running library";
+}
+
 // Shut-down frees the glyph entries of each face from the head of its list,
 // newest first, and all of a newer face's before any of an older one's.
 TEST_F(CacheMemoryTest, ShutDownFreesGlyphsNewestFirst) {
