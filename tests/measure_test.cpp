@@ -87,6 +87,33 @@ TEST_F(MeasureTest, WidthIsThePenAdvanceWithKerningAndBold) {
     }
 }
 
+// A glyph FreeType can't load adds its kerning and nothing else: no
+// advance, no bold extra, no rows.  The character after it is still kerned
+// against it.
+TEST_F(MeasureTest, GlyphThatFailsToLoadAddsOnlyItsKerning) {
+    const std::string path = walk::font_with_broken_glyph('V');
+    ASSERT_FALSE(path.empty());
+    Probe broken(path.c_str(), kCrisp);
+    ASSERT_TRUE(broken.ok());
+    ASSERT_EQ(broken.glyph('V').rows, 0) << "V still loads";
+    ASSERT_NE(crisp.kern('A', 'V'), 0);
+    const int a = crisp.advance('A'), bold = crisp.metrics().bold_offset;
+    for (int style : {0, STYLE_BOLD}) {
+        SCOPED_TRACE(style);
+        FontDesc d = vtest::describe(path.c_str(), kCrisp);
+        d.style = style;
+        Text text("AVA");
+        Size got;
+        vtest::StdoutCapture out;
+        ASSERT_EQ(measure(text, &d, nullptr, got), 0);
+        EXPECT_EQ(out.take(), "");
+        const int extra = style ? bold : 0;
+        EXPECT_EQ(got.width, a + extra + crisp.kern('A', 'V') + crisp.kern('V', 'A') + a + extra);
+        EXPECT_EQ(got.max_rows, crisp.glyph('A').rows);
+        EXPECT_EQ(got.max_top, crisp.glyph('A').top);
+    }
+}
+
 // Tags between the two characters of a pair don't stop the kerning.
 TEST_F(MeasureTest, KerningReachesAcrossTags) {
     Text text("A");
@@ -257,16 +284,23 @@ TEST_F(MeasureTest, EachLineMetricIsFoldedOnItsOwn) {
 // Fallback
 // ---------------------------------------------------------------------------
 
+// Measures chars from a description of the missing font in the given
+// style, which falls back to the default with its message.
+void measure_missing(const char *chars, int style, FontDesc *dst, Size &got) {
+    FontDesc missing = vtest::describe(FIXTURE_MISSING_FONT, kCrisp);
+    missing.style = style;
+    Text text(chars);
+    vtest::StdoutCapture out;
+    ASSERT_EQ(measure(text, &missing, dst, got), 0);
+    EXPECT_EQ(out.take(), "Can`t find font " FIXTURE_MISSING_FONT " - using default");
+}
+
 TEST_F(MeasureTest, MissingFontIsMeasuredInTheDefaultWithoutLineBreaks) {
     Probe fallback(walk::crisp_path(), SDL_DefaultFont.size);
-    FontDesc missing = vtest::describe(FIXTURE_MISSING_FONT, kCrisp);
-    missing.style = STYLE_BOLD;  // the default's style replaces it
-    Text text("AV");
     Size got;
     FontDesc dst = sentinel();
-    vtest::StdoutCapture out;
-    ASSERT_EQ(measure(text, &missing, &dst, got), 0);
-    EXPECT_EQ(out.take(), "Can`t find font " FIXTURE_MISSING_FONT " - using default");
+    // The default's style replaces bold.
+    measure_missing("AV", STYLE_BOLD, &dst, got);
     EXPECT_EQ(got.width, fallback.width("AV"));
     EXPECT_EQ(got.max_rows, std::max(fallback.glyph('A').rows, fallback.glyph('V').rows));
     expect_lines(got, fallback.metrics());
@@ -299,6 +333,31 @@ TEST_F(MeasureTest, FallbackDropsTheRecordsPushedBeforeIt) {
     ASSERT_EQ(measure(more, &carrying, nullptr, got), 0);
     EXPECT_EQ(again.take(), "Can`t find font " FIXTURE_MISSING_FONT " - using default"
                             "Invalid font change tagging - 1 unended tag(s) !\n");
+}
+
+// The fallback takes the default's face as it is, without comparing keys,
+// even when it was left there from another size; the next character
+// compares them and finds the face of the default's own key.
+TEST_F(MeasureTest, FallbackTakesTheDefaultsFaceAsItIsAndTheNextCharacterComparesKeys) {
+    Probe at14(walk::crisp_path(), SDL_DefaultFont.size), at20(walk::crisp_path(), 20);
+    ASSERT_NE(at14.advance('A'), at20.advance('A'));
+    FontDesc larger = SDL_DefaultFont;
+    larger.size = 20;
+    ASSERT_EQ(VellixGetFontFace(&larger), 0);
+    SDL_DefaultFont.face = larger.face;
+
+    Size got;
+    FontDesc dst = sentinel();
+    measure_missing("AA", 0, &dst, got);
+    EXPECT_EQ(got.width, at20.advance('A') + at14.kern('A', 'A') + at14.advance('A'));
+    expect_lines(got, fold({at20.metrics(), at14.metrics()}));
+
+    FontDesc own = SDL_DefaultFont;
+    own.face = nullptr;
+    ASSERT_EQ(VellixGetFontFace(&own), 0);
+    EXPECT_NE(own.face, larger.face);
+    EXPECT_EQ(dst.face, own.face);
+    EXPECT_EQ(SDL_DefaultFont.face, larger.face);
 }
 
 TEST_F(MeasureTest, MissingDefaultFontGivesMinusOneAndWritesNothing) {

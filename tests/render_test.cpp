@@ -166,6 +166,44 @@ TEST_F(RenderTest, ThickUnderlineReachesDownFromTheBaseline) {
     EXPECT_EQ(picture.diff(s), "");
 }
 
+// A glyph FreeType can't load draws nothing and moves the pen by its
+// kerning alone.  After the negative kerning of A,V that move is backwards:
+// its span is negative and draws no bar (cut to 16 bits, it would be a bar
+// almost 65536 columns wide).  The next character is kerned against it and
+// drawn from where the pen went back to.
+TEST_F(RenderTest, GlyphThatFailsToLoadMovesThePenByItsKerningOnly) {
+    const std::string path = walk::font_with_broken_glyph('V');
+    ASSERT_FALSE(path.empty());
+    Probe broken(path.c_str(), kCrisp);
+    ASSERT_TRUE(broken.ok());
+    ASSERT_GT(crisp.glyph('V').rows, 0);
+    ASSERT_EQ(broken.glyph('V').rows, 0) << "V still loads";
+    const int a = crisp.advance('A'), av = crisp.kern('A', 'V'), va = crisp.kern('V', 'A');
+    ASSERT_LT(av, 0);
+    ASSERT_EQ(broken.kern('A', 'V'), av);
+
+    const Colour c1{200, 1, 1}, c2{1, 200, 1}, c3{1, 1, 200};
+    FontDesc d = vtest::describe(path.c_str(), kCrisp);
+    d.style = STYLE_UNDERLINE;
+    d.r = c1.r, d.g = c1.g, d.b = c1.b;
+    Text text("A");
+    text.colour(c2.r, c2.g, c2.b).chars("V").colour(c3.r, c3.g, c3.b).chars("A");
+    Surface s(80, 40), blank(80, 40);
+    vtest::StdoutCapture out;
+    ASSERT_EQ(SDL_RenderTextUNICODE(s.get(), 5, 20, text.get(), &d, &d), 0);
+    EXPECT_EQ(out.take(), "");
+    VellixClearFontChangeHistory(&d);
+
+    const int thick = crisp.metrics().underline_height;
+    const int pen = 5 + a + av;
+    Picture picture(blank);
+    picture.glyph(crisp.glyph('A'), 5, 20, c1);
+    picture.bar(5, 20, a, thick, c1);
+    picture.glyph(crisp.glyph('A'), pen + va, 20, c3);
+    picture.bar(pen, 20, va + a, thick, c3);
+    EXPECT_EQ(picture.diff(s), "");
+}
+
 // ---------------------------------------------------------------------------
 // Kerning
 // ---------------------------------------------------------------------------

@@ -172,6 +172,17 @@ TEST_F(Utf8Calls, NullOrEmptyTextTouchesNothing) {
         EXPECT_EQ(std::memcmp(&dst, &dst_before, sizeof dst), 0);
         EXPECT_TRUE(same_pixels(surface, untouched));
     }
+    // Without a source description there is nothing to start from: -1.
+    {
+        vtest::StdoutCapture capture;
+        EXPECT_EQ(SDL_GetTextSizeUTF8("A", nullptr, &dst, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr),
+                  -1);
+        EXPECT_EQ(SDL_RenderTextUTF8(surface, 2, 20, "A", nullptr, &dst), -1);
+        EXPECT_EQ(capture.take(), "");
+        EXPECT_EQ(std::memcmp(&dst, &dst_before, sizeof dst), 0);
+        EXPECT_TRUE(same_pixels(surface, untouched));
+    }
     EXPECT_EQ(VellixClearFontChangeHistory(&src), 1) << "the source's history was left alone";
     SDL_FreeSurface(surface);
     SDL_FreeSurface(untouched);

@@ -303,6 +303,56 @@ private:
 // The crisp main fixture at its crisp size.
 inline const char *crisp_path() { return FIXTURE_PATH(FIXTURE_FONT); }
 
+// A copy of the crisp fixture, written to the test's temporary directory,
+// in which the outline of code point cp claims more contours than its data
+// holds, so that FreeType refuses to load that glyph.  Its character map
+// and kerning pairs are those of the fixture.  Returns the copy's path, or
+// an empty string when the fixture can't be read.
+inline std::string font_with_broken_glyph(unsigned cp) {
+    std::vector<unsigned char> font;
+    if (std::FILE *in = std::fopen(crisp_path(), "rb")) {
+        unsigned char chunk[4096];
+        std::size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) font.insert(font.end(), chunk, chunk + got);
+        std::fclose(in);
+    }
+    const auto be16 = [&](std::size_t at) { return static_cast<unsigned>(font[at] << 8 | font[at + 1]); };
+    const auto be32 = [&](std::size_t at) { return be16(at) << 16 | be16(at + 2); };
+    if (font.size() < 12) return {};
+    std::size_t head = 0, loca = 0, glyf = 0;
+    for (unsigned i = 0, n = be16(4); i < n; ++i) {
+        const std::size_t entry = 12 + 16 * i;
+        const std::string tag(reinterpret_cast<const char *>(&font[entry]), 4);
+        if (tag == "head") head = be32(entry + 8);
+        if (tag == "loca") loca = be32(entry + 8);
+        if (tag == "glyf") glyf = be32(entry + 8);
+    }
+    if (!head || !loca || !glyf) return {};
+
+    FT_Library library;
+    FT_Face face;
+    FT_UInt index = 0;
+    FT_Init_FreeType(&library);
+    if (FT_New_Face(library, crisp_path(), 0, &face) == 0) {
+        index = FT_Get_Char_Index(face, cp);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    if (index == 0) return {};
+
+    const bool long_offsets = be16(head + 50) != 0;
+    const std::size_t outline = glyf + (long_offsets ? be32(loca + 4 * index) : 2 * be16(loca + 2 * index));
+    font[outline] = 0x7F;  // numberOfContours
+    font[outline + 1] = 0xFF;
+
+    const std::string path = ::testing::TempDir() + "vellix-broken-glyph.ttf";
+    std::FILE *out = std::fopen(path.c_str(), "wb");
+    if (!out) return {};
+    std::fwrite(font.data(), 1, font.size(), out);
+    std::fclose(out);
+    return path;
+}
+
 // ---------------------------------------------------------------------------
 // The fixture of the drawing and measuring tests
 // ---------------------------------------------------------------------------
