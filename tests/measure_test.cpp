@@ -91,7 +91,8 @@ TEST_F(MeasureTest, WidthIsThePenAdvanceWithKerningAndBold) {
 // advance, no bold extra, no rows.  The character after it is still kerned
 // against it.
 TEST_F(MeasureTest, GlyphThatFailsToLoadAddsOnlyItsKerning) {
-    const std::string path = walk::font_with_broken_glyph('V');
+    const walk::TempFont font{walk::font_with_broken_glyph('V')};
+    const std::string &path = font.path;
     ASSERT_FALSE(path.empty());
     Probe broken(path.c_str(), kCrisp);
     ASSERT_TRUE(broken.ok());

@@ -172,7 +172,8 @@ TEST_F(RenderTest, ThickUnderlineReachesDownFromTheBaseline) {
 // almost 65536 columns wide).  The next character is kerned against it and
 // drawn from where the pen went back to.
 TEST_F(RenderTest, GlyphThatFailsToLoadMovesThePenByItsKerningOnly) {
-    const std::string path = walk::font_with_broken_glyph('V');
+    const walk::TempFont font{walk::font_with_broken_glyph('V')};
+    const std::string &path = font.path;
     ASSERT_FALSE(path.empty());
     Probe broken(path.c_str(), kCrisp);
     ASSERT_TRUE(broken.ok());

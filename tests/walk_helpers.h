@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace walk {
 
 // ---------------------------------------------------------------------------
@@ -303,6 +305,15 @@ private:
 // The crisp main fixture at its crisp size.
 inline const char *crisp_path() { return FIXTURE_PATH(FIXTURE_FONT); }
 
+// A font file of a test's own, removed when this goes (an open face keeps
+// reading it).
+struct TempFont {
+    std::string path;
+    ~TempFont() {
+        if (!path.empty()) std::remove(path.c_str());
+    }
+};
+
 // A copy of the crisp fixture, written to the test's temporary directory,
 // in which the outline of code point cp claims more contours than its data
 // holds, so that FreeType refuses to load that glyph.  Its character map
@@ -345,7 +356,9 @@ inline std::string font_with_broken_glyph(unsigned cp) {
     font[outline] = 0x7F;  // numberOfContours
     font[outline + 1] = 0xFF;
 
-    const std::string path = ::testing::TempDir() + "vellix-broken-glyph.ttf";
+    // One file per process: test programs run side by side.
+    const std::string path =
+        ::testing::TempDir() + "vellix-broken-glyph-" + std::to_string(static_cast<long>(getpid())) + ".ttf";
     std::FILE *out = std::fopen(path.c_str(), "wb");
     if (!out) return {};
     std::fwrite(font.data(), 1, font.size(), out);
