@@ -57,7 +57,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     vfuzz::default_font_available = true;
     check(SDL_InitFreeType() == 0);
 
-    if (FT_Face face = VellixFaceLoad(vfuzz::memory_filter("fuzz"), 0)) FT_Done_Face(face);
+    // A font whose units per em shrank under mutation, while its outlines
+    // kept their 2048-unit coordinates, scales them into glyphs of thousands
+    // of pixels: valid work, but every draw then writes a whole bitmap of a
+    // hundred megabytes, far too slow under instrumentation to leave time
+    // for anything else.  Such a font is only opened; huge glyphs have tests
+    // of their own.
+    bool draw = true;
+    if (FT_Face face = VellixFaceLoad(vfuzz::memory_filter("fuzz"), 0)) {
+        draw = face->units_per_EM >= 256;
+        FT_Done_Face(face);
+    }
 
     SDL_Surface *surface = vfuzz::make_surface(48, 24, 32);
     SDL_Rect clip = {4, 3, 40, 18};
@@ -66,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     static FontDesc desc;
     for (const Pass &pass : kPasses) {
+        if (!draw) break;
         std::memset(&desc, 0, sizeof desc);
         desc.r = 200;
         desc.g = 100;
