@@ -288,7 +288,8 @@ extern VELLIX_API int VellixClearFontChangeHistory(FontDesc *desc);
  * total advance; max_rows, the tallest glyph bitmap; max_top, the highest
  * bitmap top above the baseline; line_skip, height and ascent, the largest
  * of the faces used; descent, the smallest.  Returns -1, writing nothing,
- * when neither the font in force nor the default font can be opened. */
+ * when neither the font in force nor the default font can be opened (when
+ * dst is src, its history is left on the records that are still alive). */
 extern VELLIX_API int SDL_GetTextSizeUNICODE(const Uint16 *text, const FontDesc *src, FontDesc *dst,
                                              Sint32 *width, Sint32 *max_rows, Sint32 *max_top,
                                              Sint32 *line_skip, Sint32 *height, Sint32 *ascent,
@@ -339,7 +340,8 @@ extern VELLIX_API int VellixBlitFTBitmap(SDL_Surface *surface, const FT_Bitmap *
  * receives the working description at the end, history included; without
  * dst the history is freed and unended tags reported.  Returns 0, or -1 when
  * neither the font in force nor the default font can be opened (what was
- * drawn stays, dst is not written). */
+ * drawn stays; dst is not written, except that when dst is src its history
+ * is left on the records that are still alive). */
 extern VELLIX_API int SDL_RenderTextUNICODE(SDL_Surface *surface, int x, int y, const Uint16 *text,
                                             const FontDesc *src, FontDesc *dst);
 

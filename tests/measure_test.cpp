@@ -379,6 +379,39 @@ TEST_F(MeasureTest, MissingDefaultFontGivesMinusOneAndWritesNothing) {
     VellixClearFontChangeHistory(&desc);
 }
 
+// A step back in the text releases the newest record the description
+// carried in; when the call then fails, the description it shares with the
+// destination must refer to the records still alive, not the released one.
+// Without a destination the surviving records are released (leak checks
+// watch that).
+TEST_F(MeasureTest, MinusOneAfterAStepBackLeavesNoReleasedRecordBehind) {
+    std::snprintf(SDL_DefaultFont.name, sizeof SDL_DefaultFont.name, "%s", FIXTURE_MISSING_FONT);
+    walk::push_records(desc, 2);
+    FontChangeRecord *const older = desc.history->next;
+    Text text;
+    text.step_back().name(FIXTURE_MISSING_FONT).chars("A");
+    Size got;
+    vtest::StdoutCapture out;
+    EXPECT_EQ(measure(text, &desc, &desc, got), -1);
+    out.take();
+    EXPECT_TRUE(got.untouched());
+    EXPECT_EQ(desc.history, older);
+    EXPECT_EQ(walk::history_length(desc), 1);
+    // The next call with the same description steps back over the survivor.
+    Text next;
+    next.step_back();
+    std::snprintf(SDL_DefaultFont.name, sizeof SDL_DefaultFont.name, "%s", FIXTURE_PATH(FIXTURE_FONT));
+    EXPECT_EQ(measure(next, &desc, &desc, got), 0);
+    EXPECT_EQ(desc.history, nullptr);
+
+    std::snprintf(SDL_DefaultFont.name, sizeof SDL_DefaultFont.name, "%s", FIXTURE_MISSING_FONT);
+    FontDesc alone = desc;
+    walk::push_records(alone, 2);
+    vtest::StdoutCapture quiet;
+    EXPECT_EQ(measure(text, &alone, nullptr, got), -1);
+    quiet.take();
+}
+
 TEST_F(MeasureTest, FallbackLeavesTheDefaultsOwnHistoryAlone) {
     walk::push_records(SDL_DefaultFont, 2);
     FontChangeRecord *const own = SDL_DefaultFont.history;

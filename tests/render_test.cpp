@@ -309,6 +309,28 @@ TEST_F(RenderTest, MissingDefaultFontStopsWithMinusOneKeepingWhatWasDrawn) {
 
 // The default's own history stays the default's: the working copy starts
 // with none, so the step back finds nothing to pop.
+// As for measuring: a failed call leaves a description shared with its
+// destination on the records a step back in the text left alive.
+TEST_F(RenderTest, MinusOneAfterAStepBackLeavesNoReleasedRecordBehind) {
+    std::snprintf(SDL_DefaultFont.name, sizeof SDL_DefaultFont.name, "%s", FIXTURE_MISSING_FONT);
+    walk::push_records(desc, 2);
+    FontChangeRecord *const older = desc.history->next;
+    Text text;
+    text.step_back().name(FIXTURE_MISSING_FONT).chars("A");
+    Surface s(40, 20);
+    vtest::StdoutCapture out;
+    EXPECT_EQ(SDL_RenderTextUNICODE(s.get(), 2, 10, text.get(), &desc, &desc), -1);
+    out.take();
+    EXPECT_EQ(desc.history, older);
+    EXPECT_EQ(VellixClearFontChangeHistory(&desc), 1);
+
+    FontDesc alone = desc;
+    walk::push_records(alone, 2);
+    vtest::StdoutCapture quiet;
+    EXPECT_EQ(SDL_RenderTextUNICODE(s.get(), 2, 10, text.get(), &alone, nullptr), -1);
+    quiet.take();
+}
+
 TEST_F(RenderTest, FallbackLeavesTheDefaultsOwnHistoryAlone) {
     walk::push_records(SDL_DefaultFont, 1);
     FontChangeRecord *const own = SDL_DefaultFont.history;

@@ -44,7 +44,10 @@ extern "C" VELLIX_API int SDL_GetTextSizeUNICODE(const Uint16 *text, const FontD
     // earlier change of size or font.
     if (src->face) metrics.face(*src->face);
     Sint32 pen = 0;
-    if (walk.run(text, pen, metrics) != 0) return -1;
+    if (walk.run(text, pen, metrics) != 0) {
+        walk.abandon(dst, src);
+        return -1;
+    }
     walk.finish(dst);
 
     // In this order, so that width wins when it shares a variable with

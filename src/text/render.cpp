@@ -63,7 +63,10 @@ extern "C" VELLIX_API int SDL_RenderTextUNICODE(SDL_Surface *surface, int x, int
     TextWalk walk(*src, WalkMessages::drawing);
     Drawing drawing(surface, y);
     Sint32 pen = x;
-    if (walk.run(text, pen, drawing) != 0) return -1;
+    if (walk.run(text, pen, drawing) != 0) {
+        walk.abandon(dst, src);
+        return -1;
+    }
     walk.finish(dst);
     return 0;
 }

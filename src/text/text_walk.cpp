@@ -109,4 +109,15 @@ void TextWalk::finish(FontDesc *dst) {
     orphaned_ = nullptr;
 }
 
+// Only a fallback leads to -1, so the source's surviving records are all
+// kept aside by then, and the records the text pushed are released.
+void TextWalk::abandon(FontDesc *dst, const FontDesc *src) {
+    if (dst && dst == src) {
+        dst->history = orphaned_;
+    } else {
+        free_records(orphaned_);
+    }
+    orphaned_ = nullptr;
+}
+
 }  // namespace vellix::detail

@@ -42,9 +42,14 @@ inline Sint32 pen_add(Sint32 pen, Sint32 delta) {
 // walk keeps count of how many records at the top the text itself pushed,
 // so that a fallback to the default description, which replaces the whole
 // working copy, can release them instead of leaking them.  The source's own
-// records cut off by a fallback are released only when the call ends well:
-// a call that fails with -1 writes no destination, so its source (possibly
-// the destination itself) still refers to them.
+// records cut off by a fallback are kept aside: a call that ends well
+// releases them, since nothing can reach them any more.  A call that fails
+// with -1 writes no destination, with one exception: a destination that is
+// also the source gets, in its history field, the source's records that are
+// still alive, since a step back in the text may have released the newest
+// ones and the description must not be left referring to released records.
+// Otherwise the surviving records are released, as the source handed them
+// over and nothing else can reach them.
 class TextWalk {
 public:
     TextWalk(const FontDesc &src, WalkMessages messages);
@@ -60,6 +65,11 @@ public:
     // The end of a walk that returned 0: the working copy goes to dst, or
     // without dst its history is released and unended tags are reported.
     void finish(FontDesc *dst);
+
+    // The end of a walk that returned -1: when dst is src, only its history
+    // changes, to the source's records still alive; otherwise those are
+    // released.
+    void abandon(FontDesc *dst, const FontDesc *src);
 
     FontDesc work;
 
