@@ -117,57 +117,20 @@ namespace {
 // pairs are asked of FreeType every time instead of growing the table.
 constexpr Uint32 kMaxKernSlots = 1u << 16;
 
-inline Uint32 kern_slot_of(Uint32 left, Uint32 right, Uint32 capacity) {
-    Uint32 h = (left * 0x9E3779B1u) ^ (right * 0x85EBCA77u);
-    h ^= h >> 15;
-    return h & (capacity - 1);
-}
-
 Sint32 ask_kerning(FT_Face face, Uint32 left, Uint32 right) {
     FT_Vector kern{0, 0};
     FT_Get_Kerning(face, left, right, FT_KERNING_DEFAULT, &kern);
     return static_cast<Sint32>(kern.x >> 6);
 }
 
-// Keeps the table at most half full; false when it can't grow.
-bool reserve_kern_slot(KernIndex &table) {
-    if (static_cast<std::size_t>(table.count + 1) * 2 <= table.capacity) return true;
-    if (table.capacity >= kMaxKernSlots) return false;
-    const Uint32 capacity = table.capacity ? table.capacity * 2 : 256;
-    auto *slots = static_cast<KernSlot *>(std::calloc(capacity, sizeof(KernSlot)));
-    if (!slots) return false;
-    for (Uint32 i = 0; i < table.capacity; ++i) {
-        const KernSlot &old = table.slots[i];
-        if (!old.used) continue;
-        Uint32 j = kern_slot_of(old.left, old.right, capacity);
-        while (slots[j].used) j = (j + 1) & (capacity - 1);
-        slots[j] = old;
-    }
-    std::free(table.slots);
-    table.slots = slots;
-    table.capacity = capacity;
-    return true;
-}
-
 }  // namespace
 
 Sint32 kerning_pixels(FaceCacheEntry *face, Uint32 left, Uint32 right) {
     KernIndex &table = face_record(face)->kern_pairs;
-    if (table.capacity) {
-        const Uint32 mask = table.capacity - 1;
-        for (Uint32 i = kern_slot_of(left, right, table.capacity);; i = (i + 1) & mask) {
-            const KernSlot &slot = table.slots[i];
-            if (!slot.used) break;
-            if (slot.left == left && slot.right == right) return slot.pixels;
-        }
-    }
+    const KernSlot key{left, right, 0, 1};
+    if (const KernSlot *hit = find_slot(table, key)) return hit->pixels;
     const Sint32 pixels = ask_kerning(face->face, left, right);
-    if (reserve_kern_slot(table)) {
-        Uint32 i = kern_slot_of(left, right, table.capacity);
-        while (table.slots[i].used) i = (i + 1) & (table.capacity - 1);
-        table.slots[i] = KernSlot{left, right, pixels, 1};
-        ++table.count;
-    }
+    if (reserve_slot(table, 256, kMaxKernSlots)) insert_slot(table, KernSlot{left, right, pixels, 1});
     return pixels;
 }
 
@@ -180,7 +143,7 @@ void free_face_cache() {
         SDL_FaceCache = entry->next;
         FaceRecord *record = face_record(entry);
         for (Uint32 *page : record->char_pages) std::free(page);
-        std::free(record->kern_pairs.slots);
+        free_slots(record->kern_pairs);
         std::free(record);
     }
 }

@@ -14,11 +14,6 @@ constexpr unsigned kCharPageBits = 8;
 constexpr unsigned kCharPageSize = 1u << kCharPageBits;
 constexpr unsigned kCharPageCount = 0x10000u >> kCharPageBits;
 
-// Every face cache entry is allocated as one of these.  The public entry
-// comes first, so a FaceCacheEntry pointer taken from SDL_FaceCache, a
-// glyph list or FontDesc.face converts back to its record; hosts see only
-// the public fields.  The private members are lookup aids: the public
-// glyph list stays the source of truth for order and teardown.
 // FreeType's kerning for one ordered pair of glyph indices, in whole pixels
 // (the x component in FT_KERNING_DEFAULT mode, shifted right by 6).  Pairs
 // without kerning are kept too: they are most of what a text asks.
@@ -27,14 +22,23 @@ struct KernSlot {
     Uint32 right;
     Sint32 pixels;
     Uint32 used;  // 0 for an empty slot
+
+    bool empty() const { return used == 0; }
+    bool same_key(const KernSlot &other) const { return left == other.left && right == other.right; }
+    Uint32 home(Uint32 capacity) const {
+        Uint32 h = (left * 0x9E3779B1u) ^ (right * 0x85EBCA77u);
+        h ^= h >> 15;
+        return h & (capacity - 1);
+    }
 };
 
-struct KernIndex {
-    KernSlot *slots;
-    Uint32 capacity;  // 0 or a power of two
-    Uint32 count;
-};
+using KernIndex = SlotTable<KernSlot>;
 
+// Every face cache entry is allocated as one of these.  The public entry
+// comes first, so a FaceCacheEntry pointer taken from SDL_FaceCache, a
+// glyph list or FontDesc.face converts back to its record; hosts see only
+// the public fields.  The private members are lookup aids: the public
+// glyph list stays the source of truth for order and teardown.
 struct FaceRecord {
     FaceCacheEntry entry;
     GlyphIndex glyph_index;

@@ -2,25 +2,28 @@
 // glyph list, and the lookup the text walk calls directly.
 #pragma once
 
-#include "core/common.h"
+#include "fonts/slot_table.h"
 
 namespace vellix::detail {
 
-// Maps a glyph index to its entry in a face entry's glyph list.  Open
-// addressing with linear probing over a power-of-two table that is never
-// more than half full; the glyph index is stored beside the entry pointer
-// so that a probe never touches the entries themselves.  A slot whose entry
-// is null is empty.  All zero is a valid empty index.
+// Maps a glyph index to its entry in a face entry's glyph list.  The glyph
+// index is stored beside the entry pointer so that a probe never touches
+// the entries themselves.  A slot whose entry is null is empty.
 struct GlyphSlot {
     Uint32 index;
     GlyphCacheEntry *entry;
+
+    bool empty() const { return entry == nullptr; }
+    bool same_key(const GlyphSlot &other) const { return index == other.index; }
+    // Fibonacci hashing: the top bits of index times 2^32 / phi spread dense
+    // runs of glyph indices and strided ones alike over the table.
+    Uint32 home(Uint32 capacity) const {
+        const int shift = __builtin_clz(capacity) + 1;  // 32 - log2(capacity)
+        return (index * 0x9E3779B9u) >> shift;
+    }
 };
 
-struct GlyphIndex {
-    GlyphSlot *slots;
-    Uint32 capacity;  // 0 or a power of two
-    Uint32 count;
-};
+using GlyphIndex = SlotTable<GlyphSlot>;
 
 // The glyph of glyph index index in face, rendered and cached on first use;
 // null when FreeType can't load it or memory runs out (nothing is cached

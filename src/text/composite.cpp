@@ -36,9 +36,6 @@ inline Uint8 scaled_coverage(Uint8 c, int alpha) {
     return static_cast<Uint8>((static_cast<Uint32>(c) * static_cast<Uint32>(alpha)) >> 8);
 }
 
-// Whether a position travels in an SDL_Rect without wrapping around.
-constexpr bool fits_position(long long v) { return v >= -32768 && v <= 32767; }
-
 // The scratch surface's layout: RGBA from the most significant byte down,
 // blitted with its per-pixel alpha.
 SDL_Surface *create_scratch(int width, int rows) {

@@ -5,6 +5,10 @@
 
 namespace vellix::detail {
 
+// Whether a position travels in the signed 16 bits of an SDL_Rect without
+// wrapping around.
+constexpr bool fits_position(long long v) { return v >= -32768 && v <= 32767; }
+
 // Draws bitmap with its top-left at (x, y) on surface in desc's colour and
 // opacity, slanted when desc is italic and struck twice, desc.face's
 // bold_offset apart, when it is bold.  This is the whole procedure except

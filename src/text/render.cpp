@@ -7,8 +7,7 @@ namespace vellix::detail {
 
 namespace {
 
-// Whether a position can travel in an SDL_Rect without wrapping around.
-constexpr bool fits_position(long long v) { return v >= -32768 && v <= 32767; }
+// Whether a size travels in the unsigned 16 bits of an SDL_Rect.
 constexpr bool fits_extent(long long v) { return v >= 0 && v <= 65535; }
 
 class Drawing {

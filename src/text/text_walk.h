@@ -120,7 +120,7 @@ int TextWalk::run(const Uint16 *text, Sint32 &pen, Visitor &visitor) {
         // kerned across them (in the new face, if a tag changed it).
         previous = index;
 
-        const GlyphCacheEntry *glyph = VellixGetGlyph(&work, index);
+        const GlyphCacheEntry *glyph = vellix::detail::glyph(face, index);
         Sint32 new_pen = kerned_pen;
         if (glyph) {
             new_pen = pen_add(new_pen, glyph->advance);
