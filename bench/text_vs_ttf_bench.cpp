@@ -276,7 +276,8 @@ void latin_plain_floor(benchmark::State &state) {
         for (const PlacedGlyph &p : placed) {
             for (int row = 0; row < p.rows; ++row) {
                 Uint32 *out = reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(dst->pixels) +
-                                                         (p.y + row) * dst->pitch) + p.x;
+                                                         (p.y + row) * dst->pitch) +
+                              p.x;
                 const Uint8 *cov = &p.coverage[std::size_t(row * p.width)];
                 for (int col = 0; col < p.width; ++col) {
                     const Uint32 a = cov[col], d = out[col];
@@ -430,10 +431,10 @@ public:
             const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
             if (!median && !single) continue;
             const double us = run.GetAdjustedRealTime() *
-                              (run.time_unit == benchmark::kMicrosecond ? 1.0
+                              (run.time_unit == benchmark::kMicrosecond   ? 1.0
                                : run.time_unit == benchmark::kMillisecond ? 1e3
-                               : run.time_unit == benchmark::kNanosecond ? 1e-3
-                                                                         : 1e6);
+                               : run.time_unit == benchmark::kNanosecond  ? 1e-3
+                                                                          : 1e6);
             medians[run.run_name.function_name] = us;
         }
     }

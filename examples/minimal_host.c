@@ -4,8 +4,7 @@
 
 #include "vellix.h"
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     const char *font = argc > 1 ? argv[1] : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     SDL_Surface *surface;
     FontDesc desc;
@@ -19,9 +18,11 @@ int main(int argc, char **argv)
 
     /* Zero the whole record first: every byte of name is part of the font key. */
     memset(&desc, 0, sizeof desc);
-    desc.r = 255; desc.g = 200; desc.b = 64;  /* colour */
-    desc.alpha = 255;                         /* opaque */
-    desc.size = 24;                           /* em size in pixels */
+    desc.r = 255;
+    desc.g = 200;
+    desc.b = 64;      /* colour */
+    desc.alpha = 255; /* opaque */
+    desc.size = 24;   /* em size in pixels */
     strncpy(desc.name, font, sizeof desc.name - 1);
 
     surface = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 48, 32,

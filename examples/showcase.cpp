@@ -69,10 +69,13 @@ void title(Page &page, const Fonts &fonts) {
 }
 
 void text_forms(Page &page, const Fonts &fonts) {
-    page.heading("Three text forms", "One line of Latin-1 text given as bytes, as native 16-bit units and as "
-                                     "big-endian 16-bit units.");
+    page.heading("Three text forms",
+                 "One line of Latin-1 text given as bytes, as native 16-bit units and as "
+                 "big-endian 16-bit units.");
     FontDesc desc = page.desc(fonts.sans, 18, kInk);
-    const char *ascii = "Caf\xE9 cr\xE8me, na\xEFve fa\xE7" "ade, \xA9 \xBD \xB1 \xB5";
+    const char *ascii =
+        "Caf\xE9 cr\xE8me, na\xEFve fa\xE7"
+        "ade, \xA9 \xBD \xB1 \xB5";
 
     int y = page.advance(28);
     page.label(y, "ASCII");
@@ -96,6 +99,8 @@ void text_forms(Page &page, const Fonts &fonts) {
                        &desc, nullptr);
 }
 
+// Each tag and the text it applies to share a line.
+// clang-format off
 void format_tags(Page &page, const Fonts &fonts) {
     page.heading("Format tags", "U+0008 starts a tag that changes the description from there on; "
                                 "a step back undoes the newest change still open.");
@@ -204,10 +209,12 @@ void format_tags(Page &page, const Fonts &fonts) {
         page.draw(page.column(), y, TaggedText().text("(markup unavailable)"), page.desc(fonts.sans, 14, kMuted));
     }
 }
+// clang-format on
 
 void kerning(Page &page, const Fonts &fonts) {
-    page.heading("Kerning", "The same pairs from DejaVu Sans, and from a copy in memory whose kern table "
-                            "is hidden; a load filter serves it.");
+    page.heading("Kerning",
+                 "The same pairs from DejaVu Sans, and from a copy in memory whose kern table "
+                 "is hidden; a load filter serves it.");
     const TaggedText pairs = TaggedText().text("AVATAR  To  Wa  Yo  LT  Ty");
     const struct {
         const char *label;
@@ -230,8 +237,9 @@ void kerning(Page &page, const Fonts &fonts) {
 }
 
 void measuring(Page &page, const Fonts &fonts) {
-    page.heading("Measuring", "Boxes drawn from the measured width, ascent and descent; the blue line is "
-                              "the baseline, the orange one the highest ink.");
+    page.heading("Measuring",
+                 "Boxes drawn from the measured width, ascent and descent; the blue line is "
+                 "the baseline, the orange one the highest ink.");
     struct Sample {
         const std::string *font;
         int size;
@@ -268,8 +276,9 @@ void measuring(Page &page, const Fonts &fonts) {
 }
 
 void cjk_and_fallback(Page &page, const Fonts &fonts) {
-    page.heading("CJK and the default font", "A CJK font through the same calls, and a tag naming a font "
-                                             "that doesn't exist: the default description takes over.");
+    page.heading("CJK and the default font",
+                 "A CJK font through the same calls, and a tag naming a font "
+                 "that doesn't exist: the default description takes over.");
     int y = page.advance(34);
     page.label(y, "CJK");
     page.draw(page.column(), y,
@@ -290,8 +299,9 @@ void cjk_and_fallback(Page &page, const Fonts &fonts) {
 }
 
 void surface_formats(Page &page, const Fonts &fonts) {
-    page.heading("Surface formats", "The same text drawn onto 32-, 24- and 16-bit surfaces, "
-                                    "then blitted side by side onto this page.");
+    page.heading("Surface formats",
+                 "The same text drawn onto 32-, 24- and 16-bit surfaces, "
+                 "then blitted side by side onto this page.");
     struct Format {
         const char *name;
         int depth;
@@ -314,9 +324,7 @@ void surface_formats(Page &page, const Fonts &fonts) {
         SDL_RenderTextUNICODE(panel, 14, 36, TaggedText().text(f.name).units(), &desc, nullptr);
         FontDesc small = page.desc(fonts.sans, 15, kInk);
         SDL_RenderTextUNICODE(panel, 14, 66,
-                              TaggedText().text("opaque, ").alpha(110).text("faint, ").back()
-                                  .style_add(STYLE_ITALIC).color(255, 220, 120).text("italic").back().back()
-                                  .units(),
+                              TaggedText().text("opaque, ").alpha(110).text("faint, ").back().style_add(STYLE_ITALIC).color(255, 220, 120).text("italic").back().back().units(),
                               &small, nullptr);
         const FontDesc cjk = page.desc(fonts.cjk, 14, kInk);
         SDL_RenderTextUNICODE(panel, 14, 86, TaggedText().text("你好 Ωμέγα").units(), &cjk, nullptr);
@@ -399,7 +407,8 @@ int main(int argc, char **argv) {
         if (arg == "--window") {
             options.window = true;
         } else if ((arg == "--font" || arg == "--cjk" || arg == "--out") && i + 1 < argc) {
-            (arg == "--font" ? options.sans : arg == "--cjk" ? options.cjk : options.out) = argv[++i];
+            (arg == "--font" ? options.sans : arg == "--cjk" ? options.cjk
+                                                             : options.out) = argv[++i];
         } else {
             return usage(argv[0]);
         }
@@ -413,9 +422,10 @@ int main(int argc, char **argv) {
     fonts.serif = sibling(options.sans, "DejaVuSerif.ttf");
     fonts.cjk = file_exists(options.cjk) ? options.cjk : options.sans;
     if (fonts.cjk != options.cjk)
-        std::printf("no CJK font at %s (install fonts-wqy-microhei or pass --cjk): "
-                    "CJK shows as missing glyphs\n",
-                    options.cjk.c_str());
+        std::printf(
+            "no CJK font at %s (install fonts-wqy-microhei or pass --cjk): "
+            "CJK shows as missing glyphs\n",
+            options.cjk.c_str());
 
     if (SDL_InitFreeType() != 0) {
         std::printf("can't start libvellix: %s\n", SDL_GetError());

@@ -27,7 +27,9 @@ TaggedText &TaggedText::text(const char *utf8) {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(utf8);
     while (*p) {
         unsigned cp = *p++;
-        int more = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
+        int more = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2
+                                : cp >= 0xC0   ? 1
+                                               : 0;
         if (more) cp &= 0x3F >> more;
         while (more-- > 0 && (*p & 0xC0) == 0x80) cp = cp << 6 | (*p++ & 0x3F);
         unit(cp > 0xFFFF ? 0xFFFD : cp);

@@ -63,7 +63,12 @@ constexpr int kDepths[8] = {32, 33, 16, 24, 8, 32, 16, 32};
 constexpr int kAlphas[8] = {255, 0, 128, 1, 254, 77, 255, 255};
 constexpr int kExtremes[8] = {INT_MIN, INT_MAX, -32768, 32767, 65536 + 5, -65536 - 3, 40000, -40000};
 
-enum Form { kUnicode, kWide, kAscii, kUtf8 };
+enum Form {
+    kUnicode,
+    kWide,
+    kAscii,
+    kUtf8,
+};
 
 int position(std::uint8_t byte, int span) {
     if (byte >= 248) return kExtremes[byte - 248];

@@ -34,24 +34,24 @@
 #define VELLIX_PATCHLEVEL    0
 
 /* Fills an SDL_version with the header's version. */
-#define VELLIX_VERSION(X)                   \
-    do {                                    \
-        (X)->major = VELLIX_MAJOR_VERSION;  \
-        (X)->minor = VELLIX_MINOR_VERSION;  \
-        (X)->patch = VELLIX_PATCHLEVEL;     \
+#define VELLIX_VERSION(X)                  \
+    do {                                   \
+        (X)->major = VELLIX_MAJOR_VERSION; \
+        (X)->minor = VELLIX_MINOR_VERSION; \
+        (X)->patch = VELLIX_PATCHLEVEL;    \
     } while (0)
 
 /* Marks every exported function and variable. */
 #if defined(_WIN32)
-#  if defined(VELLIX_BUILDING_LIBRARY)
-#    define VELLIX_API __declspec(dllexport)
-#  else
-#    define VELLIX_API
-#  endif
-#elif defined(__GNUC__) && __GNUC__ >= 4
-#  define VELLIX_API __attribute__((visibility("default")))
+#if defined(VELLIX_BUILDING_LIBRARY)
+#define VELLIX_API __declspec(dllexport)
 #else
-#  define VELLIX_API
+#define VELLIX_API
+#endif
+#elif defined(__GNUC__) && __GNUC__ >= 4
+#define VELLIX_API __attribute__((visibility("default")))
+#else
+#define VELLIX_API
 #endif
 
 #ifdef __cplusplus
@@ -77,9 +77,9 @@ struct FontChangeRecord;
  * equal only when all 8200 bytes are equal, the bytes of name after its
  * terminator included. */
 typedef struct FontKey {
-    Sint32 size;                  /* em size in pixels */
-    Sint32 face_index;            /* face within the font file */
-    char name[VELLIX_NAME_SIZE];  /* zero-terminated font name */
+    Sint32 size;                 /* em size in pixels */
+    Sint32 face_index;           /* face within the font file */
+    char name[VELLIX_NAME_SIZE]; /* zero-terminated font name */
 } FontKey;
 
 /* A font description.  size, face_index and name are laid out exactly like a

@@ -38,10 +38,10 @@ namespace {
 
 // Plain globals only: these run inside every allocation of the process.
 bool watching = false;
-long fail_at = -1;       // index of the allocation to fail; -1 for none
-long allocations = 0;    // allocations asked for while watching
-bool failed = false;     // whether the armed failure happened
-long live = 0;           // blocks allocated minus blocks freed while watching
+long fail_at = -1;     // index of the allocation to fail; -1 for none
+long allocations = 0;  // allocations asked for while watching
+bool failed = false;   // whether the armed failure happened
+long live = 0;         // blocks allocated minus blocks freed while watching
 constexpr std::size_t kFreeLogSize = 1 << 16;
 void *free_log[kFreeLogSize];
 std::size_t frees_logged = 0;

@@ -495,9 +495,8 @@ TEST_F(Composite, ScratchSurfaceIsReplacedOnlyByAGlyphThatDoesNotFit) {
         int surface_w, surface_h;
     };
     const Step steps[] = {
-        {10, 20, false, 10, 20}, {12, 8, false, 12, 8}, {10, 20, false, 10, 20},
-        {5, 5, false, 10, 20},   // fits: reused as it is
-        {10, 20, true, 15, 20},  // 20 italic rows add 5 columns
+        {10, 20, false, 10, 20}, {12, 8, false, 12, 8}, {10, 20, false, 10, 20}, {5, 5, false, 10, 20},  // fits: reused as it is
+        {10, 20, true, 15, 20},                                                                          // 20 italic rows add 5 columns
     };
     SurfacePtr s = filled(kArgb, 64, 64);
     const FontDesc upright = coloured(kText);

@@ -13,17 +13,17 @@
 namespace vtest {
 
 struct SourceRecord {
-    std::string name;           // the name the filter was given
-    const char *name_pointer;   // where that name lived
-    bool opened = false;        // the filter returned a data source
-    int reads = 0;              // reads of one byte or more
+    std::string name;          // the name the filter was given
+    const char *name_pointer;  // where that name lived
+    bool opened = false;       // the filter returned a data source
+    int reads = 0;             // reads of one byte or more
     int closes = 0;
     // The library's state when the source was closed.
     FaceCacheEntry *cache_at_close = nullptr;
     GlyphCacheEntry *head_glyphs_at_close = nullptr;
     SDL_Surface *char_surface_at_close = nullptr;
     FT_Library library_at_close = nullptr;
-    int close_order = -1;       // 0 for the first source closed, and so on
+    int close_order = -1;  // 0 for the first source closed, and so on
 };
 
 class CountingFilter {

@@ -45,13 +45,17 @@ struct ListedError {
     const char *message;
 };
 
+// Left as written: clang-format can't see the rows the #include brings.
+// clang-format off
 #undef FTERRORS_H_
 #undef __FTERRORS_H__
 #define FT_ERRORDEF(e, v, s) {v, s},
 #define FT_ERROR_START_LIST {
-#define FT_ERROR_END_LIST };
+#define FT_ERROR_END_LIST }
 constexpr ListedError freetype_errors[] =
 #include FT_ERRORS_H
+;
+// clang-format on
 
 TEST(VellixError, EveryFreeTypeErrorIsFound) {
     ASSERT_GT(sizeof freetype_errors / sizeof freetype_errors[0], 80u);

@@ -147,8 +147,17 @@ struct BitmapCase {
 
 TEST_F(Extremes, BitmapsTooLargeForASurfaceAreRefusedCleanly) {
     const BitmapCase cases[] = {
-        {16383, 2, 0}, {16384, 2, 0}, {20000, 2, 0}, {65535, 1, 0}, {65536, 1, 0}, {70000, 1, 0},
-        {1, 32767, 0}, {1, 65535, 0}, {1, 65536, 0}, {1, 70000, 0}, {1, 70000, STYLE_ITALIC},
+        {16383, 2, 0},
+        {16384, 2, 0},
+        {20000, 2, 0},
+        {65535, 1, 0},
+        {65536, 1, 0},
+        {70000, 1, 0},
+        {1, 32767, 0},
+        {1, 65535, 0},
+        {1, 65536, 0},
+        {1, 70000, 0},
+        {1, 70000, STYLE_ITALIC},
         {8000, 40000 / 8, STYLE_ITALIC | STYLE_BOLD},
     };
     for (const BitmapCase &c : cases) {

@@ -95,7 +95,7 @@ private:
 };
 
 const std::vector<unsigned> kAllSix = {0x08, 0x3F, 0x01, 0x02, 0x02, 0x10, 0x80, 0xFF, 0x80,
-                                       0x40, 0x01, 'x',  '.',  't',  't',  'f',  0x01};
+                                       0x40, 0x01, 'x', '.', 't', 't', 'f', 0x01};
 
 class FormatTagGuardTest : public vtest::LibraryTest {};
 
@@ -108,8 +108,8 @@ TEST_F(FormatTagGuardTest, CutTagsStopOnTheTerminator) {
 
     std::vector<std::vector<unsigned>> cut;
     for (std::size_t k = 1; k < kAllSix.size(); ++k) cut.emplace_back(kAllSix.begin(), kAllSix.begin() + k);
-    cut.push_back({0x08, 0x81, 0x02});            // style operand missing
-    cut.push_back({0x08, 0x20, 0x101, 0x161});    // U+0101 is a name byte, not its end
+    cut.push_back({0x08, 0x81, 0x02});               // style operand missing
+    cut.push_back({0x08, 0x20, 0x101, 0x161});       // U+0101 is a name byte, not its end
     cut.push_back({0x08, 0x103, 0x09, 0x02, 0x07});  // unknown actions, but cut: no message
 
     for (const std::vector<unsigned> &units : cut) {

@@ -96,6 +96,7 @@ std::vector<unsigned> concat(std::vector<unsigned> head, const std::vector<unsig
 
 void set_name(FontDesc &desc, const char *name) { std::memcpy(desc.name, name, std::strlen(name) + 1); }
 
+// clang-format off
 const TagCase kTagCases[] = {
     {"style set 0", {0x08, 0x01, 0x01, 0x01}, [](FontDesc &d) { d.style = 0; }, 4, {0x08, 0x01, 0x01, 0x01}},
     {"bold on", {0x08, 0x01, 0x02, 0x02}, [](FontDesc &d) { d.style = 1; }, 4, {0x08, 0x01, 0x01, 0x01}},
@@ -158,6 +159,7 @@ const TagCase kTagCases[] = {
     {"name unit U+0101 is a byte 01, not the end", {0x08, 0x20, 0x178, 0x101, 0x179, 0x01},
      [](FontDesc &d) { set_name(d, "x\x01y"); }, 6, concat({0x08, 0x20}, kOldNameUndo)},
 };
+// clang-format on
 
 class FormatTagTest : public vtest::LibraryTest {};
 
@@ -303,6 +305,7 @@ struct MessageCase {
     std::string printed;
 };
 
+// clang-format off
 const MessageCase kMessageCases[] = {
     {"not a tag", {'A', 0x08}, 1, 0, "Invalid format tag  : A (41) !"},
     {"introducer is the full code point", {0x108, 0x40}, 1, 0, "Invalid format tag  : \x08 (108) !"},
@@ -316,6 +319,7 @@ const MessageCase kMessageCases[] = {
     {"both run together", {0x08, 0x03, 0x09, 0x02, 0x07, 0x10}, 1, 6,
      "Unknown style set action 9 !Unknown size set action 7 !"},
 };
+// clang-format on
 
 TEST_F(FormatTagTest, MessagesAndTheirCounts) {
     for (const MessageCase &c : kMessageCases) {
@@ -360,6 +364,7 @@ struct RestoreCase {
     void (*restored)(FontDesc &);  // turns the old description into the restored one
 };
 
+// clang-format off
 const RestoreCase kRestoreCases[] = {
     {"alpha 0", [](FontDesc &d) { d.alpha = 0; }, {0x08, 0x04, 0x80}, [](FontDesc &) {}},
     {"alpha 1 comes back as 0", [](FontDesc &d) { d.alpha = 1; }, {0x08, 0x04, 0x80},
@@ -402,6 +407,7 @@ const RestoreCase kRestoreCases[] = {
      {0x08, 0x3F, 0x01, 0x02, 0x02, 0x10, 0x80, 0xFF, 0x80, 0x40, 0x01, 'x', '.', 't', 't', 'f', 0x01},
      [](FontDesc &) {}},
 };
+// clang-format on
 
 TEST_F(FormatTagTest, StepBackRestoresAsTheEncodingsCarry) {
     for (const RestoreCase &c : kRestoreCases) {

@@ -61,7 +61,9 @@ void one_life(SDL_Surface *surface, int round) {
               0);
     EXPECT_EQ(carried.history, nullptr);
     EXPECT_EQ(carried.size, 12);
-    const std::string utf8 = size_set(15) + "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xE4\xB8\xAD";
+    const std::string utf8 = size_set(15) +
+                             "Gr\xC3\xBC\xC3\x9F"
+                             "e \xE2\x82\xAC \xE4\xB8\xAD";
     EXPECT_EQ(SDL_RenderTextUTF8(surface, 2, 10, utf8.c_str(), &carried, &carried), 0);
     EXPECT_EQ(VellixClearFontChangeHistory(&carried), 1);
 

@@ -48,7 +48,10 @@ TEST(MarkupToUNICODE, EveryElementBecomesItsTag) {
         {"empty markup", "", {}},
         {"plain text", "AB c", {'A', 'B', ' ', 'c'}},
         {"UTF-8 text", "\xC3\xA9\xE2\x82\xAC", {0xE9, 0x20AC}},
-        {"malformed UTF-8 in text", "A\xC3" "B\xF0\x9F\x98\x80", {'A', 0xFFFD, 'B', 0xFFFD}},
+        {"malformed UTF-8 in text",
+         "A\xC3"
+         "B\xF0\x9F\x98\x80",
+         {'A', 0xFFFD, 'B', 0xFFFD}},
         {"escaped brace", "{{b}", {'{', 'b', '}'}},
         {"lone closing brace", "a}b", {'a', '}', 'b'}},
         {"control characters pass", "a\nb\tc", {'a', '\n', 'b', '\t', 'c'}},
@@ -230,8 +233,7 @@ TEST_F(MarkupTags, DrawingMarkupMatchesDrawingHandWrittenTags) {
     const std::vector<RoundTrip> cases = {
         {"colour", "A{#ff0000}V{/}W", {'A', 8, 8, 0xFF, 0x100, 0x100, 'V', 8, 0x80, 'W'}},
         {"bold and italic", "{b}HI{/} {i}AV{/}", {8, 1, 2, 2, 'H', 'I', 8, 0x80, ' ', 8, 1, 2, 3, 'A', 'V', 8, 0x80}},
-        {"underline at opacity 0", "{u}A{a=0}V{/}W{/}x",
-         {8, 1, 2, 5, 'A', 8, 4, 1, 'V', 8, 0x80, 'W', 8, 0x80, 'x'}},
+        {"underline at opacity 0", "{u}A{a=0}V{/}W{/}x", {8, 1, 2, 5, 'A', 8, 4, 1, 'V', 8, 0x80, 'W', 8, 0x80, 'x'}},
         {"sizes", "{size=+4}A{size=12}B{/}{/}H", {8, 2, 1, 4, 'A', 8, 2, 2, 12, 'B', 8, 0x80, 8, 0x80, 'H'}},
         {"font and face", "A{font=" + wide + "}{face=1}AB{/}B{/}p",
          concat(concat({'A', 8, TAG_NAME}, bytes_of(wide)), {1, 8, TAG_FACE_INDEX, 2, 'A', 'B', 8, 0x80, 'B', 8, 0x80, 'p'})},
@@ -271,7 +273,12 @@ TEST_F(MarkupTags, IssueExampleDrawsLikeItsAsciiTags) {
     Converted converted("{#ff0101}AVW{/}BIp");
     ASSERT_NE(converted.text, nullptr);
     EXPECT_EQ(SDL_RenderTextUNICODE(from_markup, 2, 20, converted.text, &src, nullptr), 0);
-    EXPECT_EQ(SDL_RenderTextASCII(from_ascii, 2, 20, "\x08\x08\xff\x01\x01" "AVW\x08\x80" "BIp", &src, nullptr), 0);
+    EXPECT_EQ(SDL_RenderTextASCII(from_ascii, 2, 20,
+                                  "\x08\x08\xff\x01\x01"
+                                  "AVW\x08\x80"
+                                  "BIp",
+                                  &src, nullptr),
+              0);
     EXPECT_TRUE(same_pixels(from_markup, from_ascii));
     SDL_FreeSurface(from_markup);
     SDL_FreeSurface(from_ascii);

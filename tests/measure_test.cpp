@@ -63,9 +63,18 @@ TEST_F(MeasureTest, WidthIsThePenAdvanceWithKerningAndBold) {
         int style;
     };
     const Case cases[] = {
-        {"A", 0},          {"AHIx.", 0},    {"AV", 0},      {"AVA", 0},     {"AW", 0},
-        {"A\x01\x1FV", 0}, {"VV", 0},       {"AA", STYLE_BOLD}, {"A V", STYLE_BOLD},
-        {"AV", STYLE_ITALIC}, {"Zp", 0},    {"ZV", 0},
+        {"A", 0},
+        {"AHIx.", 0},
+        {"AV", 0},
+        {"AVA", 0},
+        {"AW", 0},
+        {"A\x01\x1FV", 0},
+        {"VV", 0},
+        {"AA", STYLE_BOLD},
+        {"A V", STYLE_BOLD},
+        {"AV", STYLE_ITALIC},
+        {"Zp", 0},
+        {"ZV", 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -332,7 +341,8 @@ TEST_F(MeasureTest, FallbackDropsTheRecordsPushedBeforeIt) {
     more.colour(9, 9, 9).chars("A");
     vtest::StdoutCapture again;
     ASSERT_EQ(measure(more, &carrying, nullptr, got), 0);
-    EXPECT_EQ(again.take(), "Can`t find font " FIXTURE_MISSING_FONT " - using default"
+    EXPECT_EQ(again.take(), "Can`t find font " FIXTURE_MISSING_FONT
+                            " - using default"
                             "Invalid font change tagging - 1 unended tag(s) !\n");
 }
 
@@ -421,7 +431,8 @@ TEST_F(MeasureTest, FallbackLeavesTheDefaultsOwnHistoryAlone) {
     Size got;
     vtest::StdoutCapture out;
     ASSERT_EQ(measure(text, &missing, nullptr, got), 0);
-    EXPECT_EQ(out.take(), "Can`t find font " FIXTURE_MISSING_FONT " - using default"
+    EXPECT_EQ(out.take(), "Can`t find font " FIXTURE_MISSING_FONT
+                          " - using default"
                           "Can`t step back in font change history !"
                           "Invalid font change tagging - 1 unended tag(s) !\n");
     EXPECT_EQ(SDL_DefaultFont.history, own);

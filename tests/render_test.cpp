@@ -31,8 +31,10 @@ TEST_F(RenderTest, GlyphLandsAtPenPlusLeftAndBaselineMinusTopInItsColour) {
         const char *what;
     };
     const Case cases[] = {
-        {'H', "left bearing 2"},       {'A', "sits on the baseline"},
-        {'p', "reaches below"},        {'V', "raised bottom edge"},
+        {'H', "left bearing 2"},
+        {'A', "sits on the baseline"},
+        {'p', "reaches below"},
+        {'V', "raised bottom edge"},
         {FIXTURE_NBSP_CP, "no-break space is composited"},
         {FIXTURE_UNMAPPED_CP, "unmapped: glyph 0"},
         {FIXTURE_LATIN1_CP, "e acute"},
@@ -340,7 +342,8 @@ TEST_F(RenderTest, FallbackLeavesTheDefaultsOwnHistoryAlone) {
     Surface s(40, 40);
     vtest::StdoutCapture out;
     ASSERT_EQ(SDL_RenderTextUNICODE(s.get(), 5, 20, text.get(), &missing, nullptr), 0);
-    EXPECT_EQ(out.take(), "Can`t find font " FIXTURE_MISSING_FONT " - using default\n"
+    EXPECT_EQ(out.take(), "Can`t find font " FIXTURE_MISSING_FONT
+                          " - using default\n"
                           "Can`t step back in font change history !");
     EXPECT_EQ(SDL_DefaultFont.history, own);
     EXPECT_EQ(walk::history_length(SDL_DefaultFont), 1);

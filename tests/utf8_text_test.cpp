@@ -31,8 +31,14 @@ const std::vector<DecodeCase> &decode_cases() {
         {"three bytes", "\xE2\x82\xAC\xE0\xA0\x80\xEF\xBF\xBF", {0x20AC, 0x800, 0xFFFF}},
         {"around the surrogates", "\xED\x9F\xBF\xEE\x80\x80", {0xD7FF, 0xE000}},
         {"U+FFFD itself", "\xEF\xBF\xBD", {R}},
-        {"above U+FFFF is one U+FFFD", "A\xF0\x9F\x98\x80" "B\xF4\x8F\xBF\xBF", {'A', R, 'B', R}},
-        {"stray continuation bytes", "A\x80\xBF" "B", {'A', R, R, 'B'}},
+        {"above U+FFFF is one U+FFFD",
+         "A\xF0\x9F\x98\x80"
+         "B\xF4\x8F\xBF\xBF",
+         {'A', R, 'B', R}},
+        {"stray continuation bytes",
+         "A\x80\xBF"
+         "B",
+         {'A', R, R, 'B'}},
         {"overlong two bytes", "\xC0\x80\xC1\xBF", {R, R, R, R}},
         {"overlong three bytes", "\xE0\x80\x80\xE0\x9F\xBF", {R, R, R, R, R, R}},
         {"overlong four bytes", "\xF0\x80\x80\x80\xF0\x8F\xBF\xBF", {R, R, R, R, R, R, R, R}},
@@ -42,9 +48,16 @@ const std::vector<DecodeCase> &decode_cases() {
         {"truncated at the end, two bytes", "A\xC3", {'A', R}},
         {"truncated at the end, three bytes", "A\xE2\x82", {'A', R}},
         {"truncated at the end, four bytes", "\xF0\x9F\x98", {R}},
-        {"truncated before a new sequence", "\xE2\x82" "A\xF0\x9F\xC3\xA9", {R, 'A', R, 0xE9}},
+        {"truncated before a new sequence",
+         "\xE2\x82"
+         "A\xF0\x9F\xC3\xA9",
+         {R, 'A', R, 0xE9}},
         {"lead after lead", "\xC3\xC3\xA9", {R, 0xE9}},
-        {"mixed maximal subparts", "a\xF1\x80\x80\xE1\x80\xC2" "b\x80" "c\x80\xBF" "d",
+        {"mixed maximal subparts",
+         "a\xF1\x80\x80\xE1\x80\xC2"
+         "b\x80"
+         "c\x80\xBF"
+         "d",
          {'a', R, R, R, 'b', R, 'c', R, R, 'd'}},
     };
     return cases;
@@ -92,11 +105,18 @@ Metrics measure_unicode(const Uint16 *text, const FontDesc &src, FontDesc *dst) 
 // The tag cases carry their tag parameters above U+007F as UTF-8.
 const std::vector<DecodeCase> &tag_cases() {
     static const std::vector<DecodeCase> cases = {
-        {"bracketed colour", "A\x08\x08\xC3\xBF\x01\x01" "B\x08\xC2\x80" "C",
+        {"bracketed colour",
+         "A\x08\x08\xC3\xBF\x01\x01"
+         "B\x08\xC2\x80"
+         "C",
          {'A', 8, 8, 0xFF, 1, 1, 'B', 8, 0x80, 'C'}},
         {"colour component 0 as U+0100", "\x08\x08\xC4\x80\xC3\xBF\xC4\x80\xE2\x82\xAC", {8, 8, 0x100, 0xFF, 0x100, 0x20AC}},
         {"size and bold left open", "\x08\x03\x02\x02\x02\x18\xC3\xA9", {8, 3, 2, 2, 2, 0x18, 0xE9}},
-        {"opacity 128 and a step back", "\x08\x04\xC2\x80" "x\x08\xC2\x80" "x", {8, 4, 0x80, 'x', 8, 0x80, 'x'}},
+        {"opacity 128 and a step back",
+         "\x08\x04\xC2\x80"
+         "x\x08\xC2\x80"
+         "x",
+         {8, 4, 0x80, 'x', 8, 0x80, 'x'}},
     };
     return cases;
 }

@@ -11,13 +11,17 @@ struct ErrorRow {
 
 // Generated from FreeType's own error list, so the rows follow the FreeType
 // version the library is built with.  A row with code -1 ends the table.
+// Left as written: clang-format can't see the rows the #include brings.
+// clang-format off
 #undef FTERRORS_H_
 #undef __FTERRORS_H__
 #define FT_ERRORDEF(e, v, s) {v, s},
 #define FT_ERROR_START_LIST {
-#define FT_ERROR_END_LIST {-1, nullptr}};
+#define FT_ERROR_END_LIST {-1, nullptr}}
 constexpr ErrorRow error_table[] =
 #include FT_ERRORS_H
+;
+// clang-format on
 
 }  // namespace
 }  // namespace vellix::detail

@@ -27,7 +27,10 @@ constexpr int kMaxUndoUnits = 12 + kMaxNameBytes;
 // is complete by construction and holds zero units as values (an old face
 // index of -1, an old size that is a multiple of 65536...), so it is read
 // by position alone; its end follows from its own flags.
-enum class Source { text, record };
+enum class Source {
+    text,
+    record,
+};
 
 struct UnitReader {
     const Uint16 *pos;
@@ -53,8 +56,8 @@ struct Tag {
     unsigned alpha;
     unsigned r, g, b;
     unsigned face_index;
-    const Uint16 *name;     // first name unit
-    std::size_t name_units; // units before the closing U+0001
+    const Uint16 *name;      // first name unit
+    std::size_t name_units;  // units before the closing U+0001
 };
 
 constexpr unsigned low8(unsigned value) { return value & 0xFFu; }

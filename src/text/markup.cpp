@@ -31,8 +31,8 @@ namespace {
 // about, and the units after it would be read as that tag's parameters.
 
 constexpr unsigned tag_introducer = 0x0008;
-constexpr unsigned opacity_zero = 0x0001;   // the tag's value for opacity 0
-constexpr unsigned component_zero = 0x0100; // a non-zero unit whose low 8 bits are 0
+constexpr unsigned opacity_zero = 0x0001;    // the tag's value for opacity 0
+constexpr unsigned component_zero = 0x0100;  // a non-zero unit whose low 8 bits are 0
 constexpr unsigned name_end = 0x0001;
 constexpr long max_size = 65535;
 constexpr long max_face_index = 254;
@@ -114,7 +114,8 @@ bool convert_element(const unsigned char *begin, const unsigned char *end, std::
     }
 
     if (length == 1 && (begin[0] == 'b' || begin[0] == 'i' || begin[0] == 'u')) {
-        put_style(units, begin[0] == 'b' ? STYLE_BOLD : begin[0] == 'i' ? STYLE_ITALIC : STYLE_UNDERLINE);
+        put_style(units, begin[0] == 'b' ? STYLE_BOLD : begin[0] == 'i' ? STYLE_ITALIC
+                                                                        : STYLE_UNDERLINE);
     } else if (begin[0] == '#') {
         if (length != 7) return fail(offset, "colour needs 6 hex digits, as in {#ff8000}");
         for (std::size_t i = 1; i < 7; ++i) {

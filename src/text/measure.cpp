@@ -66,20 +66,18 @@ extern "C" VELLIX_API int SDL_GetTextSizeWIDE(const Uint16 *text, const FontDesc
                                               Sint32 *width, Sint32 *max_rows, Sint32 *max_top,
                                               Sint32 *line_skip, Sint32 *height, Sint32 *ascent,
                                               Sint32 *descent) {
-    return vellix::detail::through_unicode_copy(text, src, vellix::detail::wide_to_unicode,
-        [&](const Uint16 *units) {
-            return SDL_GetTextSizeUNICODE(units, src, dst, width, max_rows, max_top, line_skip, height,
-                                          ascent, descent);
-        });
+    return vellix::detail::through_unicode_copy(text, src, vellix::detail::wide_to_unicode, [&](const Uint16 *units) {
+        return SDL_GetTextSizeUNICODE(units, src, dst, width, max_rows, max_top, line_skip, height, ascent,
+                                      descent);
+    });
 }
 
 extern "C" VELLIX_API int SDL_GetTextSizeASCII(const char *text, const FontDesc *src, FontDesc *dst,
                                                Sint32 *width, Sint32 *max_rows, Sint32 *max_top,
                                                Sint32 *line_skip, Sint32 *height, Sint32 *ascent,
                                                Sint32 *descent) {
-    return vellix::detail::through_unicode_copy(text, src, vellix::detail::ascii_to_unicode,
-        [&](const Uint16 *units) {
-            return SDL_GetTextSizeUNICODE(units, src, dst, width, max_rows, max_top, line_skip, height,
-                                          ascent, descent);
-        });
+    return vellix::detail::through_unicode_copy(text, src, vellix::detail::ascii_to_unicode, [&](const Uint16 *units) {
+        return SDL_GetTextSizeUNICODE(units, src, dst, width, max_rows, max_top, line_skip, height, ascent,
+                                      descent);
+    });
 }

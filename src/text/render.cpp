@@ -72,12 +72,14 @@ extern "C" VELLIX_API int SDL_RenderTextUNICODE(SDL_Surface *surface, int x, int
 
 extern "C" VELLIX_API int SDL_RenderTextWIDE(SDL_Surface *surface, int x, int y, const Uint16 *text,
                                              const FontDesc *src, FontDesc *dst) {
-    return vellix::detail::through_unicode_copy(text, src, vellix::detail::wide_to_unicode,
-        [&](const Uint16 *units) { return SDL_RenderTextUNICODE(surface, x, y, units, src, dst); });
+    return vellix::detail::through_unicode_copy(text, src, vellix::detail::wide_to_unicode, [&](const Uint16 *units) {
+        return SDL_RenderTextUNICODE(surface, x, y, units, src, dst);
+    });
 }
 
 extern "C" VELLIX_API int SDL_RenderTextASCII(SDL_Surface *surface, int x, int y, const char *text,
                                               const FontDesc *src, FontDesc *dst) {
-    return vellix::detail::through_unicode_copy(text, src, vellix::detail::ascii_to_unicode,
-        [&](const Uint16 *units) { return SDL_RenderTextUNICODE(surface, x, y, units, src, dst); });
+    return vellix::detail::through_unicode_copy(text, src, vellix::detail::ascii_to_unicode, [&](const Uint16 *units) {
+        return SDL_RenderTextUNICODE(surface, x, y, units, src, dst);
+    });
 }

@@ -18,7 +18,10 @@ namespace vellix::detail {
 
 // Which of the two callers is walking; they print the fallback messages
 // differently (drawing ends them with a line break, measuring does not).
-enum class WalkMessages { drawing, measuring };
+enum class WalkMessages {
+    drawing,
+    measuring,
+};
 
 // One printable character as the walk laid it out.
 struct WalkStep {

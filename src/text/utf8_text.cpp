@@ -81,15 +81,15 @@ extern "C" VELLIX_API int SDL_GetTextSizeUTF8(const char *text, const FontDesc *
                                               Sint32 *width, Sint32 *max_rows, Sint32 *max_top,
                                               Sint32 *line_skip, Sint32 *height, Sint32 *ascent,
                                               Sint32 *descent) {
-    return vellix::detail::through_unicode_copy(text, src, vellix::detail::utf8_to_unicode,
-        [&](const Uint16 *units) {
-            return SDL_GetTextSizeUNICODE(units, src, dst, width, max_rows, max_top, line_skip, height,
-                                          ascent, descent);
-        });
+    return vellix::detail::through_unicode_copy(text, src, vellix::detail::utf8_to_unicode, [&](const Uint16 *units) {
+        return SDL_GetTextSizeUNICODE(units, src, dst, width, max_rows, max_top, line_skip, height, ascent,
+                                      descent);
+    });
 }
 
 extern "C" VELLIX_API int SDL_RenderTextUTF8(SDL_Surface *surface, int x, int y, const char *text,
                                              const FontDesc *src, FontDesc *dst) {
-    return vellix::detail::through_unicode_copy(text, src, vellix::detail::utf8_to_unicode,
-        [&](const Uint16 *units) { return SDL_RenderTextUNICODE(surface, x, y, units, src, dst); });
+    return vellix::detail::through_unicode_copy(text, src, vellix::detail::utf8_to_unicode, [&](const Uint16 *units) {
+        return SDL_RenderTextUNICODE(surface, x, y, units, src, dst);
+    });
 }

@@ -18,8 +18,7 @@
 #include <stdio.h>
 
 static int check_face(FT_Library lib, const char *path, FT_Long index,
-                      FT_Long *num_faces)
-{
+                      FT_Long *num_faces) {
     FT_Face face;
     FT_Error err = FT_New_Face(lib, path, index, &face);
     if (err) {
@@ -58,11 +57,12 @@ static int check_face(FT_Library lib, const char *path, FT_Long index,
                 if (v != 0 && v != 255)
                     grey++;
             }
-        printf("  glyph %2ld: left %3d top %3d width %3u rows %3u"
-               " advance %3ld%s\n",
-               g, s->bitmap_left, s->bitmap_top, b->width, b->rows,
-               (s->metrics.horiAdvance + 63) >> 6,
-               grey ? "  NOT CRISP" : "");
+        printf(
+            "  glyph %2ld: left %3d top %3d width %3u rows %3u"
+            " advance %3ld%s\n",
+            g, s->bitmap_left, s->bitmap_top, b->width, b->rows,
+            (s->metrics.horiAdvance + 63) >> 6,
+            grey ? "  NOT CRISP" : "");
         if (grey)
             bad = 1;
     }
@@ -70,8 +70,7 @@ static int check_face(FT_Library lib, const char *path, FT_Long index,
     return bad;
 }
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     FT_Library lib;
     if (FT_Init_FreeType(&lib)) {
         printf("FT_Init_FreeType failed\n");

@@ -19,45 +19,45 @@
 
 /* Files. */
 #define FIXTURE_FONT                "vellix-test.ttf"
-#define FIXTURE_FONT_NOKERN         "vellix-test-nokern.ttf"   /* same, no kern table */
+#define FIXTURE_FONT_NOKERN         "vellix-test-nokern.ttf"     /* same, no kern table */
 #define FIXTURE_FONT_COLLECTION     "vellix-test-collection.ttc" /* 2 faces */
 #define FIXTURE_FONT_THIN_UNDERLINE "vellix-thin-underline.ttf"
 #define FIXTURE_FONT_TALL           "vellix-test-tall.ttf"
-#define FIXTURE_FONT_BITMAP         "vellix-test-bitmap.bdf"   /* opens, not scalable */
-#define FIXTURE_NOT_A_FONT          "not-a-font.ttf"  /* FreeType error 2 */
-#define FIXTURE_MISSING_FONT        "no-such-font.ttf" /* never exists */
+#define FIXTURE_FONT_BITMAP         "vellix-test-bitmap.bdf" /* opens, not scalable */
+#define FIXTURE_NOT_A_FONT          "not-a-font.ttf"         /* FreeType error 2 */
+#define FIXTURE_MISSING_FONT        "no-such-font.ttf"       /* never exists */
 
 /* Design facts of the outline fixtures. */
 #define FIXTURE_UNITS_PER_EM 2048
-#define FIXTURE_CRISP_SIZE   16   /* one 128-unit grid step = 1 pixel */
+#define FIXTURE_CRISP_SIZE   16 /* one 128-unit grid step = 1 pixel */
 
 /* In the collection: face 0 is the kerned test font, face 1 ("Vellix Test
  * Wide") has every glyph twice as wide, other line metrics, a 3 px
  * underline at 16 px and no kerning. */
-#define FIXTURE_COLLECTION_FACES 2
+#define FIXTURE_COLLECTION_FACES     2
 #define FIXTURE_COLLECTION_WIDE_FACE 1
 
 /* Code points of the basic glyph set (vellix-test.ttf, -nokern, thin
  * underline and both collection faces), with their roles. */
-#define FIXTURE_SPACE_CP      0x0020 /* advance, no outline: never composited */
-#define FIXTURE_NBSP_CP       0x00A0 /* small visible box: composited */
-#define FIXTURE_LATIN1_CP     0x00E9 /* e acute, a box; ASCII byte 0xE9 */
-#define FIXTURE_UNMAPPED_CP   'Z'    /* no glyph: maps to glyph 0 */
-#define FIXTURE_KERN_LEFT     'A'    /* A,V kerns negative (tightest pair) */
-#define FIXTURE_KERN_RIGHT    'V'    /* V,A kerns negative too, by less */
-#define FIXTURE_KERN_WIDEN    'W'    /* A,W kerns positive */
-#define FIXTURE_NOKERN_LEFT   'V'    /* V,V has no kerning pair */
-#define FIXTURE_NOKERN_RIGHT  'V'
-#define FIXTURE_DESCENDER_CP  'p'    /* reaches below the baseline */
-#define FIXTURE_RAISED_CP     'V'    /* bottom edge above the baseline */
-#define FIXTURE_BEARING_CP    'H'    /* left side bearing of 2 px at 16 px */
-#define FIXTURE_PLAIN_CP      'A'    /* sits on the baseline, bearing 0 */
+#define FIXTURE_SPACE_CP     0x0020 /* advance, no outline: never composited */
+#define FIXTURE_NBSP_CP      0x00A0 /* small visible box: composited */
+#define FIXTURE_LATIN1_CP    0x00E9 /* e acute, a box; ASCII byte 0xE9 */
+#define FIXTURE_UNMAPPED_CP  'Z'    /* no glyph: maps to glyph 0 */
+#define FIXTURE_KERN_LEFT    'A'    /* A,V kerns negative (tightest pair) */
+#define FIXTURE_KERN_RIGHT   'V'    /* V,A kerns negative too, by less */
+#define FIXTURE_KERN_WIDEN   'W'    /* A,W kerns positive */
+#define FIXTURE_NOKERN_LEFT  'V'    /* V,V has no kerning pair */
+#define FIXTURE_NOKERN_RIGHT 'V'
+#define FIXTURE_DESCENDER_CP 'p' /* reaches below the baseline */
+#define FIXTURE_RAISED_CP    'V' /* bottom edge above the baseline */
+#define FIXTURE_BEARING_CP   'H' /* left side bearing of 2 px at 16 px */
+#define FIXTURE_PLAIN_CP     'A' /* sits on the baseline, bearing 0 */
 
 /* Glyph names (post table), for FT_Get_Name_Index. */
-#define FIXTURE_GLYPH_NOTDEF  ".notdef" /* glyph 0, a visible box */
-#define FIXTURE_GLYPH_SPACE   "space"
-#define FIXTURE_GLYPH_NBSP    "uni00A0"
-#define FIXTURE_GLYPH_LATIN1  "eacute"
+#define FIXTURE_GLYPH_NOTDEF ".notdef" /* glyph 0, a visible box */
+#define FIXTURE_GLYPH_SPACE  "space"
+#define FIXTURE_GLYPH_NBSP   "uni00A0"
+#define FIXTURE_GLYPH_LATIN1 "eacute"
 
 /* The tall font (vellix-test-tall.ttf); sizes are at 16 px. */
 #define FIXTURE_TALL_LOW_CP    'L' /* 12 columns x 8 rows */
