@@ -6,6 +6,7 @@ if(BUILD_SHARED_LIBS AND NOT VELLIX_SANITIZE)
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
                    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/install-test
                    -DLIBDIR=${CMAKE_INSTALL_LIBDIR} -DCC=${CMAKE_C_COMPILER}
+                   -DVERSION=${PROJECT_VERSION}
                    -DFONT=${VELLIX_DEJAVU_SANS}
                    -P ${CMAKE_CURRENT_LIST_DIR}/install/run.cmake)
   set_tests_properties(install_and_use PROPERTIES TIMEOUT 300)
