@@ -22,6 +22,7 @@ constexpr Colour kRule = {58, 64, 78};
 constexpr Colour kFrame = {96, 104, 122};
 constexpr Colour kBaseline = {80, 150, 255};
 constexpr Colour kInkTop = {255, 150, 70};
+constexpr Colour kInkBox = {110, 210, 130};
 
 struct Fonts {
     std::string sans;

@@ -9,7 +9,9 @@
 #include "page.h"
 #include "png_writer.h"
 #include "tagged_text.h"
+#include "window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,9 +71,9 @@ void title(Page &page, const Fonts &fonts) {
 }
 
 void text_forms(Page &page, const Fonts &fonts) {
-    page.heading("Three text forms",
-                 "One line of Latin-1 text given as bytes, as native 16-bit units and as "
-                 "big-endian 16-bit units.");
+    page.heading("Four text forms",
+                 "One line of Latin-1 text given as bytes, as native 16-bit units, as big-endian "
+                 "16-bit units and as UTF-8, which reaches past Latin-1.");
     FontDesc desc = page.desc(fonts.sans, 18, kInk);
     const char *ascii =
         "Caf\xE9 cr\xE8me, na\xEFve fa\xE7"
@@ -213,8 +215,8 @@ void format_tags(Page &page, const Fonts &fonts) {
 
 void kerning(Page &page, const Fonts &fonts) {
     page.heading("Kerning",
-                 "The same pairs from DejaVu Sans, and from a copy in memory whose kern table "
-                 "is hidden; a load filter serves it.");
+                 "The same pairs from DejaVu Sans and from a copy in memory, served by a load filter, "
+                 "whose kern table is hidden. The blue tick marks where the pen ends.");
     const TaggedText pairs = TaggedText().text("AVATAR  To  Wa  Yo  LT  Ty");
     const struct {
         const char *label;
@@ -229,17 +231,67 @@ void kerning(Page &page, const Fonts &fonts) {
         SDL_GetTextSizeUNICODE(pairs.units(), &desc, nullptr, &width, nullptr, nullptr, nullptr, nullptr, nullptr,
                                nullptr);
         char note[64];
-        std::snprintf(note, sizeof note, "%d px wide", int(width));
+        std::snprintf(note, sizeof note, "pen ends at %d px", int(width));
         page.draw(page.column() + 600, y, TaggedText().text(note), page.desc(fonts.sans, 14, kMuted));
         // A tick at the measured end of each line.
         page.fill(page.column() + width - 1, y + 3, 2, 10, kAccent);
     }
 }
 
+// The rows and columns a text's pixels reach, relative to the pen start and
+// the baseline: drawn in white onto a black scratch surface with room around
+// the measured box, then scanned.  Empty (w 0) when nothing was drawn.
+SDL_Rect ink_box(const TaggedText &text, const FontDesc &desc, Sint32 width, Sint32 ascent, Sint32 descent) {
+    SDL_Rect box = {0, 0, 0, 0};
+    const int pad = desc.size;
+    SDL_Surface *scratch = SDL_CreateRGBSurface(SDL_SWSURFACE, width + 2 * pad, ascent - descent + 2 * pad, 32,
+                                                0x00FF0000, 0x0000FF00, 0x000000FF, 0);
+    if (!scratch) return box;
+    SDL_FillRect(scratch, nullptr, 0);
+    FontDesc white = desc;
+    white.r = white.g = white.b = 255;
+    SDL_RenderTextUNICODE(scratch, pad, pad + ascent, text.units(), &white, nullptr);
+    int left = scratch->w, right = -1, top = scratch->h, bottom = -1;
+    for (int row = 0; row < scratch->h; ++row) {
+        const Uint32 *pixels = reinterpret_cast<const Uint32 *>(static_cast<const Uint8 *>(scratch->pixels) +
+                                                                row * scratch->pitch);
+        for (int col = 0; col < scratch->w; ++col) {
+            if ((pixels[col] & 0xFFFFFF) == 0) continue;
+            left = std::min(left, col), right = std::max(right, col);
+            top = std::min(top, row), bottom = std::max(bottom, row);
+        }
+    }
+    SDL_FreeSurface(scratch);
+    if (right < 0) return box;
+    box = {Sint16(left - pad), Sint16(top - pad - ascent), Uint16(right - left + 1), Uint16(bottom - top + 1)};
+    return box;
+}
+
+// One entry of a colour key: a small sample of the colour, then what it means.
+int legend(Page &page, int x, int y, Colour colour, bool outline, const char *meaning, const FontDesc &desc) {
+    if (outline)
+        page.frame(x, y - 10, 16, 11, colour);
+    else
+        page.fill(x, y - 5, 16, 2, colour);
+    const TaggedText text = TaggedText().text(meaning);
+    page.draw(x + 22, y, text, desc);
+    Sint32 width = 0;
+    SDL_GetTextSizeUNICODE(text.units(), &desc, nullptr, &width, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr);
+    return x + 22 + width + 26;
+}
+
 void measuring(Page &page, const Fonts &fonts) {
     page.heading("Measuring",
-                 "Boxes drawn from the measured width, ascent and descent; the blue line is "
-                 "the baseline, the orange one the highest ink.");
+                 "The measured box is where the pen moves: from its start to the measured width, "
+                 "and from the ascent to the descent of the faces used. Ink may reach past it.");
+    const FontDesc key = page.desc(fonts.sans, 12, kMuted);
+    int y = page.advance(22);
+    int x = page.margin();
+    x = legend(page, x, y, kFrame, true, "measured box: width, ascent, descent", key);
+    x = legend(page, x, y, kInkBox, true, "ink box: every pixel drawn", key);
+    x = legend(page, x, y, kBaseline, false, "baseline", key);
+    legend(page, x, y, kInkTop, false, "highest ink (max_top)", key);
     struct Sample {
         const std::string *font;
         int size;
@@ -250,10 +302,11 @@ void measuring(Page &page, const Fonts &fonts) {
         {&fonts.sans, 30, 0, "Hamburgefonts"},
         {&fonts.serif, 30, 0, "Quixotic"},
         {&fonts.sans, 22, STYLE_BOLD, "Bold pjgy"},
+        {&fonts.sans, 30, STYLE_ITALIC, "Italic fly"},
         {&fonts.cjk, 30, 0, "汉字排版"},
     };
-    const int y = page.advance(64);
-    int x = page.column();
+    y = page.advance(62);
+    x = page.margin();
     for (const Sample &s : samples) {
         FontDesc desc = page.desc(s.font->c_str(), s.size, kInk);
         desc.style = s.style;
@@ -263,14 +316,16 @@ void measuring(Page &page, const Fonts &fonts) {
         if (SDL_GetTextSizeUNICODE(text.units(), &desc, nullptr, &width, &rows, &top, &skip, &height, &ascent,
                                    &descent) != 0)
             continue;
+        const SDL_Rect ink = ink_box(text, desc, width, ascent, descent);
         page.frame(x, y - ascent, width, ascent - descent + 1, kFrame);
+        if (ink.w) page.frame(x + ink.x - 1, y + ink.y - 1, ink.w + 2, ink.h + 2, kInkBox);
         page.fill(x, y, width, 1, kBaseline);
         page.fill(x, y - top, width, 1, kInkTop);
         page.draw(x, y, text, desc);
         char note[64];
         std::snprintf(note, sizeof note, "w %d  a %d  d %d", int(width), int(ascent), int(descent));
         page.draw(x, y - descent + 16, TaggedText().text(note), page.desc(fonts.sans, 11, kMuted));
-        x += width + 40;
+        x += std::max<int>(width, ink.x + ink.w) + 36;
     }
     page.space(30);
 }
@@ -343,59 +398,6 @@ void footer(Page &page, const Fonts &fonts, const std::string &out) {
     page.space(14);
 }
 
-// ---- the window -----------------------------------------------------------
-
-// Drivers that draw nowhere a person can see a page: the dummy one, and the
-// text-mode ones SDL falls back to on a terminal without a display.
-bool invisible_driver(const char *name) {
-    for (const char *d : {"dummy", "caca", "aalib", "offscreen"})
-        if (std::strcmp(name, d) == 0) return true;
-    return false;
-}
-
-void show_in_window(SDL_Surface *page, const std::string &out) {
-    const char *driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && invisible_driver(driver)) {
-        std::printf("--window: the %s video driver has no display; the image is in %s\n", driver, out.c_str());
-        return;
-    }
-#if defined(__unix__) && !defined(__APPLE__)
-    if (!driver && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        std::printf("--window: no display (DISPLAY is not set); the image is in %s\n", out.c_str());
-        return;
-    }
-#endif
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::printf("--window: no display (%s); the image is in %s\n", SDL_GetError(), out.c_str());
-        return;
-    }
-    char name[64] = "";
-    if (SDL_VideoDriverName(name, sizeof name) && invisible_driver(name)) {
-        std::printf("--window: the %s video driver has no display; the image is in %s\n", name, out.c_str());
-        SDL_Quit();
-        return;
-    }
-    SDL_Surface *screen = SDL_SetVideoMode(page->w, page->h, 32, SDL_SWSURFACE);
-    if (!screen) {
-        std::printf("--window: can't open a window (%s); the image is in %s\n", SDL_GetError(), out.c_str());
-        SDL_Quit();
-        return;
-    }
-    SDL_WM_SetCaption("libvellix showcase", "vellix");
-    SDL_BlitSurface(page, nullptr, screen, nullptr);
-    SDL_Flip(screen);
-    std::printf("showing the page; press a key or close the window\n");
-    SDL_Event event;
-    while (SDL_WaitEvent(&event)) {
-        if (event.type == SDL_KEYDOWN || event.type == SDL_QUIT) break;
-        if (event.type == SDL_VIDEOEXPOSE) {
-            SDL_BlitSurface(page, nullptr, screen, nullptr);
-            SDL_Flip(screen);
-        }
-    }
-    SDL_Quit();
-}
-
 }  // namespace
 }  // namespace showcase
 
@@ -444,7 +446,7 @@ int main(int argc, char **argv) {
 
     int status = 0;
     {
-        Page page(fonts, 1100, 1400);
+        Page page(fonts, 1100, 4000);  // cut to the rows used at the end
         if (!page.surface()) {
             std::printf("can't create the page: %s\n", SDL_GetError());
             status = 1;
