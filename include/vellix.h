@@ -162,8 +162,11 @@ typedef SDL_RWops *(*VellixLoadFilterFunc)(const char *name);
  * replace it, for instance to open fonts from memory. */
 extern VELLIX_API VellixLoadFilterFunc VellixLoad_Filter;
 
-/* The default load filter: SDL_RWFromFile(name, "rb"), null when the file
- * can't be opened. */
+/* The default load filter: a data source reading the file of that name as
+ * SDL_RWFromFile(name, "rb") does, or null (SDL's error string set) when the
+ * file can't be opened.  Only regular files are opened: a FIFO, a device or
+ * a directory is a font that can't be opened, so a name taken from text
+ * never blocks the call. */
 extern VELLIX_API SDL_RWops *VellixFaceLoad_FileFilter(const char *name);
 
 /* Opens face face_index of the font that source holds, through a FreeType

@@ -3,10 +3,17 @@
 #include "recording_source.h"
 #include "test_support.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -194,6 +201,94 @@ TEST(FaceLoadStopped, SourceIsClosedWhenTheLibraryIsStopped) {
     EXPECT_EQ(VellixFaceLoad(font.rw(), 0), nullptr);
     EXPECT_EQ(font.closes, 1);
     EXPECT_STREQ(SDL_GetError(), "FreeType error 33 : invalid library handle");
+}
+
+// A scratch directory with a FIFO in it.  Should an open of the FIFO block,
+// a watchdog opens its other end after two seconds, so that a regression
+// fails on its clock instead of hanging the test.
+class SpecialFiles : public vtest::LibraryTest {
+protected:
+    void SetUp() override {
+        vtest::LibraryTest::SetUp();
+        char pattern[] = "/tmp/vellix-special-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        fifo_ = dir_ + "/font.ttf";
+        link_ = dir_ + "/link.ttf";
+        ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
+        ASSERT_EQ(::symlink(FIXTURE_PATH(FIXTURE_FONT), link_.c_str()), 0);
+        watchdog_ = std::thread([this] {
+            const auto start = std::chrono::steady_clock::now();
+            while (!done_) {
+                if (std::chrono::steady_clock::now() - start > std::chrono::seconds(2)) {
+                    const int fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0) ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    void TearDown() override {
+        done_ = true;
+        if (watchdog_.joinable()) watchdog_.join();
+        vtest::LibraryTest::TearDown();
+        ::unlink(link_.c_str());
+        ::unlink(fifo_.c_str());
+        ::rmdir(dir_.c_str());
+    }
+
+    std::string dir_, fifo_, link_;
+    std::atomic<bool> done_{false};
+    std::thread watchdog_;
+};
+
+using Clock = std::chrono::steady_clock;
+
+long long elapsed_ms(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// A FIFO, a device or a directory is no font: the default filter answers
+// null at once, with the name in SDL's error string, where opening it the
+// ordinary way would block on the FIFO.  A link to a regular file is the
+// file.
+TEST_F(SpecialFiles, DefaultFilterOpensOnlyRegularFiles) {
+    const std::string paths[] = {fifo_, "/dev/null", "/dev/zero", dir_};
+    for (const std::string &path : paths) {
+        const auto start = Clock::now();
+        SDL_SetError("stale");
+        EXPECT_EQ(VellixFaceLoad_FileFilter(path.c_str()), nullptr) << path;
+        EXPECT_LT(elapsed_ms(start), 1000) << path;
+        EXPECT_NE(std::string(SDL_GetError()).find(path), std::string::npos) << path << ": " << SDL_GetError();
+    }
+
+    SDL_RWops *source = VellixFaceLoad_FileFilter(link_.c_str());
+    ASSERT_NE(source, nullptr) << SDL_GetError();
+    const std::vector<unsigned char> bytes = file_bytes(FIXTURE_PATH(FIXTURE_FONT));
+    std::vector<unsigned char> read(bytes.size() + 1);
+    EXPECT_EQ(SDL_RWread(source, read.data(), 1, static_cast<int>(read.size())), static_cast<int>(bytes.size()));
+    read.resize(bytes.size());
+    EXPECT_EQ(read, bytes);
+    EXPECT_EQ(SDL_RWseek(source, 0, SEEK_END), static_cast<int>(bytes.size()));
+    SDL_RWclose(source);
+}
+
+// One text naming a FIFO must not hang the host: the font can't be opened,
+// so the usual fallback draws the rest, and the call returns at once.
+TEST_F(SpecialFiles, TextNamingAFifoFallsBackWithinASecond) {
+    std::snprintf(SDL_DefaultFont.name, sizeof SDL_DefaultFont.name, "%s", FIXTURE_PATH(FIXTURE_FONT));
+    FontDesc desc = vtest::describe(FIXTURE_PATH(FIXTURE_FONT), FIXTURE_CRISP_SIZE);
+    SDL_Surface *surface = SDL_CreateRGBSurface(SDL_SWSURFACE, 64, 24, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    ASSERT_NE(surface, nullptr);
+    const std::string text = "A\x08\x20" + fifo_ +
+                             "\x01"
+                             "A";
+    const auto start = Clock::now();
+    vtest::StdoutCapture out;
+    EXPECT_EQ(SDL_RenderTextUTF8(surface, 2, 16, text.c_str(), &desc, nullptr), 0);
+    EXPECT_LT(elapsed_ms(start), 1000);
+    EXPECT_EQ(out.take(), "Can`t find font " + fifo_ + " - using default\n");
+    SDL_FreeSurface(surface);
 }
 
 }  // namespace

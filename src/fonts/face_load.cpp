@@ -4,10 +4,48 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include FT_SYSTEM_H
 
+// A font name comes from text, so it may name anything: a FIFO or a
+// terminal would block the open (or FreeType's first read) forever, and a
+// directory or device is no font either.  The file is therefore opened
+// without blocking and checked after opening, on the very file opened, so
+// nothing can be swapped in between the check and the use; only a regular
+// file goes on to SDL, read through stdio exactly as SDL_RWFromFile(name,
+// "rb") reads it.  Anything else is a font that can't be opened.
 extern "C" VELLIX_API SDL_RWops *VellixFaceLoad_FileFilter(const char *name) {
-    return SDL_RWFromFile(name, "rb");
+    // SDL refuses these itself, with its own message, and opens nothing.
+    if (!name || !*name) return SDL_RWFromFile(name, "rb");
+
+    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        SDL_SetError("Couldn't open %s", name);
+        return nullptr;
+    }
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        SDL_SetError("Couldn't open %s: not a regular file", name);
+        return nullptr;
+    }
+    // Regular files never block; clear the flag all the same so the stream
+    // behaves as one opened the ordinary way.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+
+    std::FILE *file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
+        SDL_SetError("Couldn't open %s", name);
+        return nullptr;
+    }
+    SDL_RWops *source = SDL_RWFromFP(file, 1);
+    if (!source) std::fclose(file);
+    return source;
 }
 
 extern "C" {
