@@ -13,115 +13,19 @@
 //                through SDL's blitter must spend at least;
 //   plain floor: the same coverage blended into the destination by a plain
 //                loop: the memory-bound reference.
-#include "vellix.h"
-
-#include "SDL_ttf.h"
-
-#include <benchmark/benchmark.h>
+#include "bench_support.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <map>
-#include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
-constexpr const char *kLatinFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char *kCjkFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
-constexpr int kSize = 16;
-constexpr int kColumns = 80;
+using namespace bench;
+
 constexpr int kCjkPerLine = 40;
 constexpr int kCjkCount = 1000;
-constexpr int kLineSkip = 20;
-constexpr int kLeft = 8;
-constexpr int kFirstBaseline = 20;
-
-// About 2 000 characters of plain English prose.
-constexpr const char *kProse =
-    "The lighthouse keeper climbed the spiral stairs every evening at dusk, counting the steps as his father "
-    "had taught him, one hundred and twelve of them, worn smooth in the middle by a century of boots. At the "
-    "top he trimmed the wick, polished the great lens with a soft cloth, and checked the clockwork that turned "
-    "the light. Ships he would never meet depended on that slow revolving beam, and he liked to imagine their "
-    "captains, far out on the dark water, catching the flash and nodding to themselves. The island was small "
-    "and bare, with a vegetable garden sheltered behind a stone wall, a shed full of paraffin tins, and a "
-    "rowing boat that he took out only in the calmest weather. Supplies came once a fortnight on a supply "
-    "vessel, which also brought letters, newspapers a week old, and sometimes a crate of oranges from the "
-    "mainland grocer who had known him as a boy. In winter the storms came in from the west, hurling spray "
-    "against the lantern glass and shaking the tower until the cups rattled on their hooks. He kept a log of "
-    "every gale, noting the wind, the height of the waves, and the hours he stayed awake. In summer the sea "
-    "grew quiet and blue, seals basked on the rocks below, and puffins nested in burrows along the cliff top. "
-    "He read a great deal: histories, novels, manuals on navigation, and an old encyclopaedia whose volumes "
-    "had swollen with damp. On clear nights, after the lamp was lit, he sat on the gallery with a mug of tea "
-    "and watched the stars wheel overhead, naming the constellations aloud because there was no one else to "
-    "hear. People on the mainland sometimes asked whether he was lonely. He would think about the question "
-    "honestly, and answer that he was alone, which was not the same thing at all. The light needed him, the "
-    "sea was never the same two days running, and there was always something to mend, to paint or to learn. "
-    "When at last the service sent word that the lighthouse would be automated, he packed his books into "
-    "crates, took a final walk around the island, and climbed the stairs one last time, counting every step.";
-
-// ---- shared state ---------------------------------------------------------------
-
-std::vector<std::string> wrap(const char *prose, int columns) {
-    std::vector<std::string> lines;
-    std::string line, word;
-    for (const char *p = prose;; ++p) {
-        if (*p == ' ' || *p == '\0') {
-            if (!line.empty() && int(line.size() + 1 + word.size()) > columns) {
-                lines.push_back(line);
-                line.clear();
-            }
-            line += (line.empty() ? "" : " ") + word;
-            word.clear();
-            if (*p == '\0') break;
-        } else {
-            word += *p;
-        }
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
-
-const std::vector<std::string> &latin_lines() {
-    static const std::vector<std::string> lines = wrap(kProse, kColumns);
-    return lines;
-}
-
-SDL_Surface *destination() {
-    static SDL_Surface *surface =
-        SDL_CreateRGBSurface(SDL_SWSURFACE, 1024, 768, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
-    return surface;
-}
-
-FontDesc describe(const char *font) {
-    FontDesc desc;
-    std::memset(&desc, 0, sizeof desc);
-    desc.r = desc.g = desc.b = 255;
-    desc.alpha = 255;
-    desc.size = kSize;
-    std::snprintf(desc.name, sizeof desc.name, "%s", font);
-    return desc;
-}
-
-bool vellix_started = false;
-
-void start_vellix(benchmark::State &state) {
-    if (!vellix_started && SDL_InitFreeType() != 0) {
-        state.SkipWithError("SDL_InitFreeType failed");
-        return;
-    }
-    vellix_started = true;
-}
-
-TTF_Font *peer_font(const char *path) {
-    static std::map<std::string, TTF_Font *> fonts;
-    if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
-    TTF_Font *&font = fonts[path];
-    if (!font) font = TTF_OpenFont(path, kSize);
-    return font;
-}
 
 // CJK: 1 000 Han characters spread evenly over the unified ideographs that
 // the CJK font maps, in 25 lines of 40, as UNICODE (big-endian) and as the
@@ -372,10 +276,7 @@ void measure_peer(benchmark::State &state) {
 // ---- cold ----------------------------------------------------------------------------
 
 void cold_ours(benchmark::State &state) {
-    if (vellix_started) {  // a cold start begins from a stopped library
-        SDL_DoneFreeType();
-        vellix_started = false;
-    }
+    stop_vellix();  // a cold start begins from a stopped library
     SDL_Surface *dst = destination();
     const FontDesc desc = describe(kLatinFont);
     const char *line = latin_lines().front().c_str();
@@ -390,7 +291,7 @@ void cold_peer(benchmark::State &state) {
     SDL_Surface *dst = destination();
     const SDL_Color white = {255, 255, 255, 0};
     const char *line = latin_lines().front().c_str();
-    while (TTF_WasInit()) TTF_Quit();  // the peer fonts cached above are lost with it
+    stop_peer();  // closes the peer fonts the warm benchmarks share
     for (auto _ : state) {
         TTF_Init();
         TTF_Font *font = TTF_OpenFont(kLatinFont, kSize);
@@ -402,8 +303,6 @@ void cold_peer(benchmark::State &state) {
         TTF_Quit();
     }
 }
-
-void timed(benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMicrosecond)->UseRealTime(); }
 
 BENCHMARK(latin_ours)->Name("latin/ours")->Apply(timed);
 BENCHMARK(latin_peer)->Name("latin/peer")->Apply(timed);
@@ -417,57 +316,17 @@ BENCHMARK(measure_peer)->Name("measure/peer")->Apply(timed);
 BENCHMARK(cold_ours)->Name("cold/ours")->Apply(timed);
 BENCHMARK(cold_peer)->Name("cold/peer")->Apply(timed);
 
-// ---- the summary ------------------------------------------------------------------------
-
-// Keeps the median of each benchmark (or its only run without repetitions),
-// in microseconds, besides the usual console output.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.error_occurred) continue;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            if (!median && !single) continue;
-            const double us = run.GetAdjustedRealTime() *
-                              (run.time_unit == benchmark::kMicrosecond   ? 1.0
-                               : run.time_unit == benchmark::kMillisecond ? 1e3
-                               : run.time_unit == benchmark::kNanosecond  ? 1e-3
-                                                                          : 1e6);
-            medians[run.run_name.function_name] = us;
-        }
-    }
-    std::map<std::string, double> medians;
-};
-
-void print_line(const MedianReporter &r, const char *name, const char *ours, const char *peer) {
-    const auto o = r.medians.find(ours), p = r.medians.find(peer);
-    if (o == r.medians.end() || p == r.medians.end()) {
-        std::printf("%s: not measured\n", name);
-        return;
-    }
-    std::printf("%s: ours %.1f us, peer %.1f us, ratio %.3f\n", name, o->second, p->second,
-                p->second > 0 ? o->second / p->second : 0.0);
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    std::fflush(stdout);
-    std::printf("\n");
+    if (!run_benchmarks(argc, argv, reporter)) return 1;
     print_line(reporter, "latin", "latin/ours", "latin/peer");
     print_line(reporter, "latin vs blit floor", "latin/ours", "latin/blit_floor");
     print_line(reporter, "latin vs plain floor", "latin/ours", "latin/plain_floor");
     print_line(reporter, "cjk", "cjk/ours", "cjk/peer");
     print_line(reporter, "measure", "measure/ours", "measure/peer");
     print_line(reporter, "cold", "cold/ours", "cold/peer");
-    if (vellix_started) SDL_DoneFreeType();
+    stop_vellix();
     return 0;
 }

@@ -1,0 +1,297 @@
+// Prepared texts (VellixText) against SDL_ttf 2.0 and against floors, in one
+// run: drawing the Latin prose onto a 32-bit and an 8-bit palettized surface,
+// creating it wrapped, and rendering it into a label surface.
+//
+// The prepared text holds the benchmark's own lines (joined by line breaks),
+// so it draws the glyphs the peer draws:
+//   draw:        VellixTextDraw against TTF_RenderUTF8_Blended + blit + free of
+//                each line;
+//   argb floor:  the same glyphs, each already in an ARGB 8888 surface (the
+//                layout of a prepared text's scratch surface), blitted with
+//                SDL_UpperBlit and nothing else;
+//   palettized:  both drawings onto an 8-bit surface with a 256-colour
+//                palette, and the plain drawing call for comparison;
+//   create:      VellixTextFromUTF8 of the whole prose wrapped at 800 pixels
+//                (and freed) against SDL_GetTextSizeUTF8 of the same text;
+//   label:       VellixTextToSurface (and SDL_FreeSurface) against
+//                TTF_RenderUTF8_Blended (and free) of each line;
+//   shaped:      creating and drawing the lines as shaped text against the
+//                same with VELLIX_TEXT_PER_CHARACTER.
+#include "bench_support.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace bench;
+
+constexpr int kWrapWidth = 800;
+
+// 1024x768, 8 bits per pixel: a 6x6x6 colour cube and a ramp of 40 greys.
+SDL_Surface *palettized() {
+    static SDL_Surface *surface = [] {
+        SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, 1024, 768, 8, 0, 0, 0, 0);
+        if (!s) return s;
+        SDL_Color colours[256];
+        int n = 0;
+        for (int r = 0; r < 6; ++r)
+            for (int g = 0; g < 6; ++g)
+                for (int b = 0; b < 6; ++b) colours[n++] = {Uint8(r * 51), Uint8(g * 51), Uint8(b * 51), 0};
+        for (int i = 0; n < 256; ++i) {
+            const Uint8 grey = Uint8(6 + i * 249 / 39);
+            colours[n++] = {grey, grey, grey, 0};
+        }
+        SDL_SetColors(s, colours, 0, 256);
+        return s;
+    }();
+    return surface;
+}
+
+// ---- the peer: SDL_ttf, one line at a time ------------------------------------
+
+void peer_lines(benchmark::State &state, SDL_Surface *dst) {
+    TTF_Font *font = peer_font(kLatinFont);
+    if (!font) return state.SkipWithError("TTF_OpenFont failed");
+    if (!dst) return state.SkipWithError("no destination surface");
+    const SDL_Color white = {255, 255, 255, 0};
+    const auto &lines = latin_lines();
+    auto pass = [&] {
+        int y = kFirstBaseline;
+        for (const std::string &line : lines) {
+            SDL_Surface *text = TTF_RenderUTF8_Blended(font, line.c_str(), white);
+            SDL_Rect at = {Sint16(kLeft), Sint16(y - TTF_FontAscent(font)), 0, 0};
+            SDL_BlitSurface(text, nullptr, dst, &at);
+            SDL_FreeSurface(text);
+            y += kLineSkip;
+        }
+    };
+    pass();
+    for (auto _ : state) pass();
+}
+
+void draw_peer(benchmark::State &state) { peer_lines(state, destination()); }
+void palettized_peer(benchmark::State &state) { peer_lines(state, palettized()); }
+
+void label_peer(benchmark::State &state) {
+    TTF_Font *font = peer_font(kLatinFont);
+    if (!font) return state.SkipWithError("TTF_OpenFont failed");
+    const SDL_Color white = {255, 255, 255, 0};
+    const auto &lines = latin_lines();
+    auto pass = [&] {
+        for (const std::string &line : lines) SDL_FreeSurface(TTF_RenderUTF8_Blended(font, line.c_str(), white));
+    };
+    pass();
+    for (auto _ : state) pass();
+}
+
+// ---- the floors and the plain calls -----------------------------------------------
+
+// The glyphs of the lines as the per-character layout places them (kerning,
+// bearings; spaces not composited), each in an ARGB 8888 surface with the
+// text colour and its coverage in alpha.
+struct PlacedGlyph {
+    int x, y;
+    SDL_Surface *argb;
+};
+
+const std::vector<PlacedGlyph> &latin_glyphs() {
+    static std::vector<PlacedGlyph> placed;
+    static bool done = false;
+    if (done) return placed;
+    done = true;
+    FontDesc desc = describe(kLatinFont);
+    if (VellixGetFontFace(&desc) != 0) return placed;
+    const FaceCacheEntry *face = desc.face;
+    int y = kFirstBaseline;
+    for (const std::string &line : latin_lines()) {
+        int pen = kLeft;
+        FT_UInt previous = 0;
+        for (unsigned char c : line) {
+            const FT_UInt index = FT_Get_Char_Index(face->face, c);
+            if (face->kerning && previous && index) {
+                FT_Vector delta;
+                FT_Get_Kerning(face->face, previous, index, FT_KERNING_DEFAULT, &delta);
+                pen += int(delta.x >> 6);
+            }
+            previous = index;
+            const GlyphCacheEntry *glyph = VellixGetGlyph(&desc, index);
+            if (!glyph) continue;
+            const int w = int(glyph->bitmap.width), h = int(glyph->bitmap.rows);
+            if (c != ' ' && w > 0 && h > 0) {
+                SDL_Surface *s = SDL_CreateRGBSurface(SDL_SRCALPHA, w, h, 32, 0x00FF0000, 0x0000FF00, 0x000000FF,
+                                                      0xFF000000);
+                if (!s) continue;
+                for (int row = 0; row < h; ++row) {
+                    Uint32 *out = reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(s->pixels) + row * s->pitch);
+                    const Uint8 *in = glyph->bitmap.buffer + row * glyph->bitmap.pitch;
+                    for (int col = 0; col < w; ++col) out[col] = Uint32(in[col]) << 24 | 0xFFFFFF;
+                }
+                placed.push_back({pen + glyph->left, y - glyph->top, s});
+            }
+            pen += glyph->advance;
+        }
+        y += kLineSkip;
+    }
+    return placed;
+}
+
+void argb_floor(benchmark::State &state) {
+    start_vellix(state);
+    SDL_Surface *dst = destination();
+    const auto &placed = latin_glyphs();
+    if (placed.empty()) return state.SkipWithError("no glyphs");
+    for (auto _ : state) {
+        for (const PlacedGlyph &g : placed) {
+            SDL_Rect at = {Sint16(g.x), Sint16(g.y), 0, 0};
+            SDL_UpperBlit(g.argb, nullptr, dst, &at);
+        }
+    }
+}
+
+void palettized_plain(benchmark::State &state) {
+    start_vellix(state);
+    SDL_Surface *dst = palettized();
+    if (!dst) return state.SkipWithError("no palettized surface");
+    const FontDesc desc = describe(kLatinFont);
+    const auto &lines = latin_lines();
+    auto pass = [&] {
+        int y = kFirstBaseline;
+        for (const std::string &line : lines) {
+            SDL_RenderTextUTF8(dst, kLeft, y, line.c_str(), &desc, nullptr);
+            y += kLineSkip;
+        }
+    };
+    pass();
+    for (auto _ : state) pass();
+}
+
+void create_plain(benchmark::State &state) {
+    start_vellix(state);
+    const FontDesc desc = describe(kLatinFont);
+    Sint32 width = 0;
+    auto pass = [&] {
+        SDL_GetTextSizeUTF8(kProse, &desc, nullptr, &width, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    };
+    pass();
+    for (auto _ : state) pass();
+    benchmark::DoNotOptimize(width);
+}
+
+// ---- prepared texts ------------------------------------------------------------------
+
+#if defined(VELLIX_TEXT_PER_CHARACTER)
+
+// The benchmark's lines, joined by line breaks.
+std::string joined_lines() {
+    std::string text;
+    for (const std::string &line : latin_lines()) text += (text.empty() ? "" : "\n") + line;
+    return text;
+}
+
+// The lines as one prepared text, made once (and freed before the library
+// stops); flags picks the layout.
+const VellixText *prepared_lines(Uint32 flags) {
+    static VellixText *texts[2] = {nullptr, nullptr};
+    VellixText *&text = texts[flags & VELLIX_TEXT_PER_CHARACTER ? 1 : 0];
+    if (!text) {
+        const FontDesc desc = describe(kLatinFont);
+        VellixTextOptions options;
+        std::memset(&options, 0, sizeof options);
+        options.flags = flags;
+        text = VellixTextFromUTF8(joined_lines().c_str(), &desc, nullptr, &options);
+    }
+    return text;
+}
+
+void draw_prepared(benchmark::State &state, SDL_Surface *dst, Uint32 flags) {
+    start_vellix(state);
+    const VellixText *text = prepared_lines(flags);
+    if (!text) return state.SkipWithError(SDL_GetError());
+    if (!dst) return state.SkipWithError("no destination surface");
+    const int top = kFirstBaseline - kSize;
+    if (VellixTextDraw(dst, kLeft, top, text) != 0) return state.SkipWithError(SDL_GetError());
+    for (auto _ : state) VellixTextDraw(dst, kLeft, top, text);
+}
+
+void draw_ours(benchmark::State &state) { draw_prepared(state, destination(), 0); }
+void draw_per_character(benchmark::State &state) {
+    draw_prepared(state, destination(), VELLIX_TEXT_PER_CHARACTER);
+}
+void palettized_ours(benchmark::State &state) { draw_prepared(state, palettized(), 0); }
+
+void create_prepared(benchmark::State &state, const char *source, Sint32 wrap_width, Uint32 flags) {
+    start_vellix(state);
+    const FontDesc desc = describe(kLatinFont);
+    VellixTextOptions options;
+    std::memset(&options, 0, sizeof options);
+    options.wrap_width = wrap_width;
+    options.flags = flags;
+    VellixText *warm = VellixTextFromUTF8(source, &desc, nullptr, &options);
+    if (!warm) return state.SkipWithError(SDL_GetError());
+    VellixTextFree(warm);
+    for (auto _ : state) VellixTextFree(VellixTextFromUTF8(source, &desc, nullptr, &options));
+}
+
+void create_ours(benchmark::State &state) { create_prepared(state, kProse, kWrapWidth, 0); }
+void create_lines(benchmark::State &state) { create_prepared(state, joined_lines().c_str(), 0, 0); }
+void create_lines_per_character(benchmark::State &state) {
+    create_prepared(state, joined_lines().c_str(), 0, VELLIX_TEXT_PER_CHARACTER);
+}
+
+void label_ours(benchmark::State &state) {
+    start_vellix(state);
+    const VellixText *text = prepared_lines(0);
+    if (!text) return state.SkipWithError(SDL_GetError());
+    SDL_Surface *warm = VellixTextToSurface(text);
+    if (!warm) return state.SkipWithError(SDL_GetError());
+    SDL_FreeSurface(warm);
+    for (auto _ : state) SDL_FreeSurface(VellixTextToSurface(text));
+}
+
+void free_prepared() {
+    for (Uint32 flags : {Uint32(0), Uint32(VELLIX_TEXT_PER_CHARACTER)})
+        VellixTextFree(const_cast<VellixText *>(prepared_lines(flags)));
+}
+
+BENCHMARK(draw_ours)->Name("draw/ours")->Apply(timed);
+BENCHMARK(draw_per_character)->Name("draw/per_character")->Apply(timed);
+BENCHMARK(palettized_ours)->Name("palettized/ours")->Apply(timed);
+BENCHMARK(create_ours)->Name("create/ours")->Apply(timed);
+BENCHMARK(create_lines)->Name("create/lines")->Apply(timed);
+BENCHMARK(create_lines_per_character)->Name("create/lines_per_character")->Apply(timed);
+BENCHMARK(label_ours)->Name("label/ours")->Apply(timed);
+
+#else
+
+void free_prepared() {}
+
+#endif
+
+BENCHMARK(draw_peer)->Name("draw/peer")->Apply(timed);
+BENCHMARK(argb_floor)->Name("draw/argb_floor")->Apply(timed);
+BENCHMARK(palettized_peer)->Name("palettized/peer")->Apply(timed);
+BENCHMARK(palettized_plain)->Name("palettized/plain")->Apply(timed);
+BENCHMARK(create_plain)->Name("create/plain_measure")->Apply(timed);
+BENCHMARK(label_peer)->Name("label/peer")->Apply(timed);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    MedianReporter reporter;
+    if (!run_benchmarks(argc, argv, reporter)) return 1;
+    print_line(reporter, "prepared draw", "draw/ours", "draw/peer", 0.5);
+    print_line(reporter, "prepared draw vs argb floor", "draw/ours", "draw/argb_floor", 1.3);
+    print_line(reporter, "prepared draw palettized", "palettized/ours", "palettized/peer", 1.0);
+    print_line(reporter, "plain draw palettized", "palettized/plain", "palettized/peer");
+    print_line(reporter, "prepared create wrapped", "create/ours", "create/plain_measure", 2.0);
+    print_line(reporter, "prepared label", "label/ours", "label/peer", 0.6);
+    print_line(reporter, "shaped create vs per character", "create/lines", "create/lines_per_character", 1.5);
+    print_line(reporter, "shaped draw vs per character", "draw/ours", "draw/per_character", 1.0);
+    free_prepared();
+    stop_vellix();
+    stop_peer();
+    return 0;
+}
