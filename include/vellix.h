@@ -373,6 +373,36 @@ extern VELLIX_API int SDL_RenderTextUTF8(SDL_Surface *surface, int x, int y, con
  * the problem, for malformed markup or when memory runs out. */
 extern VELLIX_API Uint16 *VellixMarkupToUNICODE(const char *markup);
 
+/* ------------------------------------------------------------------------ */
+/* Text: untrusted text (1.1)                                               */
+/* ------------------------------------------------------------------------ */
+
+/* Format tags let a text open files by name, keep a face (and with the
+ * default filter an open file) for every distinct font key until
+ * SDL_DoneFreeType(), and ask for sizes whose glyphs take hundreds of
+ * megabytes.  A text that isn't the host's own (chat, player names,
+ * downloaded translations) should be made inert before a plain call draws
+ * or measures it.  These helpers remove every U+0008 from text, in place,
+ * and return the number of units removed (0 when there was none), or -1,
+ * with SDL's error string set, for a null text.  What follows an introducer
+ * stays, and is drawn as the characters it is.
+ *
+ * Removal, rather than replacement by U+FFFD: U+FFFD takes three bytes of
+ * UTF-8 where U+0008 takes one, so it can't be written in place, and a
+ * removed U+0008 draws exactly what an ordinary control character would
+ * (the plain calls skip control characters without moving the pen or
+ * breaking a kerning pair).  Both forms behave alike, and the text only
+ * ever gets shorter. */
+
+/* Removes every byte 08 from a UTF-8 text (the only form of U+0008 the
+ * UTF-8 calls decode as one); all other bytes stay as they are, in order.
+ * Works as well for ASCII text, whose introducer is the same byte. */
+extern VELLIX_API int VellixDisarmUTF8(char *text);
+
+/* Removes every unit U+0008 from a UNICODE (big-endian) text; every other
+ * unit, U+0108 and U+0800 among them, stays. */
+extern VELLIX_API int VellixDisarmUNICODE(Uint16 *text);
+
 #ifdef __cplusplus
 }
 #endif

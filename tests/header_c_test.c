@@ -51,6 +51,8 @@ size_t vellix_c_exports(void) {
         (void (*)(void))SDL_RenderTextASCII,
         (void (*)(void))SDL_RenderTextUTF8,
         (void (*)(void))VellixMarkupToUNICODE,
+        (void (*)(void))VellixDisarmUTF8,
+        (void (*)(void))VellixDisarmUNICODE,
     };
     size_t i, present = 0;
     for (i = 0; i < sizeof exports / sizeof exports[0]; ++i) present += exports[i] != NULL;

@@ -30,8 +30,8 @@ int main() {
     }
 
     const size_t exports = vellix_c_exports();
-    if (exports != 30) {
-        std::printf("C reaches %zu exports, expected 30\n", exports);
+    if (exports != 32) {
+        std::printf("C reaches %zu exports, expected 32\n", exports);
         ++failures;
     }
     if (vellix_c_default_size() != SDL_DefaultFont.size || vellix_c_default_size() != 14) {
