@@ -3,6 +3,8 @@
 
 #include "core/font_desc.h"
 
+#include <hb.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -137,11 +139,13 @@ Sint32 kerning_pixels(FaceCacheEntry *face, Uint32 left, Uint32 right) {
 void free_face_cache() {
     while (FaceCacheEntry *entry = SDL_FaceCache) {
         free_glyphs(entry);
+        FaceRecord *record = face_record(entry);
+        // HarfBuzz's font reads the face, so it goes first.
+        if (record->shaping_font) hb_font_destroy(record->shaping_font);
         // Closing the face closes its stream, whose close function closes
         // the data source and frees the stream record.
         FT_Done_Face(entry->face);
         SDL_FaceCache = entry->next;
-        FaceRecord *record = face_record(entry);
         for (Uint32 *page : record->char_pages) std::free(page);
         free_slots(record->kern_pairs);
         std::free(record);

@@ -6,6 +6,9 @@
 
 #include <type_traits>
 
+// HarfBuzz's font type, known by name alone here (hb.h declares it so).
+struct hb_font_t;
+
 namespace vellix::detail {
 
 // Code points U+0000..U+FFFF are cached in pages of 256, each slot holding
@@ -45,6 +48,10 @@ struct FaceRecord {
     KernIndex kern_pairs;
     Uint32 *char_pages[kCharPageCount];  // lazily allocated pages
     FT_CharMap char_map;                 // the face's map the pages answer for
+    // HarfBuzz's font over the entry's own face, made the first time a
+    // prepared text shapes with it; null until then.  The plain calls never
+    // make one.  Released before the face.
+    hb_font_t *shaping_font;
 };
 
 static_assert(std::is_standard_layout_v<FaceRecord> && offsetof(FaceRecord, entry) == 0,

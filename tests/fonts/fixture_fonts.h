@@ -23,6 +23,9 @@
 #define FIXTURE_FONT_COLLECTION     "vellix-test-collection.ttc" /* 2 faces */
 #define FIXTURE_FONT_THIN_UNDERLINE "vellix-thin-underline.ttf"
 #define FIXTURE_FONT_TALL           "vellix-test-tall.ttf"
+#define FIXTURE_FONT_GPOS           "vellix-test-gpos.ttf"   /* kerning in GPOS alone */
+#define FIXTURE_FONT_LIGA           "vellix-test-liga.ttf"   /* f i -> f_i under liga */
+#define FIXTURE_FONT_ASTRAL         "vellix-test-astral.ttf" /* a glyph above U+FFFF */
 #define FIXTURE_FONT_BITMAP         "vellix-test-bitmap.bdf" /* opens, not scalable */
 #define FIXTURE_NOT_A_FONT          "not-a-font.ttf"         /* FreeType error 2 */
 #define FIXTURE_MISSING_FONT        "no-such-font.ttf"       /* never exists */
@@ -64,6 +67,15 @@
 #define FIXTURE_TALL_50_CP     'M' /* 20 columns x 50 rows */
 #define FIXTURE_TALL_100_CP    'N' /* 8 columns x 100 rows */
 #define FIXTURE_TALL_NARROW_CP 'T' /* 10 columns x 20 rows */
+
+/* The shaping fixtures carry the basic glyph set, without a kern table.
+ * The GPOS font kerns the pairs of FIXTURE_KERN_* by -2, -1 and +1 px at
+ * 16 px in its 'kern' feature; the ligature font adds f, i and the glyph
+ * f_i (9 px wide, f and i are 6 + 4); the astral font maps one code point
+ * above U+FFFF to its own glyph (9 px wide). */
+#define FIXTURE_LIGA_GLYPH   "f_i"
+#define FIXTURE_ASTRAL_CP    0x10348
+#define FIXTURE_ASTRAL_GLYPH "u10348"
 
 /* The bitmap font maps only the space and this one. */
 #define FIXTURE_BITMAP_CP 'A'

@@ -21,6 +21,7 @@ loader and simply scales the outlines.
 
 import os
 
+from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
 from fontTools.fontBuilder import FontBuilder
 from fontTools.misc.timeTools import timestampFromString
 from fontTools.pens.ttGlyphPen import TTGlyphPen
@@ -78,6 +79,45 @@ TALL_GLYPHS = [
 ]
 
 
+# The kerning of KERN_PAIRS again, but as an OpenType GPOS pair adjustment
+# under the 'kern' feature, in a font without a 'kern' table: FreeType sees
+# no kerning (FT_HAS_KERNING is false), HarfBuzz does.  GPOS values scale
+# linearly, so multiples of 128 are whole pixels at 16 px: -2, -1 and +1.
+GPOS_KERN_FEATURES = """\
+languagesystem DFLT dflt;
+languagesystem latn dflt;
+feature kern {
+    pos A V -256;
+    pos V A -128;
+    pos A W 128;
+} kern;
+"""
+
+# f, i and their ligature under 'liga'.  The ligature's advance (9 px at
+# 16 px) is not the sum of f's and i's (6 + 4 px), so a line shows which
+# one was drawn.
+LIGA_GLYPHS = [
+    ("f", 0x0066, (128, 0, 640, 1536), 768),
+    ("i", 0x0069, (128, 0, 384, 1152), 512),
+    ("f_i", None, (128, 0, 1024, 1536), 1152),
+]
+
+LIGA_FEATURES = """\
+languagesystem DFLT dflt;
+languagesystem latn dflt;
+feature liga {
+    sub f i by f_i;
+} liga;
+"""
+
+# One character above U+FFFF, GOTHIC LETTER HWAIR, a box 7 x 8 px at 16 px;
+# the character map then has a format 12 subtable beside format 4.
+ASTRAL_CP = 0x10348
+ASTRAL_GLYPHS = [
+    ("u10348", ASTRAL_CP, (128, 0, 1024, 1024), 1152),
+]
+
+
 def widened(glyphs, factor):
     """The same glyphs with every x coordinate and advance multiplied."""
     out = []
@@ -103,11 +143,13 @@ def rect_glyph(rect):
 
 
 def build_font(family, glyphs, bbox, ascender, descender, line_gap,
-               underline_thickness, kern_pairs=None, underline_position=-256):
+               underline_thickness, kern_pairs=None, underline_position=-256,
+               features=None):
     """Build one TrueType font.
 
     bbox is the head table's bounding box, stored exactly as given (it is
-    not recomputed from the glyphs). FreeType's face height becomes
+    not recomputed from the glyphs). features is OpenType feature code
+    (GSUB, GPOS) compiled into the font. FreeType's face height becomes
     ascender - descender + line_gap, taken from hhea.
     """
     for _, _, rect, adv in glyphs:
@@ -176,6 +218,9 @@ def build_font(family, glyphs, bbox, ascender, descender, line_gap,
         kern.kernTables = [sub]
         font["kern"] = kern
 
+    if features:
+        addOpenTypeFeaturesFromString(font, features)
+
     # Bounding boxes are not recomputed on save, so fill in what the
     # compiler would otherwise derive, then put our own head bbox back.
     font["hhea"].recalc(font)
@@ -189,12 +234,13 @@ def build_font(family, glyphs, bbox, ascender, descender, line_gap,
     return font
 
 
-def test_font(family="Vellix Test", kern=True):
-    return build_font(family, BASIC_GLYPHS,
+def test_font(family="Vellix Test", kern=True, extra_glyphs=(), features=None):
+    return build_font(family, BASIC_GLYPHS + list(extra_glyphs),
                       bbox=(0, -500, 1280, 2000),
                       ascender=1900, descender=-500, line_gap=0,
                       underline_thickness=150,
-                      kern_pairs=KERN_PAIRS if kern else None)
+                      kern_pairs=KERN_PAIRS if kern else None,
+                      features=features)
 
 
 def wide_font():
@@ -285,6 +331,15 @@ def main():
     test_font().save(os.path.join(HERE, "vellix-test.ttf"))
     test_font("Vellix Test NoKern", kern=False).save(
         os.path.join(HERE, "vellix-test-nokern.ttf"))
+    test_font("Vellix Test GPOS", kern=False,
+              features=GPOS_KERN_FEATURES).save(
+        os.path.join(HERE, "vellix-test-gpos.ttf"))
+    test_font("Vellix Test Liga", kern=False, extra_glyphs=LIGA_GLYPHS,
+              features=LIGA_FEATURES).save(
+        os.path.join(HERE, "vellix-test-liga.ttf"))
+    test_font("Vellix Test Astral", kern=False,
+              extra_glyphs=ASTRAL_GLYPHS).save(
+        os.path.join(HERE, "vellix-test-astral.ttf"))
     thin_underline_font().save(os.path.join(HERE, "vellix-thin-underline.ttf"))
     tall_font().save(os.path.join(HERE, "vellix-test-tall.ttf"))
 

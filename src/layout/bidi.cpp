@@ -1,0 +1,112 @@
+// Embedding levels from FriBidi; the line's reordering on top of them.
+#include "layout/bidi.h"
+
+#include <fribidi.h>
+
+#include <cstdlib>
+#include <type_traits>
+
+namespace vellix::detail {
+
+static_assert(std::is_same_v<FriBidiChar, Uint32> && std::is_same_v<FriBidiCharType, Uint32>,
+              "code points and bidi types pass to FriBidi as they are");
+
+namespace {
+
+struct FreeOnExit {
+    void *block;
+    ~FreeOnExit() { std::free(block); }
+};
+
+}  // namespace
+
+BidiParagraph::~BidiParagraph() { release(); }
+
+void BidiParagraph::release() {
+    std::free(types_);
+    std::free(levels_);
+    types_ = nullptr;
+    levels_ = nullptr;
+    length_ = 0;
+    base_level_ = 0;
+}
+
+bool BidiParagraph::analyze(const Uint32 *text, Sint32 length, BaseDirection direction) {
+    release();
+    if (length < 0) return false;
+    const std::size_t count = length > 0 ? static_cast<std::size_t>(length) : 1;
+    auto *types = static_cast<FriBidiCharType *>(std::malloc(count * sizeof(FriBidiCharType)));
+    auto *brackets = static_cast<FriBidiBracketType *>(std::malloc(count * sizeof(FriBidiBracketType)));
+    auto *fribidi_levels = static_cast<FriBidiLevel *>(std::malloc(count * sizeof(FriBidiLevel)));
+    auto *levels = static_cast<Uint8 *>(std::malloc(count));
+    FreeOnExit free_brackets{brackets}, free_fribidi_levels{fribidi_levels};
+    if (!types || !brackets || !fribidi_levels || !levels) {
+        std::free(types);
+        std::free(levels);
+        return false;
+    }
+
+    FriBidiParType base = FRIBIDI_PAR_ON;
+    if (direction == BaseDirection::left_to_right) base = FRIBIDI_PAR_LTR;
+    if (direction == BaseDirection::right_to_left) base = FRIBIDI_PAR_RTL;
+    Uint8 base_level = direction == BaseDirection::right_to_left ? 1 : 0;
+    if (length > 0) {
+        fribidi_get_bidi_types(text, length, types);
+        fribidi_get_bracket_types(text, length, types, brackets);
+        if (!fribidi_get_par_embedding_levels_ex(types, brackets, length, &base, fribidi_levels)) {
+            std::free(types);
+            std::free(levels);
+            return false;
+        }
+        for (Sint32 i = 0; i < length; ++i) levels[i] = static_cast<Uint8>(fribidi_levels[i]);
+        // An automatic paragraph without a strong character comes back
+        // as a weak or neutral direction; FriBidi gives it level 0 then.
+        base_level = FRIBIDI_DIR_TO_LEVEL(base);
+    }
+    types_ = types;
+    levels_ = levels;
+    length_ = length;
+    base_level_ = base_level;
+    return true;
+}
+
+// FriBidi applies the end-of-line part of rule L1 while it reorders a line;
+// with no string and no map to reorder, and no flags, that is all it does
+// here, on a copy of the line's levels.
+bool BidiParagraph::line_levels(Sint32 start, Sint32 count, Uint8 *out) const {
+    if (start < 0 || count < 0 || start > length_ || count > length_ - start) return false;
+    if (count == 0) return true;
+    for (Sint32 i = 0; i < count; ++i) out[i] = levels_[start + i];
+    static_assert(sizeof(FriBidiLevel) == sizeof(Uint8), "levels are bytes on both sides");
+    const FriBidiParType base = base_level_ ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+    return fribidi_reorder_line(0, types_ + start, count, 0, base, reinterpret_cast<FriBidiLevel *>(out), nullptr,
+                                nullptr) != 0;
+}
+
+void visual_order(const Uint8 *levels, Sint32 count, Sint32 *order) {
+    Uint8 highest = 0;
+    Uint8 lowest_odd = 0xFF;
+    for (Sint32 i = 0; i < count; ++i) {
+        order[i] = i;
+        if (levels[i] > highest) highest = levels[i];
+        if ((levels[i] & 1) && levels[i] < lowest_odd) lowest_odd = levels[i];
+    }
+    for (unsigned level = highest; level >= lowest_odd && level > 0; --level) {
+        for (Sint32 i = 0; i < count;) {
+            if (levels[order[i]] < level) {
+                ++i;
+                continue;
+            }
+            Sint32 end = i;
+            while (end < count && levels[order[end]] >= level) ++end;
+            for (Sint32 a = i, b = end - 1; a < b; ++a, --b) {
+                const Sint32 swap = order[a];
+                order[a] = order[b];
+                order[b] = swap;
+            }
+            i = end;
+        }
+    }
+}
+
+}  // namespace vellix::detail

@@ -1,0 +1,74 @@
+// Shaping one run of a paragraph with HarfBuzz, through its FreeType
+// integration on the face cache entry's own face.
+//
+// Positions are HarfBuzz's as its FreeType integration gives them by
+// default: 26.6 pixels at the entry's size, advances unhinted (the load
+// flags FT_LOAD_DEFAULT | FT_LOAD_NO_HINTING, whatever the glyph cache
+// renders with), GPOS applied in HarfBuzz's scale of the same size.  These
+// are the numbers `hb-shape --font-funcs=ft --font-size=<64 x size>
+// --font-ppem=<size>` prints for the same font, text and properties.
+#pragma once
+
+#include "core/common.h"
+
+#include <hb.h>
+
+namespace vellix::detail {
+
+// HarfBuzz's font for a face cache entry, made on first use and kept with
+// the entry until the face cache is freed; null when HarfBuzz can't make
+// one (out of memory).  face must be a live face cache entry.
+hb_font_t *shaping_font(FaceCacheEntry *face);
+
+// One glyph of a shaped run.  Glyphs come in visual order: left to right,
+// so an RTL run's first glyph is its logically last cluster.
+struct ShapedGlyph {
+    Uint32 index;      // glyph index in the run's face (the glyph cache's key)
+    Uint32 cluster;    // index into the paragraph's code points of the first
+                       // character of the glyph's cluster
+    Sint32 x_advance;  // 26.6 pixels
+    Sint32 x_offset;   // 26.6 pixels, right of the pen
+    Sint32 y_offset;   // 26.6 pixels, up from the baseline
+};
+
+// What to shape: code points [start, start + length) of a paragraph of
+// paragraph_length code points.  The characters around the run are given
+// to HarfBuzz as context (for joining across a run's edges) and are not
+// shaped.
+struct ShapeRun {
+    const Uint32 *paragraph;
+    Sint32 paragraph_length;
+    Sint32 start;
+    Sint32 length;
+    hb_script_t script;
+    bool right_to_left;
+    // BCP 47 tag, or null for HarfBuzz's default language.
+    const char *language;
+};
+
+// A shaper owns one HarfBuzz buffer, reused from run to run.  The glyphs of
+// the last run shaped stay readable until the next shape() or destruction.
+class Shaper {
+public:
+    Shaper();
+    ~Shaper();
+    Shaper(const Shaper &) = delete;
+    Shaper &operator=(const Shaper &) = delete;
+
+    // Shapes run in face's font.  Returns the number of glyphs, or -1 when
+    // HarfBuzz ran out of memory (or the run is out of its paragraph).
+    Sint32 shape(FaceCacheEntry *face, const ShapeRun &run);
+
+    // Glyph i of the last run shaped, 0 <= i < the count shape() returned.
+    ShapedGlyph glyph(Sint32 i) const {
+        return ShapedGlyph{infos_[i].codepoint, infos_[i].cluster, positions_[i].x_advance,
+                           positions_[i].x_offset, positions_[i].y_offset};
+    }
+
+private:
+    hb_buffer_t *buffer_;
+    const hb_glyph_info_t *infos_ = nullptr;
+    const hb_glyph_position_t *positions_ = nullptr;
+};
+
+}  // namespace vellix::detail
