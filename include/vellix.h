@@ -403,6 +403,156 @@ extern VELLIX_API int VellixDisarmUTF8(char *text);
  * unit, U+0108 and U+0800 among them, stays. */
 extern VELLIX_API int VellixDisarmUNICODE(Uint16 *text);
 
+/* ------------------------------------------------------------------------ */
+/* Layout: prepared text (1.1)                                                    */
+/* ------------------------------------------------------------------------ */
+
+/* A text laid out once, to be queried and drawn any number of times: lines
+ * (line ends, wrapping, tab stops), alignment, truncation, and the glyphs
+ * with their positions.  Opaque; made by VellixTextFromUTF8(),
+ * VellixTextFromUNICODE() or VellixTextFromMarkup() and released with
+ * VellixTextFree().
+ *
+ * Tags work as in the drawing calls and carry across lines; a destination
+ * description receives the state at the end of the text as the drawing
+ * calls leave it, history included.  One difference: where a font can't be
+ * opened, a prepared text swaps only the font, to SDL_DefaultFont's name
+ * and face index, and keeps the size, colour, opacity, style and history in
+ * force (the plain calls take the whole default description instead); only
+ * when the default font can't be opened at that size either does the whole
+ * default take over, as in the plain calls.  Messages (a missing font, a
+ * step back with nothing open, unended tags without a destination) are
+ * printed once, at creation, worded as the drawing calls word them; drawing
+ * and querying print nothing.
+ *
+ * Offsets are in the source's own units: bytes of UTF-8 or markup text,
+ * 16-bit units of UNICODE text.  Code points above U+FFFF are kept (UTF-8
+ * and markup sequences, surrogate pairs in UNICODE text).  Every character
+ * is laid out with one glyph and the kern table, as the plain calls lay it
+ * out.
+ *
+ * Line metrics: a line is as tall as the largest line_skip of the face
+ * cache entries it uses, and its baseline lies the largest typographic
+ * ascender of those faces (FreeType's size->metrics.ascender >> 6) below its
+ * top.  That ascender is the font's designed one, not the entry's ascent,
+ * which comes from the face's bounding box and is usually larger; ink that
+ * reaches above the typographic ascender or below the line's bottom (and an
+ * italic slant or overhang past the box's edge) is clipped to the text's
+ * box.  Lines stack without gaps.
+ *
+ * A prepared text refers into the face and glyph caches: after
+ * SDL_DoneFreeType() every call on it fails with -1 (or null) and SDL's
+ * error string set, except VellixTextFree(), which is always safe. */
+typedef struct VellixText VellixText;
+
+/* Alignment of each line within the text's box. */
+#define VELLIX_ALIGN_LEFT   0
+#define VELLIX_ALIGN_CENTER 1
+#define VELLIX_ALIGN_RIGHT  2
+#define VELLIX_ALIGN_START  3 /* left, or right in a right-to-left paragraph */
+#define VELLIX_ALIGN_END    4 /* right, or left in a right-to-left paragraph */
+
+/* Flags of VellixTextOptions.flags. */
+#define VELLIX_TEXT_NO_TAGS       0x01 /* U+0008 is an ordinary control character (untrusted text) */
+#define VELLIX_TEXT_PER_CHARACTER 0x02 /* one glyph per character, kern table: the plain calls' layout */
+#define VELLIX_TEXT_LTR           0x04 /* paragraph direction forced left to right */
+#define VELLIX_TEXT_RTL           0x08 /* paragraph direction forced right to left */
+
+/* How a prepared text is laid out.  A null pointer stands for every field
+ * 0.  Widths are pixels, from 0 to 32767. */
+typedef struct VellixTextOptions {
+    Sint32 wrap_width;            /* 0: lines end only at line ends; otherwise they wrap to fit */
+    Sint32 max_lines;             /* 0: no limit; otherwise the last line kept ends with U+2026 */
+    Sint32 align;                 /* VELLIX_ALIGN_* */
+    Sint32 tab_width;             /* 0: 8 spaces of the face in force */
+    Uint32 flags;                 /* VELLIX_TEXT_*; LTR and RTL exclude each other */
+    const char *language;         /* BCP 47 language for line breaking and shaping, or null; copied */
+    const char *const *fallbacks; /* null-terminated font names for missing characters, or null; copied */
+} VellixTextOptions;
+
+/* One line of a prepared text. */
+typedef struct VellixTextLine {
+    Sint32 x, y, width, height; /* the line's box, relative to the text's top-left */
+    Sint32 baseline;            /* the baseline's row, relative to the text's top */
+    Sint32 start, length;       /* the source it holds: bytes (UTF-8, markup) or units */
+} VellixTextLine;
+
+/* Lays out UTF-8 text (malformed sequences as U+FFFD) with its tags,
+ * starting from src; dst (may be null, may be src) receives the state at
+ * its end as the drawing calls leave it.  Lines end at U+000A, U+000D,
+ * U+000D U+000A, U+2028 and U+2029; U+0009 moves the pen to the next tab
+ * stop; other control characters are skipped.  When wrapping, lines break
+ * at the break opportunities of UAX #14, a word wider than the width
+ * breaks between characters, and white space at the end of a line hangs:
+ * it counts neither for the line's width nor for its alignment.  The text's
+ * box is wrap_width wide when wrapping and as wide as its widest line
+ * otherwise, and as tall as its lines; an empty text is one empty line of
+ * the face in force.  Returns the new text, or null with SDL's error string
+ * set (null text or src, options out of range, no font at all, memory),
+ * with dst not written and nothing leaked. */
+extern VELLIX_API VellixText *VellixTextFromUTF8(const char *text, const FontDesc *src, FontDesc *dst,
+                                                 const VellixTextOptions *options);
+
+/* As VellixTextFromUTF8() for UNICODE text; a valid surrogate pair is one
+ * character. */
+extern VELLIX_API VellixText *VellixTextFromUNICODE(const Uint16 *text, const FontDesc *src, FontDesc *dst,
+                                                    const VellixTextOptions *options);
+
+/* As VellixTextFromUTF8() for readable markup (VellixMarkupToUNICODE()'s
+ * syntax); malformed markup gives null with SDL's error string naming the
+ * byte, as VellixMarkupToUNICODE() does. */
+extern VELLIX_API VellixText *VellixTextFromMarkup(const char *markup, const FontDesc *src, FontDesc *dst,
+                                                   const VellixTextOptions *options);
+
+/* Releases a prepared text; null is ignored.  Safe after SDL_DoneFreeType(). */
+extern VELLIX_API void VellixTextFree(VellixText *text);
+
+/* The text's box.  Returns 0; -1 for a null text or after shut-down. */
+extern VELLIX_API int VellixTextGetSize(const VellixText *text, Sint32 *width, Sint32 *height);
+
+/* The number of lines (at least 1), or -1 for a null text or after
+ * shut-down. */
+extern VELLIX_API int VellixTextGetLineCount(const VellixText *text);
+
+/* Fills *line with line index (0 at the top).  Returns 0, or -1 (line not
+ * written) for a null text or line, an index outside the lines, or after
+ * shut-down. */
+extern VELLIX_API int VellixTextGetLine(const VellixText *text, int index, VellixTextLine *line);
+
+/* The caret before the character at offset (or at the text's end, for the
+ * source's length): its top-left (x, y) relative to the text's top-left and
+ * its height, that of its line.  An offset between tags goes before the
+ * next character; a character cut off by truncation has its caret before
+ * the ellipsis.  Returns 0, or -1 (nothing written) for an offset outside
+ * 0 to the length or inside a character, a null text, or after shut-down. */
+extern VELLIX_API int VellixTextGetCaret(const VellixText *text, Sint32 offset, Sint32 *x, Sint32 *y,
+                                         Sint32 *height);
+
+/* The offset of the caret position nearest to the point (x, y), relative
+ * to the text's top-left, on the line the point's row lies in: for
+ * text-input fields.  Returns -1 for a point outside the box (x from 0 to
+ * the width inclusive, y from 0 to the height exclusive), a null text, or
+ * after shut-down. */
+extern VELLIX_API Sint32 VellixTextHitTest(const VellixText *text, Sint32 x, Sint32 y);
+
+/* Draws the text with its box's top-left at (x, y) on surface, clipped to
+ * the box and the surface's clip rectangle, each glyph composited as the
+ * drawing calls composite it but through a scratch surface of the text's
+ * own in ARGB 8888.  Returns 0, or -1 with SDL's error string set for a
+ * null surface or text, after shut-down, or when the scratch surface can't
+ * be made (the glyphs that could be drawn are). */
+extern VELLIX_API int VellixTextDraw(SDL_Surface *surface, int x, int y, const VellixText *text);
+
+/* Renders the text into a new 32-bit surface of its box's size with
+ * per-pixel alpha (ARGB 8888, SDL_SRCALPHA): colour in the colour bytes,
+ * coverage in alpha, overlapping glyphs combined with the "over" rule,
+ * underlines opaque, everything else transparent (0).  Blitting it with
+ * SDL_BlitSurface() gives VellixTextDraw()'s pixels within SDL's blend
+ * rounding.  The caller frees it with SDL_FreeSurface().  Returns null,
+ * with SDL's error string set, for a null text, after shut-down, or when
+ * the surface can't be made. */
+extern VELLIX_API SDL_Surface *VellixTextToSurface(const VellixText *text);
+
 #ifdef __cplusplus
 }
 #endif

@@ -136,7 +136,14 @@ Sint32 kerning_pixels(FaceCacheEntry *face, Uint32 left, Uint32 right) {
     return pixels;
 }
 
+namespace {
+unsigned long generation = 1;
+}  // namespace
+
+unsigned long face_cache_generation() { return generation; }
+
 void free_face_cache() {
+    ++generation;
     while (FaceCacheEntry *entry = SDL_FaceCache) {
         free_glyphs(entry);
         FaceRecord *record = face_record(entry);

@@ -70,6 +70,11 @@ FT_UInt char_index(FaceCacheEntry *face, FT_ULong code_point);
 // never changes and caching it changes no result.
 Sint32 kerning_pixels(FaceCacheEntry *face, Uint32 left, Uint32 right);
 
+// Counts the face caches: it changes whenever free_face_cache releases one,
+// so an object that keeps pointers into the cache (a prepared text) can tell
+// they are gone.
+unsigned long face_cache_generation();
+
 // Frees every face entry with its glyphs, newest first, releasing each
 // entry's glyphs before its face.  Leaves SDL_FaceCache null.
 void free_face_cache();

@@ -43,6 +43,12 @@ SDL_Surface *create_scratch(int width, int rows) {
                                 0x000000FFu);
 }
 
+// A prepared text's scratch layout: ARGB from the most significant byte down.
+SDL_Surface *create_own_scratch(int width, int rows) {
+    return SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, width, rows, 32, 0x00FF0000u, 0x0000FF00u,
+                                0x000000FFu, 0xFF000000u);
+}
+
 // Byte offset of the alpha byte within a scratch pixel, from the format's
 // alpha shift: byte 0 on a little-endian machine.
 inline int alpha_byte(const SDL_PixelFormat &format) {
@@ -53,7 +59,7 @@ inline int alpha_byte(const SDL_PixelFormat &format) {
 // Blits the prepared rectangle (sx, sy, sw, sh) of the scratch surface to
 // (dx, dy), and, for bold, once more bold_offset columns to the right.
 void blit_strikes(SDL_Surface *scratch, SDL_Surface *surface, int sx, int sy, int sw, int sh, int dx, int dy,
-                  int x, bool second_strike, int bold_offset) {
+                  int x, bool second_strike, int bold_offset, StrikeBlit blit) {
     SDL_Rect source;
     source.x = static_cast<Sint16>(sx);
     source.y = static_cast<Sint16>(sy);
@@ -63,7 +69,11 @@ void blit_strikes(SDL_Surface *scratch, SDL_Surface *surface, int sx, int sy, in
     target.x = static_cast<Sint16>(dx);
     target.y = static_cast<Sint16>(dy);
     target.w = target.h = 0;
-    SDL_UpperBlit(scratch, &source, surface, &target);
+    if (blit) {
+        blit(scratch, &source, surface, &target);
+    } else {
+        SDL_UpperBlit(scratch, &source, surface, &target);
+    }
 
     // The second strike reuses the clipped rectangle; SDL clips it to the
     // clip rectangle itself.  A strike whose column would wrap around in the
@@ -73,18 +83,22 @@ void blit_strikes(SDL_Surface *scratch, SDL_Surface *surface, int sx, int sy, in
         target.x = static_cast<Sint16>(dx + bold_offset);
         target.y = static_cast<Sint16>(dy);
         target.w = target.h = 0;
-        SDL_UpperBlit(scratch, &source, surface, &target);
+        if (blit) {
+            blit(scratch, &source, surface, &target);
+        } else {
+            SDL_UpperBlit(scratch, &source, surface, &target);
+        }
     }
 }
 
 // Composites bitmap with its top-left at (x, y), both within the 16-bit
 // range, and, when second_strike is set, blits the same rectangle again
 // bold_offset columns to the right.
-int composite_at(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, const FontDesc &desc,
-                 bool second_strike, int bold_offset) {
+int composite_at(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, const GlyphPaint &desc,
+                 bool second_strike, int bold_offset, const Scratch &where) {
     const int rows = static_cast<int>(bitmap.rows);
     const int width = static_cast<int>(bitmap.width);
-    const bool italic = (desc.style & STYLE_ITALIC) != 0;
+    const bool italic = desc.italic;
     const int full_width = italic ? width + italic_shift(rows) : width;
 
     // Rejection against the clip rectangle.  The tests are strict: a glyph
@@ -98,18 +112,27 @@ int composite_at(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, co
 
     // The scratch surface is replaced, at exactly this glyph's size, only
     // when the glyph doesn't fit it; otherwise it is reused as it is.
-    SDL_Surface *scratch = VellixCharSurface;
+    // An own scratch surface grows instead, to the larger of its old and
+    // the glyph's size in each direction, and keeps that size.
+    SDL_Surface *scratch = *where.surface;
+    int scratch_width = full_width;
+    int scratch_rows = rows;
     if (scratch && (full_width > scratch->w || rows > scratch->h)) {
+        if (where.own_layout) {
+            if (scratch->w > scratch_width) scratch_width = scratch->w;
+            if (scratch->h > scratch_rows) scratch_rows = scratch->h;
+        }
         SDL_FreeSurface(scratch);
-        VellixCharSurface = scratch = nullptr;
+        *where.surface = scratch = nullptr;
     }
     if (!scratch) {
-        scratch = create_scratch(full_width, rows);
+        scratch = where.own_layout ? create_own_scratch(scratch_width, scratch_rows)
+                                   : create_scratch(scratch_width, scratch_rows);
         if (!scratch) {
-            std::printf("Can`t get char surface : %s", SDL_GetError());
+            if (!where.own_layout) std::printf("Can`t get char surface : %s", SDL_GetError());
             return -1;
         }
-        VellixCharSurface = scratch;
+        *where.surface = scratch;
     }
 
     // The source rectangle, clipped right, bottom, left, top in turn.  After
@@ -156,7 +179,7 @@ int composite_at(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, co
                     pixel[i] = blank | static_cast<Uint32>(scaled_coverage(coverage[i], alpha)) << shift;
             }
         }
-        blit_strikes(scratch, surface, sx, sy, sw, sh, dx, dy, x, second_strike, bold_offset);
+        blit_strikes(scratch, surface, sx, sy, sw, sh, dx, dy, x, second_strike, bold_offset, where.blit);
         return 0;
     }
     for (int row = sy; row < sy + sh; ++row) {
@@ -165,7 +188,11 @@ int composite_at(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, co
     }
 
     if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
-        std::printf("Unknown pixel type in font !");
+        if (where.own_layout) {
+            SDL_SetError("Unknown pixel type in font");
+        } else {
+            std::printf("Unknown pixel type in font !");
+        }
         return -1;
     }
 
@@ -184,7 +211,7 @@ int composite_at(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, co
         }
     }
 
-    blit_strikes(scratch, surface, sx, sy, sw, sh, dx, dy, x, second_strike, bold_offset);
+    blit_strikes(scratch, surface, sx, sy, sw, sh, dx, dy, x, second_strike, bold_offset, where.blit);
     return 0;
 }
 
@@ -196,14 +223,22 @@ int composite_at(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, co
 // out of range only the bold second strike, at its own column, when that
 // one fits.  A bold description without a face has no bold_offset to read
 // and gets a single strike.
-int composite_bitmap(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, const FontDesc &desc) {
-    const bool bold = (desc.style & STYLE_BOLD) != 0 && desc.face != nullptr;
-    const int bold_offset = bold ? desc.face->bold_offset : 0;
+int composite_bitmap(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, const GlyphPaint &paint,
+                     const Scratch &scratch) {
+    const bool bold = paint.bold;
+    const int bold_offset = bold ? paint.bold_offset : 0;
     if (!fits_position(y)) return 0;
-    if (fits_position(x)) return composite_at(surface, bitmap, x, y, desc, bold, bold_offset);
+    if (fits_position(x)) return composite_at(surface, bitmap, x, y, paint, bold, bold_offset, scratch);
     const long long second = static_cast<long long>(x) + bold_offset;
     if (!bold || !fits_position(second)) return 0;
-    return composite_at(surface, bitmap, static_cast<int>(second), y, desc, false, 0);
+    return composite_at(surface, bitmap, static_cast<int>(second), y, paint, false, 0, scratch);
+}
+
+int composite_bitmap(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, const FontDesc &desc) {
+    const bool bold = (desc.style & STYLE_BOLD) != 0 && desc.face != nullptr;
+    const GlyphPaint paint{desc.r, desc.g, desc.b, desc.alpha, (desc.style & STYLE_ITALIC) != 0, bold,
+                           bold ? desc.face->bold_offset : 0};
+    return composite_bitmap(surface, bitmap, x, y, paint, Scratch{&VellixCharSurface, false, nullptr});
 }
 
 }  // namespace vellix::detail

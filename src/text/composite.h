@@ -21,4 +21,35 @@ constexpr bool fits_position(long long v) { return v >= -32768 && v <= 32767; }
 // surface has to be replaced.
 int composite_bitmap(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, const FontDesc &desc);
 
+// What compositing reads of a description, held apart so that prepared text
+// can keep it per run instead of a whole FontDesc.
+struct GlyphPaint {
+    Uint8 r, g, b;
+    int alpha;
+    bool italic;
+    bool bold;  // struck twice, bold_offset apart
+    int bold_offset;
+};
+
+// Blits the prepared rectangle of the scratch surface onto surface at
+// target, as SDL_UpperBlit does (which is what is used without one).
+using StrikeBlit = void (*)(SDL_Surface *scratch, SDL_Rect *source, SDL_Surface *surface, SDL_Rect *target);
+
+// The scratch surface a compositing goes through.  The plain calls use
+// VellixCharSurface: RGBA with alpha in the low byte, replaced at exactly a
+// glyph's size whenever one doesn't fit, messages printed.  A prepared text
+// has its own: ARGB 8888 with alpha in the high byte (the layout SDL's
+// optimised alpha blitters take), grown to the largest glyph seen and never
+// replaced for a smaller one, and silent on failure (compositing still
+// returns -1, with SDL's error string set).
+struct Scratch {
+    SDL_Surface **surface;
+    bool own_layout;
+    StrikeBlit blit;
+};
+
+// The same procedure through a scratch surface of the caller's.
+int composite_bitmap(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, const GlyphPaint &paint,
+                     const Scratch &scratch);
+
 }  // namespace vellix::detail

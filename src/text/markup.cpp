@@ -44,8 +44,19 @@ constexpr std::size_t max_name_bytes = VELLIX_NAME_SIZE - 1;
 struct Units {
     Uint16 *out;
     std::size_t count;
+    // Prepared text's variant: code points above U+FFFF as surrogate pairs,
+    // and the markup byte each unit comes from.
+    bool pairs = false;
+    Sint32 *offsets = nullptr;
+    std::size_t source = 0;
 
     void put(unsigned value) {
+        if (pairs && value > 0xFFFF) {
+            put(0xD800 + ((value - 0x10000) >> 10));
+            put(0xDC00 + ((value - 0x10000) & 0x3FF));
+            return;
+        }
+        if (offsets) offsets[count] = static_cast<Sint32>(source);
         if (out) store_unit(&out[count], value);
         ++count;
     }
@@ -186,6 +197,7 @@ bool convert(const unsigned char *markup, Units &units) {
     int open = 0;
     std::size_t at = 0;
     while (markup[at] != 0) {
+        units.source = at;
         if (markup[at] == '{') {
             if (markup[at + 1] == '{') {
                 units.put('{');
@@ -202,10 +214,12 @@ bool convert(const unsigned char *markup, Units &units) {
         }
         if (markup[at] == tag_introducer) return fail(at, "raw format tag byte 0x08; write markup elements");
         unsigned code_point = 0;
-        const std::size_t taken = decode_utf8(markup + at, &code_point);
+        const std::size_t taken =
+            units.pairs ? decode_utf8_full(markup + at, &code_point) : decode_utf8(markup + at, &code_point);
         units.put(code_point);
         at += taken;
     }
+    units.source = at;
     units.put(0);
     return true;
 }
@@ -227,6 +241,31 @@ Uint16 *markup_to_unicode(const char *markup) {
     }
     Units written{out, 0};
     (void)convert(bytes, written);  // the same markup: it passed the first time
+    return out;
+}
+
+Uint16 *markup_to_unicode_mapped(const char *markup, Sint32 **offsets) {
+    if (!markup) {
+        fail(0, "no markup (null text)");
+        return nullptr;
+    }
+    const auto *bytes = reinterpret_cast<const unsigned char *>(markup);
+    Units counted{nullptr, 0};
+    counted.pairs = true;
+    if (!convert(bytes, counted)) return nullptr;
+    auto *out = static_cast<Uint16 *>(std::malloc(counted.count * sizeof(Uint16)));
+    auto *map = static_cast<Sint32 *>(std::malloc(counted.count * sizeof(Sint32)));
+    if (!out || !map) {
+        std::free(out);
+        std::free(map);
+        SDL_OutOfMemory();
+        return nullptr;
+    }
+    Units written{out, 0};
+    written.pairs = true;
+    written.offsets = map;
+    (void)convert(bytes, written);
+    *offsets = map;
     return out;
 }
 

@@ -18,7 +18,8 @@ void free_records(FontChangeRecord *record) {
 
 }  // namespace
 
-TextWalk::TextWalk(const FontDesc &src, WalkMessages messages) : messages_(messages) {
+TextWalk::TextWalk(const FontDesc &src, WalkMessages messages, WalkRules rules)
+    : messages_(messages), rules_(rules) {
     std::memcpy(&work, &src, sizeof work);
 }
 
@@ -55,6 +56,10 @@ FaceCacheEntry *TextWalk::resolve_face(bool &looked_up) {
         return work.face;
     }
 
+    if (rules_.swap_font_only && swap_font()) {
+        key_checked_ = true;
+        return work.face;
+    }
     fall_back();
     // The default's own face is taken as it is, without comparing keys; the
     // next character compares them again.
@@ -72,17 +77,38 @@ FaceCacheEntry *TextWalk::resolve_face(bool &looked_up) {
     return nullptr;
 }
 
-// The working copy becomes the default description.  Its history does not
-// come along: records the default may carry stay the default's alone, so
-// none is popped or freed twice.  The records the text pushed are released
-// here, since nothing can reach them afterwards.
-void TextWalk::fall_back() {
+// Only the font changes: the name (all its bytes) and the face index become
+// the default's, so the description keeps its size, colour, opacity, style
+// and history, and the records the text pushed stay where a step back finds
+// them.  The message is the one a full fallback prints.  Returns whether that
+// font opens; if not, the caller falls back in full (the message is not
+// printed again).
+bool TextWalk::swap_font() {
+    print_fallback();
+    std::memcpy(work.name, SDL_DefaultFont.name, sizeof work.name);
+    work.face_index = SDL_DefaultFont.face_index;
+    work.face = nullptr;
+    if (VellixGetFontFace(&work) == 0 && work.face) return true;
+    swapped_ = true;
+    return false;
+}
+
+void TextWalk::print_fallback() {
     const int name_length = static_cast<int>(sizeof work.name);
     if (messages_ == WalkMessages::drawing) {
         std::printf("Can`t find font %.*s - using default\n", name_length, work.name);
     } else {
         std::printf("Can`t find font %.*s - using default", name_length, work.name);
     }
+}
+
+// The working copy becomes the default description.  Its history does not
+// come along: records the default may carry stay the default's alone, so
+// none is popped or freed twice.  The records the text pushed are released
+// here, since nothing can reach them afterwards.
+void TextWalk::fall_back() {
+    if (!swapped_) print_fallback();
+    swapped_ = false;
 
     for (; pushed_ > 0 && work.history; --pushed_) {
         FontChangeRecord *const record = work.history;
@@ -105,6 +131,17 @@ void TextWalk::finish(FontDesc *dst) {
         const int unended = VellixClearFontChangeHistory(&work);
         if (unended != 0) std::printf("Invalid font change tagging - %d unended tag(s) !\n", unended);
     }
+    free_records(orphaned_);
+    orphaned_ = nullptr;
+}
+
+void TextWalk::discard(FontDesc *dst, const FontDesc *src) {
+    if (dst && dst == src) {
+        dst->history = work.history;
+    } else {
+        VellixClearFontChangeHistory(&work);
+    }
+    work.history = nullptr;
     free_records(orphaned_);
     orphaned_ = nullptr;
 }

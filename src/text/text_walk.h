@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <type_traits>
 
 namespace vellix::detail {
 
@@ -31,7 +32,31 @@ struct WalkStep {
     Sint32 pen;                    // the pen before kerning
     Sint32 kerned_pen;             // where the glyph's origin goes
     Sint32 new_pen;                // kerned pen + advance (+ bold_offset), or the kerned pen without a glyph
+    const Uint16 *at;              // the character's first unit in the text walked
+    int units;                     // units it takes: 1, or 2 for a surrogate pair the rules join
 };
+
+// How a walk reads its text.  The plain drawing and measuring calls use the
+// defaults; prepared text asks for the others.
+struct WalkRules {
+    // U+0008 starts a format tag; without tags it is a control character.
+    bool tags = true;
+    // A high surrogate followed by a low one is one code point above U+FFFF.
+    bool surrogate_pairs = false;
+    // A font that can't be opened swaps only the name and face index for
+    // SDL_DefaultFont's, keeping size, colour, opacity, style and history;
+    // only when that fails too does the whole default take over.
+    bool swap_font_only = false;
+};
+
+// A visitor that also wants the control characters the walk skips defines
+// control(work, code_point, at); the drawing and measuring visitors don't.
+template <class Visitor, class = void>
+struct sees_controls : std::false_type {};
+template <class Visitor>
+struct sees_controls<Visitor, std::void_t<decltype(std::declval<Visitor &>().control(
+                                  std::declval<const FontDesc &>(), Uint32{}, std::declval<const Uint16 *>()))>>
+    : std::true_type {};
 
 // Pen arithmetic is signed 32-bit and wraps rather than overflowing.
 inline Sint32 pen_add(Sint32 pen, Sint32 delta) {
@@ -55,7 +80,7 @@ inline Sint32 pen_add(Sint32 pen, Sint32 delta) {
 // over and nothing else can reach them.
 class TextWalk {
 public:
-    TextWalk(const FontDesc &src, WalkMessages messages);
+    TextWalk(const FontDesc &src, WalkMessages messages, WalkRules rules = WalkRules{});
 
     // Walks text from pen onwards, handing every printable character to
     // visitor.glyph(work, step) and every face that was looked up (not merely
@@ -74,20 +99,30 @@ public:
     // released.
     void abandon(FontDesc *dst, const FontDesc *src);
 
+    // The end of a walk that returned 0 whose caller then failed: nothing
+    // is printed and dst is not written, except that a dst that is src gets
+    // the history the walk left, so that it refers to live records only.
+    // Otherwise that history is released.
+    void discard(FontDesc *dst, const FontDesc *src);
+
     FontDesc work;
 
 private:
     int take_tag(const Uint16 *tag);
     FaceCacheEntry *resolve_face(bool &looked_up);
     void fall_back();
+    bool swap_font();
+    void print_fallback();
 
     WalkMessages messages_;
+    WalkRules rules_;
     // The working copy's key may differ from its face's key only at the
     // start, after a tag and after a fallback; the 8200-byte comparison is
     // made then and skipped for the characters in between.
     bool key_checked_ = false;
     std::size_t pushed_ = 0;
     FontChangeRecord *orphaned_ = nullptr;
+    bool swapped_ = false;  // a swap of the font alone failed and printed the message
 };
 
 template <class Visitor>
@@ -97,14 +132,24 @@ int TextWalk::run(const Uint16 *text, Sint32 &pen, Visitor &visitor) {
     for (const Uint16 *at = text;;) {
         const Uint32 code_point = unit_value(at);
         if (code_point == 0) return 0;
-        if (code_point == 0x0008) {
+        if (code_point == 0x0008 && rules_.tags) {
             at += take_tag(at);
             continue;
         }
         // Other control characters leave pen, kerning state and face alone.
         if (code_point < 0x0020) {
+            if constexpr (sees_controls<Visitor>::value) visitor.control(static_cast<const FontDesc &>(work), code_point, at);
             ++at;
             continue;
+        }
+        Uint32 character = code_point;
+        int units = 1;
+        if (rules_.surrogate_pairs && code_point >= 0xD800 && code_point < 0xDC00) {
+            const Uint32 low = unit_value(at + 1);
+            if (low >= 0xDC00 && low < 0xE000) {
+                character = 0x10000 + ((code_point - 0xD800) << 10) + (low - 0xDC00);
+                units = 2;
+            }
         }
 
         if (!key_checked_) {
@@ -114,7 +159,7 @@ int TextWalk::run(const Uint16 *text, Sint32 &pen, Visitor &visitor) {
             if (looked_up) visitor.face(*face);
         }
 
-        const Uint32 index = char_index(face, code_point);
+        const Uint32 index = char_index(face, character);
         Sint32 kerned_pen = pen;
         if (face->kerning && previous && index) {
             kerned_pen = pen_add(pen, kerning_pixels(face, previous, index));
@@ -130,9 +175,9 @@ int TextWalk::run(const Uint16 *text, Sint32 &pen, Visitor &visitor) {
             if (work.style & STYLE_BOLD) new_pen = pen_add(new_pen, face->bold_offset);
         }
         visitor.glyph(static_cast<const FontDesc &>(work),
-                      WalkStep{code_point, face, glyph, pen, kerned_pen, new_pen});
+                      WalkStep{character, face, glyph, pen, kerned_pen, new_pen, at, units});
         pen = new_pen;
-        ++at;
+        at += units;
     }
 }
 

@@ -16,7 +16,7 @@ namespace vellix::detail {
 // forms) and F4 (80..8F: nothing above U+10FFFF).  C0, C1 and F5..FF never
 // start a sequence.  Checking each byte against its range as it comes is what
 // makes a malformed sequence end at its maximal malformed subsequence.
-std::size_t decode_utf8(const unsigned char *text, unsigned *code_point) {
+std::size_t decode_utf8_full(const unsigned char *text, unsigned *code_point) {
     const unsigned lead = text[0];
     if (lead < 0x80) {
         *code_point = lead;
@@ -52,7 +52,13 @@ std::size_t decode_utf8(const unsigned char *text, unsigned *code_point) {
         low = 0x80;
         high = 0xBF;
     }
-    *code_point = value > 0xFFFF ? replacement_character : value;
+    *code_point = value;
+    return length;
+}
+
+std::size_t decode_utf8(const unsigned char *text, unsigned *code_point) {
+    const std::size_t length = decode_utf8_full(text, code_point);
+    if (*code_point > 0xFFFF) *code_point = replacement_character;
     return length;
 }
 

@@ -20,6 +20,10 @@ constexpr unsigned replacement_character = 0xFFFD;
 // code point above U+FFFF gives U+FFFD and takes all four bytes.
 std::size_t decode_utf8(const unsigned char *text, unsigned *code_point);
 
+// As decode_utf8, but a well-formed sequence of a code point above U+FFFF
+// gives that code point (up to U+10FFFF).
+std::size_t decode_utf8_full(const unsigned char *text, unsigned *code_point);
+
 // A newly allocated UNICODE copy of UTF-8 text (malloc; the caller frees
 // it), one unit per decoded code point, terminator included; null when
 // memory runs out.

@@ -1,0 +1,184 @@
+// Itemizing: the shared text walk turns the source into characters and
+// runs, with tags, faces and fallbacks exactly as the drawing calls take
+// them.
+#include "layout/itemize.h"
+
+#include "core/font_desc.h"
+
+namespace vellix::detail {
+namespace {
+
+constexpr Uint32 kLineFeed = 0x000A;
+constexpr Uint32 kCarriageReturn = 0x000D;
+constexpr Uint32 kTab = 0x0009;
+constexpr Uint32 kLineSeparator = 0x2028;
+constexpr Uint32 kParagraphSeparator = 0x2029;
+
+// White space that hangs past the end of a wrapped line: the space, the tab
+// and the other spaces that UAX #14 lets a line break after (not the
+// no-break ones).
+bool hangs(Uint32 c) {
+    return c == 0x0020 || c == kTab || c == 0x1680 || (c >= 0x2000 && c <= 0x200A && c != 0x2007) || c == 0x205F ||
+           c == 0x3000;
+}
+
+bool same_paint(const Run &run, const FaceCacheEntry *face, const FontDesc &work) {
+    const GlyphPaint &p = run.paint;
+    return run.face == face && p.r == work.r && p.g == work.g && p.b == work.b && p.alpha == work.alpha &&
+           p.italic == ((work.style & STYLE_ITALIC) != 0) && p.bold == ((work.style & STYLE_BOLD) != 0 && face) &&
+           run.underline == ((work.style & STYLE_UNDERLINE) != 0);
+}
+
+class Itemizer {
+public:
+    Itemizer(VellixText &text, const WalkSource &source) : text_(text), source_(source) {}
+
+    void face(const FaceCacheEntry &) {}
+
+    // A printable character, with the glyph, kerning and advance the walk
+    // gave it; U+2028 and U+2029 end lines instead.
+    void glyph(const FontDesc &work, const WalkStep &step) {
+        const bool ends_line = step.code_point == kLineSeparator || step.code_point == kParagraphSeparator;
+        Char c = make(step.code_point, step.at, step.units, ends_line ? CharKind::line_end : CharKind::printable);
+        if (!ends_line) {
+            c.walk_glyph = step.glyph;
+            c.walk_kerning = step.kerned_pen - step.pen;
+            c.walk_advance = step.new_pen - step.kerned_pen;
+        }
+        add(c, work, step.face);
+    }
+
+    // The control characters the walk skips: tabs and line ends take their
+    // part in the layout, the others are kept only for their offsets.
+    void control(const FontDesc &work, Uint32 code_point, const Uint16 *at) {
+        // CR LF is one line end.
+        if (code_point == kLineFeed && at == last_cr_ + 1 && !text_.chars.empty()) {
+            Char &cr = text_.chars.back();
+            cr.length = offset(at + 1) - cr.offset;
+            cr.code_point = kLineFeed;
+            last_cr_ = nullptr;
+            return;
+        }
+        CharKind kind = CharKind::control;
+        if (code_point == kTab) kind = CharKind::tab;
+        if (code_point == kLineFeed || code_point == kCarriageReturn) kind = CharKind::line_end;
+        Char c = make(code_point, at, 1, kind);
+        add(c, work, face_in_force(work));
+        if (code_point == kCarriageReturn) last_cr_ = at;
+    }
+
+    // The state at the end of the text: the run an empty last line uses.
+    void finish(const FontDesc &work) {
+        FaceCacheEntry *face = face_in_force(work);
+        text_.end_face = face;
+        text_.end_run = run_for(work, face);
+    }
+
+    bool failed() const { return failed_; }
+
+private:
+    Sint32 offset(const Uint16 *at) const {
+        const std::ptrdiff_t unit = at - source_.units;
+        return source_.offsets ? source_.offsets[unit] : static_cast<Sint32>(unit);
+    }
+
+    Char make(Uint32 code_point, const Uint16 *at, int units, CharKind kind) const {
+        Char c;
+        std::memset(&c, 0, sizeof c);
+        c.code_point = code_point;
+        c.offset = offset(at);
+        c.length = offset(at + units) - c.offset;
+        c.kind = kind;
+        c.hangs = hangs(code_point);
+        return c;
+    }
+
+    void add(Char &c, const FontDesc &work, FaceCacheEntry *face) {
+        c.run = run_for(work, face);
+        if (!text_.chars.push(c)) {
+            failed_ = true;
+            return;
+        }
+        if (c.run < text_.runs.size()) ++text_.runs[c.run].char_count;
+        if (c.kind != CharKind::line_end || c.code_point != kCarriageReturn) last_cr_ = nullptr;
+    }
+
+    // The run of the characters drawn from here: the current one while face
+    // and paint stay, a new one otherwise.
+    Uint32 run_for(const FontDesc &work, FaceCacheEntry *face) {
+        if (!text_.runs.empty() && same_paint(text_.runs.back(), face, work))
+            return static_cast<Uint32>(text_.runs.size() - 1);
+        Run run;
+        std::memset(&run, 0, sizeof run);
+        run.first_char = static_cast<Uint32>(text_.chars.size());
+        run.face = face;
+        run.paint.r = work.r;
+        run.paint.g = work.g;
+        run.paint.b = work.b;
+        run.paint.alpha = work.alpha;
+        run.paint.italic = (work.style & STYLE_ITALIC) != 0;
+        run.paint.bold = (work.style & STYLE_BOLD) != 0 && face;
+        run.paint.bold_offset = face ? face->bold_offset : 0;
+        run.underline = (work.style & STYLE_UNDERLINE) != 0;
+        if (face) {
+            run.underline_height = face->underline_height;
+            run.line_skip = face->line_skip;
+            run.ascender = face->face && face->face->size ? static_cast<Sint32>(face->face->size->metrics.ascender >> 6) : 0;
+        }
+        if (!text_.runs.push(run)) failed_ = true;
+        return static_cast<Uint32>(text_.runs.size() - 1);
+    }
+
+    // The walk resolves faces only for printable characters; at a control
+    // character the face in force is the working copy's when its key still
+    // matches, or what its key resolves to (without messages: the plain
+    // calls print none for control characters either).
+    FaceCacheEntry *face_in_force(const FontDesc &work) {
+        if (work.face && same_font_key(work, work.face->key)) return work.face;
+        if (have_last_ && same_font_key(work, last_key_)) return last_face_;
+        copy_font_key(last_key_, work);
+        have_last_ = true;
+        last_face_ = quiet_face(work);
+        return last_face_;
+    }
+
+    VellixText &text_;
+    const WalkSource &source_;
+    const Uint16 *last_cr_ = nullptr;
+    bool failed_ = false;
+    bool have_last_ = false;
+    FontKey last_key_;
+    FaceCacheEntry *last_face_ = nullptr;
+};
+
+}  // namespace
+
+FaceCacheEntry *quiet_face(const FontDesc &desc) {
+    FontDesc probe;
+    std::memcpy(&probe, &desc, sizeof probe);
+    probe.history = nullptr;
+    probe.face = nullptr;
+    if (VellixGetFontFace(&probe) == 0 && probe.face) return probe.face;
+    std::memcpy(probe.name, SDL_DefaultFont.name, sizeof probe.name);
+    probe.face_index = SDL_DefaultFont.face_index;
+    if (VellixGetFontFace(&probe) == 0 && probe.face) return probe.face;
+    if (SDL_DefaultFont.face) return SDL_DefaultFont.face;
+    std::memcpy(&probe, &SDL_DefaultFont, sizeof probe);
+    probe.history = nullptr;
+    if (VellixGetFontFace(&probe) == 0 && probe.face) return probe.face;
+    return nullptr;
+}
+
+int itemize(VellixText &text, const WalkSource &source, TextWalk &walk) {
+    Itemizer itemizer(text, source);
+    Sint32 pen = 0;
+    if (walk.run(source.units, pen, itemizer) != 0) return -1;
+    itemizer.finish(walk.work);
+    if (itemizer.failed()) {
+        SDL_OutOfMemory();
+        return -2;
+    }
+    return 0;
+}
+
+}  // namespace vellix::detail

@@ -1,0 +1,170 @@
+// Breaking: lines end at line ends, wrap at UAX #14 break opportunities
+// (from libunibreak) or, in a word wider than the width, between
+// characters, and the last line kept under a line limit ends with U+2026.
+#include "layout/line_pen.h"
+
+#include "fonts/face_cache.h"
+
+#include <linebreak.h>
+
+namespace vellix::detail {
+namespace {
+
+constexpr Uint32 kEllipsis = 0x2026;
+
+// Fills every character's break verdict.  libunibreak sees the characters
+// without the tags between them, as the reader does.
+bool find_breaks(VellixText &text) {
+    const std::size_t n = text.chars.size();
+    if (n == 0) return true;
+    static bool initialised = false;
+    if (!initialised) {
+        init_linebreak();
+        initialised = true;
+    }
+    auto *code_points = static_cast<utf32_t *>(std::malloc(n * sizeof(utf32_t)));
+    auto *verdicts = static_cast<char *>(std::malloc(n));
+    if (!code_points || !verdicts) {
+        std::free(code_points);
+        std::free(verdicts);
+        SDL_OutOfMemory();
+        return false;
+    }
+    for (std::size_t i = 0; i < n; ++i) code_points[i] = text.chars[i].code_point;
+    set_linebreaks_utf32(code_points, n, text.options.language, verdicts);
+    for (std::size_t i = 0; i < n; ++i) text.chars[i].breaks = verdicts[i];
+    std::free(code_points);
+    std::free(verdicts);
+    return true;
+}
+
+Line empty_line(Uint32 first) {
+    Line line;
+    std::memset(&line, 0, sizeof line);
+    line.first_char = line.end_char = line.shown_end = first;
+    return line;
+}
+
+// The characters from first on that fit one line: up to and including a
+// line end, or, when wrapping, up to the last break opportunity before the
+// first character that doesn't fit (white space never fails to fit: it
+// hangs).  Without an opportunity the line breaks before that character,
+// so every line holds at least one character while any remain.
+Line next_line(VellixText &text, Uint32 first) {
+    const Uint32 n = static_cast<Uint32>(text.chars.size());
+    const Sint32 wrap = text.options.wrap_width;
+    Line line = empty_line(first);
+    LinePen pen(text);
+    Uint32 last_break = n;  // none yet
+    Uint32 end = first;
+    while (end < n) {
+        const Char &c = text.chars[end];
+        if (c.kind == CharKind::line_end) {
+            ++end;
+            break;
+        }
+        LinePen ahead = pen;
+        ahead.step(c, false);
+        if (wrap > 0 && !c.hangs && ahead.pen() > wrap && end > first) {
+            end = last_break != n ? last_break + 1 : end;
+            break;
+        }
+        pen = ahead;
+        if (c.breaks == LINEBREAK_ALLOWBREAK) last_break = end;
+        ++end;
+    }
+    line.end_char = line.shown_end = end;
+    return line;
+}
+
+// Where a line's shown characters end: before its line end, and, when
+// wrapping, before the white space that hangs at its end.
+Uint32 shown_end_of(const VellixText &text, const Line &line) {
+    Uint32 end = line.end_char;
+    if (end > line.first_char && text.chars[end - 1].kind == CharKind::line_end) --end;
+    if (text.options.wrap_width > 0) {
+        while (end > line.first_char && text.chars[end - 1].hangs) --end;
+    }
+    return end;
+}
+
+// The pen after the characters [line.first_char, end).
+Sint32 pen_after(VellixText &text, const Line &line, Uint32 end) {
+    LinePen pen(text);
+    for (Uint32 k = line.first_char; k < end; ++k) pen.step(text.chars[k], false);
+    return pen.pen();
+}
+
+// The last line kept ends with U+2026 in the face in force where it is cut,
+// dropping characters from its end until the ellipsis fits the wrap width.
+void truncate_last(VellixText &text, Line &line) {
+    line.ellipsis = true;
+    Uint32 run_index = text.end_run;
+    if (line.shown_end > line.first_char) {
+        run_index = text.chars[line.shown_end - 1].run;
+    } else if (line.first_char < text.chars.size()) {
+        run_index = text.chars[line.first_char].run;
+    }
+    const Run &run = text.runs[run_index];
+    Glyph &g = line.ellipsis_glyph;
+    std::memset(&g, 0, sizeof g);
+    g.cluster = line.shown_end;
+    g.run = run_index;
+    if (run.face) {
+        g.entry = glyph(run.face, char_index(run.face, kEllipsis));
+        if (g.entry) g.advance = g.entry->advance + (run.paint.bold ? run.paint.bold_offset : 0);
+    }
+    g.composite = g.entry && run.paint.alpha != 0;
+
+    const auto trim = [&] {
+        while (line.shown_end > line.first_char) {
+            const Char &c = text.chars[line.shown_end - 1];
+            if (!c.hangs && c.kind != CharKind::line_end && c.kind != CharKind::control) break;
+            --line.shown_end;
+        }
+    };
+    trim();
+    const Sint32 wrap = text.options.wrap_width;
+    if (wrap > 0) {
+        while (line.shown_end > line.first_char &&
+               static_cast<long long>(pen_after(text, line, line.shown_end)) + g.advance > wrap) {
+            --line.shown_end;
+            trim();
+        }
+    }
+}
+
+}  // namespace
+
+bool break_lines(VellixText &text) {
+    if (!find_breaks(text)) return false;
+    const Uint32 n = static_cast<Uint32>(text.chars.size());
+    const Sint32 max_lines = text.options.max_lines;
+    Uint32 first = 0;
+    for (;;) {
+        Line line = first < n ? next_line(text, first) : empty_line(n);
+        line.shown_end = shown_end_of(text, line);
+        if (!text.lines.push(line)) {
+            SDL_OutOfMemory();
+            return false;
+        }
+        first = line.end_char;
+        // The text's end, unless it ends with a line end: then an empty line
+        // follows, where a caret after that line end goes.
+        if (first >= n && (n == 0 || text.chars[n - 1].kind != CharKind::line_end || line.first_char == n)) break;
+        if (max_lines > 0 && text.lines.size() > static_cast<std::size_t>(max_lines)) break;
+    }
+    if (max_lines > 0 && text.lines.size() > static_cast<std::size_t>(max_lines)) {
+        text.lines.truncate(static_cast<std::size_t>(max_lines));
+        Line &last = text.lines.back();
+        // Only an empty line after a final line end was cut: nothing to
+        // stand for.
+        if (last.end_char < n) {
+            last.end_char = n;
+            truncate_last(text, last);
+        }
+    }
+    return true;
+}
+
+}  // namespace vellix::detail

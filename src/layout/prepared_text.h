@@ -1,0 +1,236 @@
+// Prepared text: the arrays a VellixText owns and the passes that fill them.
+//
+// Creation runs a series of passes, each filling plain arrays that the next
+// reads, so that another pass (a real shaper, bidi reordering, a fallback
+// chain) can take the place of one without touching the others:
+//
+//   itemize   the shared text walk over the source (tags, faces and their
+//             fallback, exactly as the drawing calls take them) gives one
+//             Char per character, tags left out, and the Runs: spans of
+//             characters drawn in one face with one paint;
+//   shape     each run becomes Glyphs, each with the index of the character
+//             it stands for (its cluster), its advance and the kerning
+//             before it, in whole pixels.  The per-character shaper gives
+//             one glyph per printable character with the very values the
+//             walk found, which are the plain calls' positions;
+//   break     the characters' break opportunities (UAX #14, libunibreak) and
+//             the glyphs' advances cut the text into Lines: line ends,
+//             wrapping with hanging spaces, characters of over-wide words,
+//             and truncation with an ellipsis;
+//   position  each line's characters are put in display order (logical
+//             order, until reordering arrives) and given their pen
+//             positions, tab stops included; lines get their alignment,
+//             height and baseline; and the draw list is written;
+//   draw      the draw list is composited: nothing else happens per glyph.
+//
+// Everything the queries answer (box, lines, carets, hit tests) is read
+// from these arrays.
+#pragma once
+
+#include "core/common.h"
+#include "text/composite.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+namespace vellix::detail {
+
+// A growable array of plain records in malloc'd storage.  Growth reports
+// failure instead of throwing; the storage is released with the array.
+template <class T>
+class Array {
+    static_assert(std::is_trivially_copyable_v<T>, "Array holds plain records");
+
+public:
+    Array() = default;
+    Array(const Array &) = delete;
+    Array &operator=(const Array &) = delete;
+    ~Array() { std::free(data_); }
+
+    bool reserve(std::size_t capacity) {
+        if (capacity <= capacity_) return true;
+        if (capacity > static_cast<std::size_t>(-1) / sizeof(T)) return false;
+        void *grown = std::realloc(data_, capacity * sizeof(T));
+        if (!grown) return false;
+        data_ = static_cast<T *>(grown);
+        capacity_ = capacity;
+        return true;
+    }
+    bool push(const T &value) {
+        if (size_ == capacity_ && !reserve(capacity_ < 8 ? 8 : capacity_ * 2)) return false;
+        data_[size_++] = value;
+        return true;
+    }
+    void clear() { size_ = 0; }
+    void truncate(std::size_t size) {
+        if (size < size_) size_ = size;
+    }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T &operator[](std::size_t i) { return data_[i]; }
+    const T &operator[](std::size_t i) const { return data_[i]; }
+    T &back() { return data_[size_ - 1]; }
+    const T &back() const { return data_[size_ - 1]; }
+    T *begin() { return data_; }
+    T *end() { return data_ + size_; }
+    const T *begin() const { return data_; }
+    const T *end() const { return data_ + size_; }
+
+private:
+    T *data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+// What a character is to the layout.
+enum class CharKind : Uint8 {
+    printable,  // shaped into glyphs (a space included)
+    tab,        // moves the pen to the next tab stop
+    line_end,   // LF, CR, CR LF (the pair is one character), U+2028, U+2029
+    control,    // any other control character: skipped, takes no room
+};
+
+// One character of the text, in logical order, tags left out.
+struct Char {
+    Uint32 code_point;
+    Sint32 offset;  // where it starts in the source, in the source's units
+    Sint32 length;  // source units it takes (a CR LF pair: both)
+    Uint32 run;     // the run whose face and paint are in force at it
+    CharKind kind;
+    char breaks;  // libunibreak's verdict on a break after it (LINEBREAK_*)
+    bool hangs;   // white space that hangs at the end of a wrapped line
+    // The per-character shaper's input, as the walk found it: the glyph
+    // (null when there is nothing to draw or FreeType can't load it), the
+    // kerning against the glyph before it and the advance after it.
+    const GlyphCacheEntry *walk_glyph;
+    Sint32 walk_kerning;
+    Sint32 walk_advance;
+    // Shaping: the glyphs [first_glyph, first_glyph + glyph_count).  A
+    // character inside a cluster that another character starts has none.
+    Uint32 first_glyph;
+    Uint32 glyph_count;
+    // Positioning: its line, and the pen within the line where it starts
+    // (before the kerning of its first glyph), relative to the line's box.
+    Uint32 line;
+    Sint32 x;
+};
+
+// A span of characters in one face and one paint.  Runs change wherever a
+// tag or a fallback changes the face or the paint; a shaper shapes each run
+// on its own.
+struct Run {
+    Uint32 first_char;
+    Uint32 char_count;
+    FaceCacheEntry *face;  // null only when no font at all could be had
+    GlyphPaint paint;
+    bool underline;
+    Sint32 underline_height;
+    Sint32 line_skip;  // the face entry's
+    Sint32 ascender;   // the face's size->metrics.ascender >> 6
+    Uint8 level;       // bidi embedding level; 0 (left to right) for now
+};
+
+// One shaped glyph.
+struct Glyph {
+    Uint32 cluster;  // the character it stands for (its first, for a cluster)
+    Uint32 run;
+    const GlyphCacheEntry *entry;  // null: takes room, draws nothing
+    bool composite;                // entry is drawn (not a space, opacity not 0)
+    Sint32 kerning;                // pen move before it; dropped at a line's start
+    Sint32 advance;                // pen move after it, bold extra included
+    Sint32 x;                      // positioning: where its origin goes, in its line
+};
+
+// One line of the laid-out text.
+struct Line {
+    Uint32 first_char;  // [first_char, end_char): the characters it holds,
+    Uint32 end_char;    // hanging spaces and its line end included
+    Uint32 shown_end;   // characters from here on are hidden (hanging or cut off)
+    Sint32 x, y, width, height, baseline;
+    Sint32 end_x;          // the pen after its last shown character (or the ellipsis)
+    Sint32 start, length;  // the source range it holds
+    bool ellipsis;         // ends with the ellipsis glyph (the last line kept)
+    Glyph ellipsis_glyph;  // its glyph, when it has one
+};
+
+// One thing to draw: a glyph bitmap with its top-left, or an underline bar;
+// positions relative to the text's top-left corner.
+struct DrawOp {
+    const FT_Bitmap *bitmap;  // null: a bar w x h
+    Sint32 x, y;
+    Sint32 w, h;
+    Uint32 run;  // the paint
+};
+
+enum class SourceForm {
+    utf8,
+    unicode,
+    markup,
+};
+
+}  // namespace vellix::detail
+
+struct VellixText {
+    // Set at creation; the text may be used while the face cache it refers
+    // into is the one of that generation.
+    unsigned long generation;
+    vellix::detail::SourceForm form;
+    Sint32 source_length;       // in the source's units
+    VellixTextOptions options;  // language and fallbacks point into option_storage
+    void *option_storage;
+
+    vellix::detail::Array<vellix::detail::Char> chars;
+    vellix::detail::Array<vellix::detail::Run> runs;
+    vellix::detail::Array<vellix::detail::Glyph> glyphs;
+    vellix::detail::Array<vellix::detail::Line> lines;
+    vellix::detail::Array<vellix::detail::DrawOp> draw;
+
+    Sint32 width, height;
+    FaceCacheEntry *end_face;  // the face in force at the end (an empty text's line)
+    Uint32 end_run;            // the run in force at the end
+
+    // ARGB 8888, grown to the largest glyph drawn; drawing a text that is
+    // otherwise read only changes it.
+    mutable SDL_Surface *scratch;
+};
+
+namespace vellix::detail {
+
+// The source as the walk reads it: UNICODE units, and the map from each
+// unit (and the terminator) to the source offset it comes from; a null map
+// means unit i is offset i.
+struct WalkSource {
+    const Uint16 *units;
+    const Sint32 *offsets;
+};
+
+// Whether the text may be used: not null, and made since the last
+// shut-down.  Sets SDL's error string when not.
+bool usable(const VellixText *text);
+
+// Passes after itemizing (itemize.h); each returns false only when memory
+// runs out, with SDL's error set.
+bool shape_per_character(VellixText &text);
+bool break_lines(VellixText &text);
+bool position_lines(VellixText &text);
+
+// The face that a description's font key resolves to, without printing:
+// its own, or the default font at its size, or the default description's.
+// Null when none opens.
+FaceCacheEntry *quiet_face(const FontDesc &desc);
+
+// Tab stops: the next stop after pen, in a line of the given tab width.
+inline Sint32 next_tab_stop(Sint32 pen, Sint32 tab_width) {
+    if (tab_width <= 0) return pen;
+    if (pen < 0) return 0;
+    const long long stop = (static_cast<long long>(pen) / tab_width + 1) * tab_width;
+    return stop > 0x3FFFFFFF ? 0x3FFFFFFF : static_cast<Sint32>(stop);
+}
+
+// The tab width in force in a run: the option's, or 8 spaces of its face.
+Sint32 tab_width_of(const VellixText &text, const Run &run);
+
+}  // namespace vellix::detail

@@ -1,0 +1,372 @@
+// Prepared text: creation through the passes, release, and the queries,
+// which are look-ups in the arrays the passes filled.
+#include "layout/itemize.h"
+
+#include "text/markup.h"
+#include "text/utf8_text.h"
+
+namespace vellix::detail {
+namespace {
+
+// Widths travel in the 16 bits of an SDL_Rect when drawn.
+constexpr Sint32 kMaxWidth = 32767;
+constexpr Uint32 kKnownFlags = VELLIX_TEXT_NO_TAGS | VELLIX_TEXT_PER_CHARACTER | VELLIX_TEXT_LTR | VELLIX_TEXT_RTL;
+
+bool check_options(const VellixTextOptions &o) {
+    if (o.wrap_width < 0 || o.wrap_width > kMaxWidth) {
+        SDL_SetError("VellixText: wrap width %d outside 0 to %d", static_cast<int>(o.wrap_width), kMaxWidth);
+        return false;
+    }
+    if (o.tab_width < 0 || o.tab_width > kMaxWidth) {
+        SDL_SetError("VellixText: tab width %d outside 0 to %d", static_cast<int>(o.tab_width), kMaxWidth);
+        return false;
+    }
+    if (o.max_lines < 0) {
+        SDL_SetError("VellixText: negative line limit %d", static_cast<int>(o.max_lines));
+        return false;
+    }
+    if (o.align < VELLIX_ALIGN_LEFT || o.align > VELLIX_ALIGN_END) {
+        SDL_SetError("VellixText: unknown alignment %d", static_cast<int>(o.align));
+        return false;
+    }
+    if ((o.flags & ~kKnownFlags) != 0 || (o.flags & VELLIX_TEXT_LTR && o.flags & VELLIX_TEXT_RTL)) {
+        SDL_SetError("VellixText: unknown or conflicting flags 0x%x", static_cast<unsigned>(o.flags));
+        return false;
+    }
+    return true;
+}
+
+// The options with copies of the language and the fallback list, in one
+// allocation that *storage receives (null when there is nothing to copy).
+bool copy_options(const VellixTextOptions &o, VellixTextOptions &copy, void **storage) {
+    copy = o;
+    *storage = nullptr;
+    std::size_t names = 0;
+    std::size_t bytes = o.language ? std::strlen(o.language) + 1 : 0;
+    if (o.fallbacks) {
+        for (; o.fallbacks[names]; ++names) bytes += std::strlen(o.fallbacks[names]) + 1;
+        bytes += (names + 1) * sizeof(char *);
+    }
+    if (bytes == 0) return true;
+    char *block = static_cast<char *>(std::malloc(bytes));
+    if (!block) {
+        SDL_OutOfMemory();
+        return false;
+    }
+    *storage = block;
+    char *at = block;
+    if (o.fallbacks) {
+        auto **list = reinterpret_cast<const char **>(block);
+        at += (names + 1) * sizeof(char *);
+        for (std::size_t i = 0; i < names; ++i) {
+            const std::size_t length = std::strlen(o.fallbacks[i]) + 1;
+            std::memcpy(at, o.fallbacks[i], length);
+            list[i] = at;
+            at += length;
+        }
+        list[names] = nullptr;
+        copy.fallbacks = list;
+    }
+    if (o.language) {
+        std::memcpy(at, o.language, std::strlen(o.language) + 1);
+        copy.language = at;
+    }
+    return true;
+}
+
+// The UNICODE units of a UTF-8 text with code points above U+FFFF as
+// surrogate pairs, and each unit's byte offset; both malloc'd.
+bool utf8_source(const char *text, Uint16 **units, Sint32 **offsets) {
+    const std::size_t length = std::strlen(text);
+    auto *out = static_cast<Uint16 *>(std::malloc((length + 1) * sizeof(Uint16)));
+    auto *map = static_cast<Sint32 *>(std::malloc((length + 1) * sizeof(Sint32)));
+    if (!out || !map) {
+        std::free(out);
+        std::free(map);
+        SDL_OutOfMemory();
+        return false;
+    }
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text);
+    std::size_t n = 0;
+    std::size_t at = 0;
+    while (bytes[at] != 0) {
+        unsigned code_point = 0;
+        const std::size_t taken = decode_utf8_full(bytes + at, &code_point);
+        if (code_point > 0xFFFF) {
+            map[n] = static_cast<Sint32>(at);
+            store_unit(&out[n++], 0xD800 + ((code_point - 0x10000) >> 10));
+            code_point = 0xDC00 + ((code_point - 0x10000) & 0x3FF);
+        }
+        map[n] = static_cast<Sint32>(at);
+        store_unit(&out[n++], code_point);
+        at += taken;
+    }
+    map[n] = static_cast<Sint32>(at);
+    out[n] = 0;
+    *units = out;
+    *offsets = map;
+    return true;
+}
+
+struct Source {
+    Uint16 *units = nullptr;  // owned, unless borrowed
+    Sint32 *offsets = nullptr;
+    const Uint16 *borrowed = nullptr;
+    Sint32 length = 0;
+
+    Source() = default;
+    Source(const Source &) = delete;
+    Source &operator=(const Source &) = delete;
+    ~Source() {
+        std::free(units);
+        std::free(offsets);
+    }
+    WalkSource walk() const { return WalkSource{borrowed ? borrowed : units, offsets}; }
+};
+
+void destroy(VellixText *text) {
+    if (!text) return;
+    if (text->scratch) SDL_FreeSurface(text->scratch);
+    std::free(text->option_storage);
+    text->~VellixText();
+    std::free(text);
+}
+
+VellixText *create(const Source &source, SourceForm form, const FontDesc *src, FontDesc *dst,
+                   const VellixTextOptions &options) {
+    void *storage = nullptr;
+    VellixTextOptions copy;
+    if (!copy_options(options, copy, &storage)) return nullptr;
+    void *memory = std::malloc(sizeof(VellixText));
+    if (!memory) {
+        std::free(storage);
+        SDL_OutOfMemory();
+        return nullptr;
+    }
+    auto *text = new (memory) VellixText();
+    text->generation = face_cache_generation();
+    text->form = form;
+    text->source_length = source.length;
+    text->options = copy;
+    text->option_storage = storage;
+
+    WalkRules rules;
+    rules.tags = (options.flags & VELLIX_TEXT_NO_TAGS) == 0;
+    rules.surrogate_pairs = true;
+    rules.swap_font_only = true;
+    TextWalk walk(*src, WalkMessages::drawing, rules);
+    const int itemized = itemize(*text, source.walk(), walk);
+    if (itemized == -1) {
+        walk.abandon(dst, src);
+        SDL_SetError("VellixText: neither the font in force nor the default font can be opened");
+        destroy(text);
+        return nullptr;
+    }
+    if (itemized != 0 || !shape_per_character(*text) || !break_lines(*text) || !position_lines(*text)) {
+        walk.discard(dst, src);
+        destroy(text);
+        return nullptr;
+    }
+    walk.finish(dst);
+    return text;
+}
+
+}  // namespace
+
+bool usable(const VellixText *text) {
+    if (!text) {
+        SDL_SetError("VellixText: null text");
+        return false;
+    }
+    if (text->generation != face_cache_generation()) {
+        SDL_SetError("VellixText: the library was shut down since this text was made");
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool check_call(const void *text, const FontDesc *src, const VellixTextOptions *options, VellixTextOptions &out) {
+    if (!text) {
+        SDL_SetError("VellixText: null text");
+        return false;
+    }
+    if (!src) {
+        SDL_SetError("VellixText: null source description");
+        return false;
+    }
+    if (!VellixLibrary) {
+        SDL_SetError("VellixText: the library is not started");
+        return false;
+    }
+    std::memset(&out, 0, sizeof out);
+    if (options) out = *options;
+    return check_options(out);
+}
+
+// The caret for character k, or for the text's end when k is the count.
+void caret_of(const VellixText &text, std::size_t k, Sint32 &x, Sint32 &y, Sint32 &height) {
+    const Line *line = &text.lines.back();
+    Sint32 pen = line->end_x;
+    if (k < text.chars.size()) {
+        const Char &c = text.chars[k];
+        line = &text.lines[c.line];
+        pen = c.x;
+    }
+    long long at = static_cast<long long>(line->x) + pen;
+    if (at > text.width) at = text.width;
+    if (at < 0) at = 0;
+    x = static_cast<Sint32>(at);
+    y = line->y;
+    height = line->height;
+}
+
+// The first character starting at or after offset.
+std::size_t char_at_or_after(const VellixText &text, Sint32 offset) {
+    std::size_t low = 0, high = text.chars.size();
+    while (low < high) {
+        const std::size_t mid = low + (high - low) / 2;
+        if (text.chars[mid].offset < offset) {
+            low = mid + 1;
+        } else {
+            high = mid;
+        }
+    }
+    return low;
+}
+
+}  // namespace
+}  // namespace vellix::detail
+
+using namespace vellix::detail;
+
+extern "C" VELLIX_API VellixText *VellixTextFromUTF8(const char *text, const FontDesc *src, FontDesc *dst,
+                                                     const VellixTextOptions *options) {
+    VellixTextOptions o;
+    if (!check_call(text, src, options, o)) return nullptr;
+    Source source;
+    if (!utf8_source(text, &source.units, &source.offsets)) return nullptr;
+    source.length = static_cast<Sint32>(std::strlen(text));
+    return create(source, SourceForm::utf8, src, dst, o);
+}
+
+extern "C" VELLIX_API VellixText *VellixTextFromUNICODE(const Uint16 *text, const FontDesc *src, FontDesc *dst,
+                                                        const VellixTextOptions *options) {
+    VellixTextOptions o;
+    if (!check_call(text, src, options, o)) return nullptr;
+    Source source;
+    source.borrowed = text;
+    source.length = VellixUNICODEstrlen(text);
+    return create(source, SourceForm::unicode, src, dst, o);
+}
+
+extern "C" VELLIX_API VellixText *VellixTextFromMarkup(const char *markup, const FontDesc *src, FontDesc *dst,
+                                                       const VellixTextOptions *options) {
+    VellixTextOptions o;
+    if (!check_call(markup, src, options, o)) return nullptr;
+    Source source;
+    source.units = markup_to_unicode_mapped(markup, &source.offsets);
+    if (!source.units) return nullptr;
+    source.length = static_cast<Sint32>(std::strlen(markup));
+    return create(source, SourceForm::markup, src, dst, o);
+}
+
+extern "C" VELLIX_API void VellixTextFree(VellixText *text) { destroy(text); }
+
+extern "C" VELLIX_API int VellixTextGetSize(const VellixText *text, Sint32 *width, Sint32 *height) {
+    if (!usable(text)) return -1;
+    if (width) *width = text->width;
+    if (height) *height = text->height;
+    return 0;
+}
+
+extern "C" VELLIX_API int VellixTextGetLineCount(const VellixText *text) {
+    if (!usable(text)) return -1;
+    return static_cast<int>(text->lines.size());
+}
+
+extern "C" VELLIX_API int VellixTextGetLine(const VellixText *text, int index, VellixTextLine *line) {
+    if (!usable(text)) return -1;
+    if (!line) {
+        SDL_SetError("VellixTextGetLine: null line");
+        return -1;
+    }
+    if (index < 0 || static_cast<std::size_t>(index) >= text->lines.size()) {
+        SDL_SetError("VellixTextGetLine: no line %d (the text has %d)", index, static_cast<int>(text->lines.size()));
+        return -1;
+    }
+    const Line &l = text->lines[static_cast<std::size_t>(index)];
+    line->x = l.x;
+    line->y = l.y;
+    line->width = l.width;
+    line->height = l.height;
+    line->baseline = l.baseline;
+    line->start = l.start;
+    line->length = l.length;
+    return 0;
+}
+
+extern "C" VELLIX_API int VellixTextGetCaret(const VellixText *text, Sint32 offset, Sint32 *x, Sint32 *y,
+                                             Sint32 *height) {
+    if (!usable(text)) return -1;
+    if (offset < 0 || offset > text->source_length) {
+        SDL_SetError("VellixTextGetCaret: offset %d outside 0 to %d", static_cast<int>(offset),
+                     static_cast<int>(text->source_length));
+        return -1;
+    }
+    const std::size_t k = char_at_or_after(*text, offset);
+    if (k > 0) {
+        const Char &before = text->chars[k - 1];
+        if (offset < before.offset + before.length) {
+            SDL_SetError("VellixTextGetCaret: offset %d lies inside a character", static_cast<int>(offset));
+            return -1;
+        }
+    }
+    Sint32 cx = 0, cy = 0, ch = 0;
+    caret_of(*text, k, cx, cy, ch);
+    if (x) *x = cx;
+    if (y) *y = cy;
+    if (height) *height = ch;
+    return 0;
+}
+
+extern "C" VELLIX_API Sint32 VellixTextHitTest(const VellixText *text, Sint32 x, Sint32 y) {
+    if (!usable(text)) return -1;
+    if (x < 0 || x > text->width || y < 0 || y >= text->height) {
+        SDL_SetError("VellixTextHitTest: point (%d, %d) outside the text", static_cast<int>(x), static_cast<int>(y));
+        return -1;
+    }
+    // The line whose rows hold y; lines stack from the top without gaps.
+    std::size_t low = 0, high = text->lines.size();
+    while (high - low > 1) {
+        const std::size_t mid = low + (high - low) / 2;
+        if (text->lines[mid].y <= y) {
+            low = mid;
+        } else {
+            high = mid;
+        }
+    }
+    const Line &line = text->lines[low];
+    // The caret positions of the line: before each of its characters up to
+    // the shown ones' end, and that end, which belongs to the character
+    // after them (a line end, a hanging space, the next line's first, or the
+    // text's end).
+    Sint32 best = -1;
+    long long best_distance = 0;
+    const auto consider = [&](Sint32 offset, long long at) {
+        const long long distance = at > x ? at - x : x - at;
+        if (best < 0 || distance < best_distance) {
+            best = offset;
+            best_distance = distance;
+        }
+    };
+    for (Uint32 k = line.first_char; k < line.shown_end; ++k) {
+        const Char &c = text->chars[k];
+        consider(c.offset, static_cast<long long>(line.x) + c.x);
+    }
+    const Sint32 end_offset =
+        line.shown_end < text->chars.size() ? text->chars[line.shown_end].offset : text->source_length;
+    consider(end_offset, static_cast<long long>(line.x) + line.end_x);
+    return best;
+}

@@ -1,0 +1,135 @@
+// Drawing a prepared text, and rendering it into a label surface: the draw
+// list composited, and nothing else, per glyph.
+#include "layout/prepared_text.h"
+
+namespace vellix::detail {
+namespace {
+
+bool fits_int(long long v) { return v >= -0x7FFFFFFFLL && v <= 0x7FFFFFFFLL; }
+
+// Draws the list with the text's top-left at (x, y) on surface, whose clip
+// rectangle the caller has set.  Returns false when a glyph couldn't be
+// composited (SDL's error string set).
+bool draw_ops(const VellixText &text, SDL_Surface *surface, long long x, long long y, bool label, StrikeBlit blit) {
+    bool drawn = true;
+    const Scratch scratch{&text.scratch, true, blit};
+    for (const DrawOp &op : text.draw) {
+        const Run &run = text.runs[op.run];
+        const long long ox = x + op.x;
+        const long long oy = y + op.y;
+        if (op.bitmap) {
+            if (fits_int(ox) && fits_int(oy) &&
+                composite_bitmap(surface, *op.bitmap, static_cast<int>(ox), static_cast<int>(oy), run.paint,
+                                 scratch) != 0) {
+                drawn = false;
+            }
+            continue;
+        }
+        if (!fits_position(ox) || !fits_position(oy) || op.w > 65535 || op.h > 65535 || op.h < 0) continue;
+        SDL_Rect bar;
+        bar.x = static_cast<Sint16>(ox);
+        bar.y = static_cast<Sint16>(oy);
+        bar.w = static_cast<Uint16>(op.w);
+        bar.h = static_cast<Uint16>(op.h);
+        const Uint32 colour = label ? SDL_MapRGBA(surface->format, run.paint.r, run.paint.g, run.paint.b, 255)
+                                    : SDL_MapRGB(surface->format, run.paint.r, run.paint.g, run.paint.b);
+        SDL_FillRect(surface, &bar, colour);
+    }
+    return drawn;
+}
+
+// Combines the prepared rectangle of the scratch surface with the label
+// under it by the "over" rule, colour and alpha alike, where SDL's blit
+// would leave the label's alpha as it was.  Clipped like SDL_UpperBlit.
+void blend_over(SDL_Surface *scratch, SDL_Rect *source, SDL_Surface *label, SDL_Rect *target) {
+    int sx = source->x, sy = source->y, w = source->w, h = source->h;
+    int dx = target->x, dy = target->y;
+    const SDL_Rect &clip = label->clip_rect;
+    if (dx < clip.x) {
+        sx += clip.x - dx;
+        w -= clip.x - dx;
+        dx = clip.x;
+    }
+    if (dy < clip.y) {
+        sy += clip.y - dy;
+        h -= clip.y - dy;
+        dy = clip.y;
+    }
+    if (dx + w > clip.x + clip.w) w = clip.x + clip.w - dx;
+    if (dy + h > clip.y + clip.h) h = clip.y + clip.h - dy;
+    if (w <= 0 || h <= 0) return;
+    for (int row = 0; row < h; ++row) {
+        const auto *in = reinterpret_cast<const Uint32 *>(static_cast<const Uint8 *>(scratch->pixels) +
+                                                          static_cast<std::ptrdiff_t>(sy + row) * scratch->pitch) +
+                         sx;
+        auto *out = reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(label->pixels) +
+                                               static_cast<std::ptrdiff_t>(dy + row) * label->pitch) +
+                    dx;
+        for (int i = 0; i < w; ++i) {
+            const Uint32 s = in[i];
+            const Uint32 sa = s >> 24;
+            if (sa == 0) continue;
+            const Uint32 d = out[i];
+            const Uint32 da = d >> 24;
+            if (sa == 255 || da == 0) {
+                out[i] = s;
+                continue;
+            }
+            // Alpha and premultiplied colour, both scaled by 255.
+            const Uint32 under = da * (255 - sa);
+            const Uint32 total = sa * 255 + under;
+            Uint32 pixel = ((total + 127) / 255) << 24;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const Uint32 sc = (s >> shift) & 0xFF;
+                const Uint32 dc = (d >> shift) & 0xFF;
+                pixel |= ((sc * sa * 255 + dc * under + total / 2) / total) << shift;
+            }
+            out[i] = pixel;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vellix::detail
+
+using namespace vellix::detail;
+
+// The surface's clip rectangle narrows to the text's box for the drawing and
+// is put back afterwards, so that no ink leaves the box.
+extern "C" VELLIX_API int VellixTextDraw(SDL_Surface *surface, int x, int y, const VellixText *text) {
+    if (!usable(text)) return -1;
+    if (!surface) {
+        SDL_SetError("VellixTextDraw: null surface");
+        return -1;
+    }
+    const SDL_Rect saved = surface->clip_rect;
+    long long left = x, top = y;
+    long long right = left + text->width, bottom = top + text->height;
+    if (left < saved.x) left = saved.x;
+    if (top < saved.y) top = saved.y;
+    if (right > saved.x + saved.w) right = saved.x + saved.w;
+    if (bottom > saved.y + saved.h) bottom = saved.y + saved.h;
+    if (right <= left || bottom <= top) return 0;
+    SDL_Rect box;
+    box.x = static_cast<Sint16>(left);
+    box.y = static_cast<Sint16>(top);
+    box.w = static_cast<Uint16>(right - left);
+    box.h = static_cast<Uint16>(bottom - top);
+    SDL_SetClipRect(surface, &box);
+    const bool drawn = draw_ops(*text, surface, x, y, false, nullptr);
+    SDL_SetClipRect(surface, &saved);
+    return drawn ? 0 : -1;
+}
+
+extern "C" VELLIX_API SDL_Surface *VellixTextToSurface(const VellixText *text) {
+    if (!usable(text)) return nullptr;
+    SDL_Surface *label = SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, text->width, text->height, 32,
+                                              0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u);
+    if (!label) return nullptr;
+    SDL_FillRect(label, nullptr, 0);
+    if (!draw_ops(*text, label, 0, 0, true, blend_over)) {
+        SDL_FreeSurface(label);
+        return nullptr;
+    }
+    return label;
+}
