@@ -1,0 +1,226 @@
+// Prepared text on surfaces: a one-line text drawn at its top-left against
+// the plain UTF-8 call at its baseline, on 32-, 24- and 16-bit surfaces, a
+// label surface blitted by SDL against drawing, and drawing kept to the
+// text's box and the clip rectangle.
+#include "layout_helpers.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+using layout::options;
+using layout::Prepared;
+
+// A software surface of the given depth filled with a gradient, so that
+// every blend shows.
+SDL_Surface *gradient(int w, int h, int depth) {
+    SDL_Surface *s = nullptr;
+    switch (depth) {
+    case 16: s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xF800, 0x07E0, 0x001F, 0); break;
+    case 24: s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0); break;
+    default: s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0); break;
+    }
+    if (!s) return nullptr;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            SDL_Rect r{static_cast<Sint16>(x), static_cast<Sint16>(y), 1, 1};
+            SDL_FillRect(s, &r, SDL_MapRGB(s->format, static_cast<Uint8>(x * 3), static_cast<Uint8>(y * 5), 90));
+        }
+    return s;
+}
+
+struct FreeSurface {
+    void operator()(SDL_Surface *s) const { SDL_FreeSurface(s); }
+};
+using Owned = std::unique_ptr<SDL_Surface, FreeSurface>;
+
+void rgb_at(const SDL_Surface *s, int x, int y, Uint8 &r, Uint8 &g, Uint8 &b) {
+    const Uint8 *p = static_cast<const Uint8 *>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+    Uint32 v = 0;
+    switch (s->format->BytesPerPixel) {
+    case 2: v = *reinterpret_cast<const Uint16 *>(p); break;
+    case 3: v = SDL_BYTEORDER == SDL_LIL_ENDIAN ? p[0] | p[1] << 8 | p[2] << 16 : p[2] | p[1] << 8 | p[0] << 16; break;
+    default: v = *reinterpret_cast<const Uint32 *>(p); break;
+    }
+    SDL_GetRGB(v, s->format, &r, &g, &b);
+}
+
+// The largest difference of any channel between two surfaces of one size
+// and format, in the surface's own channel steps (a 565 surface's red moves
+// in steps of 8), and how many pixels differ at all; within area when one is
+// given.
+int largest_difference(const SDL_Surface *a, const SDL_Surface *b, int *differing = nullptr,
+                       const SDL_Rect *area = nullptr) {
+    const SDL_Rect all{0, 0, static_cast<Uint16>(a->w), static_cast<Uint16>(a->h)};
+    const SDL_Rect &r = area ? *area : all;
+    const Uint8 loss[3] = {a->format->Rloss, a->format->Gloss, a->format->Bloss};
+    int largest = 0, count = 0;
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x) {
+            Uint8 c[3], d[3];
+            rgb_at(a, x, y, c[0], c[1], c[2]);
+            rgb_at(b, x, y, d[0], d[1], d[2]);
+            int here = 0;
+            for (int i = 0; i < 3; ++i) here = std::max(here, std::abs((c[i] >> loss[i]) - (d[i] >> loss[i])));
+            largest = std::max(largest, here);
+            if (here) ++count;
+        }
+    if (differing) *differing = count;
+    return largest;
+}
+
+// The largest difference SDL's own blitters show between an ARGB 8888 and an
+// RGBA 8888 source carrying the same colour and alphas, blitted onto the
+// same gradient of the given depth: the rounding a prepared text's scratch
+// surface may differ by from the plain calls' one.
+int sdl_rounding_gap(int depth, Uint8 r, Uint8 g, Uint8 b) {
+    Owned argb(SDL_CreateRGBSurface(SDL_SWSURFACE, 256, 50, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000));
+    Owned rgba(SDL_CreateRGBSurface(SDL_SWSURFACE, 256, 50, 32, 0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF));
+    for (SDL_Surface *s : {argb.get(), rgba.get()})
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x)
+                static_cast<Uint32 *>(s->pixels)[y * s->pitch / 4 + x] =
+                    SDL_MapRGBA(s->format, r, g, b, static_cast<Uint8>((x + y * 7) & 0xFF));
+    Owned onto_argb(gradient(256, 50, depth)), onto_rgba(gradient(256, 50, depth));
+    SDL_BlitSurface(argb.get(), nullptr, onto_argb.get(), nullptr);
+    SDL_BlitSurface(rgba.get(), nullptr, onto_rgba.get(), nullptr);
+    return largest_difference(onto_argb.get(), onto_rgba.get());
+}
+
+class LayoutPixelsTest : public vtest::LibraryTest {
+protected:
+    void SetUp() override {
+        vtest::LibraryTest::SetUp();
+        desc = vtest::describe(VELLIX_DEJAVU_SANS, 18);
+        desc.r = 230, desc.g = 180, desc.b = 60;
+    }
+    FontDesc desc;
+};
+
+// SDL blends an ARGB source (the prepared text's scratch surface) and an
+// RGBA one (the plain calls') with different rounding (about 1 step on 32-
+// and 24-bit surfaces under SDL 1.2, 3 under sdl12-compat, 3-4 on 565): the
+// bound is that gap as SDL shows it for the text's colour, once per strike a
+// pixel can get (bold draws two overlapping ones).  The
+// comparison covers the text's box: a prepared text keeps its ink inside it
+// (an underline's overhang past the last advance is cut at the edge).
+TEST_F(LayoutPixelsTest, OneLineMatchesThePlainCallAtItsBaselineOnEveryDepth) {
+    struct Case {
+        const char *markup;
+        const char *plain;
+        int alpha;
+    };
+    const Case cases[] = {
+        {"Wavy AV text, 0123!", "Wavy AV text, 0123!", 255},
+        {"Half {b}bold{/} and {u}under{/}",
+         "Half \x08\x01\x02\x02"
+         "bold\x08\xC2\x80 and \x08\x01\x02\x05under\x08\xC2\x80",
+         160},
+        {"{i}Slanted{/} {size=24}big{/}",
+         "\x08\x01\x02\x03Slanted\x08\xC2\x80 \x08\x02\x02\x18"
+         "big\x08\xC2\x80",
+         255},
+    };
+    for (const int depth : {32, 24, 16}) {
+        const int bound = 2 * sdl_rounding_gap(depth, desc.r, desc.g, desc.b);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.markup) + " at depth " + std::to_string(depth));
+            desc.alpha = c.alpha;
+            const VellixTextOptions o = options();
+            Prepared text(VellixTextFromMarkup(c.markup, &desc, nullptr, &o));
+            ASSERT_TRUE(text) << SDL_GetError();
+            VellixTextLine line;
+            ASSERT_EQ(VellixTextGetLine(text.get(), 0, &line), 0);
+            Owned prepared(gradient(260, 50, depth)), plain(gradient(260, 50, depth));
+            ASSERT_EQ(VellixTextDraw(prepared.get(), 6, 4, text.get()), 0) << SDL_GetError();
+            ASSERT_EQ(SDL_RenderTextUTF8(plain.get(), 6, 4 + line.baseline, c.plain, &desc, nullptr), 0);
+            Sint32 w = 0, h = 0;
+            ASSERT_EQ(VellixTextGetSize(text.get(), &w, &h), 0);
+            const SDL_Rect box{6, 4, static_cast<Uint16>(w), static_cast<Uint16>(h)};
+            int differing = 0;
+            EXPECT_LE(largest_difference(prepared.get(), plain.get(), &differing, &box), bound)
+                << differing << " differ";
+            Owned untouched(gradient(260, 50, depth));
+            EXPECT_GT(largest_difference(prepared.get(), untouched.get(), &differing), 10) << "nothing drawn";
+        }
+    }
+}
+
+// A label blitted by SDL gives drawing's pixels within SDL's blend rounding
+// (1 step under SDL 1.2; SDL 2's blitters, under sdl12-compat, round each
+// blend of overlapping strikes further), overlapping strikes (bold),
+// opacity and underline bars included.
+TEST_F(LayoutPixelsTest, LabelSurfaceBlittedBySdlMatchesDrawing) {
+    const char *const texts[] = {"Label AV, Wq", "{b}Bold{/} {u}line{/}", "{a=128}{b}half{/}{/}\n{i}two{/}"};
+    for (const char *markup : texts) {
+        SCOPED_TRACE(markup);
+        const VellixTextOptions o = options(0, VELLIX_ALIGN_CENTER);
+        Prepared text(VellixTextFromMarkup(markup, &desc, nullptr, &o));
+        ASSERT_TRUE(text) << SDL_GetError();
+        Owned label(VellixTextToSurface(text.get()));
+        ASSERT_TRUE(label) << SDL_GetError();
+        Sint32 w = 0, h = 0;
+        ASSERT_EQ(VellixTextGetSize(text.get(), &w, &h), 0);
+        EXPECT_EQ(label->w, w);
+        EXPECT_EQ(label->h, h);
+        EXPECT_EQ(label->format->BitsPerPixel, 32);
+        EXPECT_EQ(label->format->Amask, 0xFF000000u);
+        EXPECT_TRUE(label->flags & SDL_SRCALPHA);
+        // Transparent where nothing is drawn: the corners of a centred text.
+        EXPECT_EQ(static_cast<Uint32 *>(label->pixels)[0], 0u);
+
+        Owned drawn(gradient(200, 60, 32)), blitted(gradient(200, 60, 32));
+        ASSERT_EQ(VellixTextDraw(drawn.get(), 5, 3, text.get()), 0);
+        SDL_Rect at{5, 3, 0, 0};
+        ASSERT_EQ(SDL_BlitSurface(label.get(), nullptr, blitted.get(), &at), 0);
+        EXPECT_LE(largest_difference(drawn.get(), blitted.get()), std::max(1, sdl_rounding_gap(32, desc.r, desc.g, desc.b)));
+    }
+}
+
+// Ink never leaves the box (nor the clip rectangle): an italic slant past
+// the last advance is cut at the box's edge.
+TEST_F(LayoutPixelsTest, DrawingStaysInsideTheBoxAndTheClipRectangle) {
+    const VellixTextOptions o = options();
+    Prepared text(VellixTextFromMarkup("{i}WWW{/}", &desc, nullptr, &o));
+    ASSERT_TRUE(text);
+    Sint32 w = 0, h = 0;
+    ASSERT_EQ(VellixTextGetSize(text.get(), &w, &h), 0);
+    for (const bool clipped : {false, true}) {
+        SCOPED_TRACE(clipped ? "clip rectangle" : "whole surface");
+        Owned s(gradient(120, 60, 32)), before(gradient(120, 60, 32));
+        SDL_Rect clip{20, 10, 15, 12};
+        if (clipped) SDL_SetClipRect(s.get(), &clip);
+        ASSERT_EQ(VellixTextDraw(s.get(), 10, 8, text.get()), 0);
+        const SDL_Rect kept = clipped ? clip : SDL_Rect{10, 8, static_cast<Uint16>(w), static_cast<Uint16>(h)};
+        int changed = 0;
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x) {
+                Uint8 a[3], b[3];
+                rgb_at(s.get(), x, y, a[0], a[1], a[2]);
+                rgb_at(before.get(), x, y, b[0], b[1], b[2]);
+                const bool same = a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+                if (!same) ++changed;
+                const bool inside = x >= kept.x && x < kept.x + kept.w && y >= kept.y && y < kept.y + kept.h;
+                if (!inside) {
+                    ASSERT_TRUE(same) << x << "," << y;
+                }
+            }
+        EXPECT_GT(changed, 0);
+        const SDL_Rect &now = s->clip_rect;
+        EXPECT_EQ(now.x, clipped ? clip.x : 0) << "the clip rectangle is put back";
+        EXPECT_EQ(now.w, clipped ? clip.w : s->w);
+    }
+}
+
+// The scratch surface is the text's own, never VellixCharSurface.
+TEST_F(LayoutPixelsTest, DrawingLeavesTheSharedScratchSurfaceAlone) {
+    const VellixTextOptions o = options();
+    Prepared text(VellixTextFromUTF8("Scratch", &desc, nullptr, &o));
+    ASSERT_TRUE(text);
+    Owned s(gradient(100, 40, 32));
+    ASSERT_EQ(VellixTextDraw(s.get(), 0, 0, text.get()), 0);
+    EXPECT_EQ(VellixCharSurface, nullptr);
+}
+
+}  // namespace
