@@ -230,9 +230,11 @@ extern VELLIX_API FaceCacheEntry *SDL_FaceCache;
 extern VELLIX_API int VellixGetFontFace(FontDesc *desc);
 
 /* The glyph of glyph index index in desc->face, which must be a valid face
- * cache entry; rendered and cached on first use.  Returns null when FreeType
- * can't load the glyph (nothing is cached or reported then).  The entry
- * belongs to the cache. */
+ * cache entry; rendered and cached on first use.  A bitmap FreeType hands
+ * over in 1, 2 or 4 bits per pixel (an embedded strike) is kept as 8-bit
+ * grey coverage, its levels scaled to 0..255; other modes are kept as
+ * rendered.  Returns null when FreeType can't load the glyph (nothing is
+ * cached or reported then).  The entry belongs to the cache. */
 extern VELLIX_API GlyphCacheEntry *VellixGetGlyph(FontDesc *desc, Uint32 index);
 
 /* ------------------------------------------------------------------------ */

@@ -188,4 +188,84 @@ TEST_F(GlyphCacheTest, ManyGlyphsStayFindable) {
     EXPECT_EQ(glyph_list(desc.face).size(), count);
 }
 
+// WenQuanYi Zen Hei Sharp carries 1-bit strikes from 12 to 16 px, which
+// FreeType hands over as they are.  The cache keeps them as 8-bit coverage,
+// each set bit full and each clear one empty, so the plain drawing calls
+// draw them like any glyph and print nothing.  The same strike handed
+// straight to VellixBlitFTBitmap is still refused with its message.
+TEST_F(GlyphCacheTest, OneBitStrikesAreKeptAsFullCoverage) {
+    constexpr int kSharpFace = 2;
+    const Uint32 han = 0x4E2D;  // a Han character every strike has
+    for (int size = 12; size <= 16; ++size) {
+        const std::string what = "Sharp at " + std::to_string(size) + " px";
+        FontDesc desc = describe(VELLIX_WQY_ZENHEI, size);
+        desc.face_index = kSharpFace;
+        ReferenceFace reference(VELLIX_WQY_ZENHEI, kSharpFace, size);
+        ASSERT_NE(reference.get(), nullptr);
+        const FT_UInt index = FT_Get_Char_Index(reference.get(), han);
+        ASSERT_EQ(FT_Load_Glyph(reference.get(), index, FT_LOAD_RENDER), 0) << what;
+        const FT_Bitmap &bits = reference.get()->glyph->bitmap;
+        ASSERT_EQ(bits.pixel_mode, FT_PIXEL_MODE_MONO) << what << ": FreeType no longer hands this strike as bits";
+        int set = 0;
+        for (unsigned row = 0; row < bits.rows; ++row) {
+            for (unsigned column = 0; column < bits.width; ++column)
+                set += (bits.buffer[row * bits.pitch + column / 8] >> (7 - column % 8)) & 1;
+        }
+        ASSERT_GT(set, 0) << what;
+
+        // Drawn by the plain call: every set bit of the first glyph lands
+        // as full white at the least, and nothing is printed.
+        SDL_Surface *surface = SDL_CreateRGBSurface(SDL_SWSURFACE, 64, 32, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+        ASSERT_NE(surface, nullptr);
+        SDL_FillRect(surface, nullptr, 0);
+        {
+            vtest::StdoutCapture out;
+            EXPECT_EQ(SDL_RenderTextUTF8(surface, 2, 24, "\xE4\xB8\xAD\xE6\x96\x87", &desc, nullptr), 0) << what;
+            EXPECT_EQ(out.take(), "") << what;
+        }
+        int lit = 0;
+        for (int y = 0; y < surface->h; ++y) {
+            const auto *row = reinterpret_cast<const Uint32 *>(static_cast<const Uint8 *>(surface->pixels) +
+                                                               y * surface->pitch);
+            for (int x = 0; x < surface->w; ++x) lit += row[x] == 0xFFFFFF;
+        }
+        EXPECT_GE(lit, set) << what;
+
+        // The cached glyph: the strike's bits as coverage 0 or 255.
+        ASSERT_EQ(VellixGetFontFace(&desc), 0) << what << ": " << SDL_GetError();
+        const GlyphCacheEntry *g = VellixGetGlyph(&desc, index);
+        ASSERT_NE(g, nullptr) << what;
+        EXPECT_EQ(g->bitmap.pixel_mode, FT_PIXEL_MODE_GRAY) << what;
+        EXPECT_EQ(g->bitmap.num_grays, 256) << what;
+        ASSERT_EQ(g->bitmap.rows, bits.rows) << what;
+        ASSERT_EQ(g->bitmap.width, bits.width) << what;
+        EXPECT_EQ(g->left, reference.get()->glyph->bitmap_left) << what;
+        EXPECT_EQ(g->top, reference.get()->glyph->bitmap_top) << what;
+        for (unsigned row = 0; row < bits.rows; ++row) {
+            for (unsigned column = 0; column < bits.width; ++column) {
+                const bool bit = (bits.buffer[row * bits.pitch + column / 8] >> (7 - column % 8)) & 1;
+                ASSERT_EQ(g->bitmap.buffer[row * g->bitmap.pitch + column], bit ? 255 : 0)
+                    << what << ", row " << row << ", column " << column;
+            }
+        }
+
+        // FreeType's own 1-bit bitmap, handed straight to the compositing
+        // call, is refused as before: its message, -1, nothing drawn.
+        SDL_FillRect(surface, nullptr, 0);
+        {
+            vtest::StdoutCapture out;
+            EXPECT_EQ(VellixBlitFTBitmap(surface, &bits, 2, 2, &desc), -1) << what;
+            EXPECT_EQ(out.take(), "Unknown pixel type in font !") << what;
+        }
+        bool blank = true;
+        for (int y = 0; y < surface->h; ++y) {
+            const auto *row = reinterpret_cast<const Uint32 *>(static_cast<const Uint8 *>(surface->pixels) +
+                                                               y * surface->pitch);
+            for (int x = 0; x < surface->w; ++x) blank = blank && row[x] == 0;
+        }
+        EXPECT_TRUE(blank) << what;
+        SDL_FreeSurface(surface);
+    }
+}
+
 }  // namespace

@@ -5,13 +5,59 @@
 #include <cstdlib>
 #include <cstring>
 
+#include FT_BITMAP_H
+
 namespace vellix::detail {
 namespace {
 
-// One allocation holds the record and rows x |pitch| pixel bytes; a bitmap
-// with a negative pitch runs upward but its block still starts at buffer.
-GlyphCacheEntry *copy_slot(FT_GlyphSlot slot, Uint32 index) {
-    const FT_Bitmap &bitmap = slot->bitmap;
+// The highest level of the grey modes FreeType converts to one byte per
+// pixel (embedded strikes of 1, 2 or 4 bits); 0 for the modes that are kept
+// as rendered: 8-bit grey itself, and colour or LCD bitmaps, which
+// compositing refuses with its message.
+constexpr unsigned convertible_top_level(unsigned char pixel_mode) {
+    switch (pixel_mode) {
+    case FT_PIXEL_MODE_MONO: return 1;
+    case FT_PIXEL_MODE_GRAY2: return 3;
+    case FT_PIXEL_MODE_GRAY4: return 15;
+    default: return 0;
+    }
+}
+
+// A bitmap FreeType converted to 8-bit grey, its levels scaled to the full
+// coverage range 0..255 so that it draws like a rendered outline; released
+// with the library that made it.
+class CoverageBitmap {
+public:
+    explicit CoverageBitmap(FT_Library library) : library_(library) { FT_Bitmap_Init(&bitmap_); }
+    ~CoverageBitmap() { FT_Bitmap_Done(library_, &bitmap_); }
+    CoverageBitmap(const CoverageBitmap &) = delete;
+    CoverageBitmap &operator=(const CoverageBitmap &) = delete;
+
+    // False when FreeType can't convert source (out of memory).
+    bool convert(const FT_Bitmap &source, unsigned top_level) {
+        if (FT_Bitmap_Convert(library_, &source, &bitmap_, 1) != 0) return false;
+        const std::size_t row_bytes =
+            static_cast<std::size_t>(bitmap_.pitch < 0 ? -static_cast<long>(bitmap_.pitch) : bitmap_.pitch);
+        const std::size_t block = static_cast<std::size_t>(bitmap_.rows) * row_bytes;
+        for (std::size_t i = 0; i < block; ++i) {
+            const unsigned level = bitmap_.buffer[i] < top_level ? bitmap_.buffer[i] : top_level;
+            bitmap_.buffer[i] = static_cast<unsigned char>(level * 255u / top_level);
+        }
+        bitmap_.num_grays = 256;
+        bitmap_.pixel_mode = FT_PIXEL_MODE_GRAY;
+        return true;
+    }
+    const FT_Bitmap &bitmap() const { return bitmap_; }
+
+private:
+    FT_Library library_;
+    FT_Bitmap bitmap_;
+};
+
+// One allocation holds the record and rows x |pitch| pixel bytes of bitmap,
+// the slot's own or its conversion; a bitmap with a negative pitch runs
+// upward but its block still starts at buffer.
+GlyphCacheEntry *copy_slot(FT_GlyphSlot slot, const FT_Bitmap &bitmap, Uint32 index) {
     const std::size_t row_bytes =
         static_cast<std::size_t>(bitmap.pitch < 0 ? -static_cast<long>(bitmap.pitch) : bitmap.pitch);
     const std::size_t block = static_cast<std::size_t>(bitmap.rows) * row_bytes;
@@ -36,14 +82,24 @@ GlyphCacheEntry *copy_slot(FT_GlyphSlot slot, Uint32 index) {
 // The list stays what hosts walk and what shut-down frees; the index beside
 // it only finds entries, so a lookup costs the same however many glyphs the
 // face has cached.  A failed load or allocation caches nothing and reports
-// nothing, and a later call tries again.
+// nothing, and a later call tries again.  Embedded strikes of fewer bits
+// are kept converted to 8-bit coverage, so every cached glyph of them
+// draws.
 GlyphCacheEntry *glyph(FaceCacheEntry *face, Uint32 index) {
     GlyphIndex &table = face_record(face)->glyph_index;
     if (const GlyphSlot *hit = find_slot(table, GlyphSlot{index, nullptr})) return hit->entry;
 
     if (FT_Load_Glyph(face->face, index, FT_LOAD_RENDER)) return nullptr;
     if (!reserve_slot(table, 16, 0x80000000u)) return nullptr;
-    GlyphCacheEntry *entry = copy_slot(face->face->glyph, index);
+    const FT_GlyphSlot slot = face->face->glyph;
+    GlyphCacheEntry *entry = nullptr;
+    if (const unsigned top_level = convertible_top_level(slot->bitmap.pixel_mode)) {
+        CoverageBitmap coverage(slot->library);
+        if (!coverage.convert(slot->bitmap, top_level)) return nullptr;
+        entry = copy_slot(slot, coverage.bitmap(), index);
+    } else {
+        entry = copy_slot(slot, slot->bitmap, index);
+    }
     if (!entry) return nullptr;
 
     entry->next = face->glyphs;
