@@ -8,6 +8,7 @@
 #include "memory_fonts.h"
 #include "page.h"
 #include "png_writer.h"
+#include "sections.h"
 #include "tagged_text.h"
 #include "window.h"
 
@@ -458,6 +459,7 @@ int main(int argc, char **argv) {
             measuring(page, fonts);
             cjk_and_fallback(page, fonts);
             surface_formats(page, fonts);
+            laid_out_text(page, fonts);
             footer(page, fonts, options.out);
             page.crop();
             if (!write_png(page.surface(), options.out.c_str())) {

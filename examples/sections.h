@@ -1,0 +1,12 @@
+// The showcase's sections on prepared text, each drawn below the page's
+// cursor and moving it on.
+#pragma once
+
+#include "page.h"
+
+namespace showcase {
+
+// Wrapping, alignment, truncation, tab stops, a label surface and carets.
+void laid_out_text(Page &page, const Fonts &fonts);
+
+}  // namespace showcase
