@@ -24,7 +24,8 @@ extern "C" VELLIX_API const SDL_version *FreeType_Linked_Version(void) {
 
 extern "C" VELLIX_API const char *VellixGetVersion(void) {
     const SDL_version *version = FreeType_Linked_Version();
-    std::snprintf(version_text, sizeof version_text, "%d.%d.%d", version->major, version->minor,
-                  version->patch);
+    // Three Uint8 numbers: at most 11 characters, always fit.
+    (void)std::snprintf(version_text, sizeof version_text, "%d.%d.%d", version->major,
+                        version->minor, version->patch);
     return version_text;
 }

@@ -44,7 +44,7 @@ extern "C" VELLIX_API SDL_RWops *VellixFaceLoad_FileFilter(const char *name) {
         return nullptr;
     }
     SDL_RWops *source = SDL_RWFromFP(file, 1);
-    if (!source) std::fclose(file);
+    if (!source) (void)std::fclose(file);  // read-only: nothing to lose on close
     return source;
 }
 

@@ -205,9 +205,9 @@ int composite_at(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, co
         const int shift = italic ? italic_shift(rows - j) : 0;
         Uint8 *out = alpha_base + static_cast<std::ptrdiff_t>(j) * pitch + static_cast<std::ptrdiff_t>(shift) * 4;
         if (alpha == 255) {
-            for (int i = 0; i < width; ++i) out[i * 4] = coverage[i];
+            for (std::ptrdiff_t i = 0; i < width; ++i) out[i * 4] = coverage[i];
         } else {
-            for (int i = 0; i < width; ++i) out[i * 4] = scaled_coverage(coverage[i], alpha);
+            for (std::ptrdiff_t i = 0; i < width; ++i) out[i * 4] = scaled_coverage(coverage[i], alpha);
         }
     }
 

@@ -184,9 +184,10 @@ bool convert_element(const unsigned char *begin, const unsigned char *end, std::
         units.put(name_end);
     } else {
         char problem[64];
-        std::snprintf(problem, sizeof problem, "unknown element {%.*s%s}",
-                      static_cast<int>(length > 16 ? 16 : length), reinterpret_cast<const char *>(begin),
-                      length > 16 ? "..." : "");
+        // At most 16 bytes of the element are quoted: the message always fits.
+        (void)std::snprintf(problem, sizeof problem, "unknown element {%.*s%s}",
+                            static_cast<int>(length > 16 ? 16 : length), reinterpret_cast<const char *>(begin),
+                            length > 16 ? "..." : "");
         return fail(offset, problem);
     }
     ++open;
