@@ -147,7 +147,7 @@ private:
     const Uint16 *last_cr_ = nullptr;
     bool failed_ = false;
     bool have_last_ = false;
-    FontKey last_key_;
+    FontKey last_key_{};
     FaceCacheEntry *last_face_ = nullptr;
 };
 

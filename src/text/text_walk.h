@@ -152,7 +152,9 @@ int TextWalk::run(const Uint16 *text, Sint32 &pen, Visitor &visitor) {
             }
         }
 
-        if (!key_checked_) {
+        // A walk run again starts without a face even when its key was
+        // checked by the run before.
+        if (!key_checked_ || !face) {
             bool looked_up = false;
             face = resolve_face(looked_up);
             if (!face) return -1;
