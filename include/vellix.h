@@ -328,7 +328,9 @@ extern VELLIX_API int SDL_GetTextSizeUTF8(const char *text, const FontDesc *src,
 
 /* The scratch surface every glyph is composited through (32-bit, alpha in
  * the low byte); null until the first glyph needs it.  Owned by the
- * library: hosts may look at it but never free or replace it. */
+ * library: hosts may look at it but never free or replace it, and never
+ * pass it as the surface to draw on (the calls refuse it, since a glyph
+ * larger than it replaces it in the middle of the call). */
 extern VELLIX_API SDL_Surface *VellixCharSurface;
 
 /* Draws an 8-bit grey FreeType bitmap with its top-left at (x, y) on
@@ -336,7 +338,8 @@ extern VELLIX_API SDL_Surface *VellixCharSurface;
  * for bold (desc->face must then be a valid face cache entry), clipped to the
  * surface's clip rectangle.  Returns 0 (also when nothing was visible or
  * alpha is 0), or -1 after a message when the scratch surface can't be made
- * or the bitmap isn't 8-bit grey. */
+ * or the bitmap isn't 8-bit grey.  Since 1.1: surface VellixCharSurface
+ * returns -1 at once, drawing nothing, with SDL's error string saying why. */
 extern VELLIX_API int VellixBlitFTBitmap(SDL_Surface *surface, const FT_Bitmap *bitmap, int x, int y,
                                          const FontDesc *desc);
 
@@ -346,7 +349,9 @@ extern VELLIX_API int VellixBlitFTBitmap(SDL_Surface *surface, const FT_Bitmap *
  * dst the history is freed and unended tags reported.  Returns 0, or -1 when
  * neither the font in force nor the default font can be opened (what was
  * drawn stays; dst is not written, except that when dst is src its history
- * is left on the records that are still alive). */
+ * is left on the records that are still alive).  Since 1.1: surface
+ * VellixCharSurface returns -1 at once, with SDL's error string saying why;
+ * nothing is drawn, printed or written, and src keeps its history. */
 extern VELLIX_API int SDL_RenderTextUNICODE(SDL_Surface *surface, int x, int y, const Uint16 *text,
                                             const FontDesc *src, FontDesc *dst);
 

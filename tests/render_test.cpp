@@ -2,9 +2,11 @@
 // the fallback to the default font, tag state carried between calls, and
 // the end of a call.
 #include "walk_helpers.h"
+#include "surface_checks.h"
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -453,6 +455,75 @@ TEST_F(RenderTest, NullOrEmptyArgumentsTouchNothing) {
     EXPECT_EQ(walk::history_length(desc), 1);
     EXPECT_EQ(Picture(blank).diff(s), "");
     VellixClearFontChangeHistory(&desc);
+}
+
+// VellixCharSurface can't be a destination: a glyph larger than it would
+// replace it in the middle of the call, and SDL would then blit into the
+// freed surface.  Each drawing call and VellixBlitFTBitmap refuse it with -1
+// and SDL's error string before drawing anything: the scratch surface keeps
+// its address and its pixels, no description is written, nothing printed.
+TEST_F(RenderTest, ScratchSurfaceAsDestinationIsRefused) {
+    Surface s(40, 40);
+    ASSERT_EQ(SDL_RenderTextASCII(s.get(), 2, 20, ".", &desc, nullptr), 0);
+    SDL_Surface *const scratch = VellixCharSurface;
+    ASSERT_NE(scratch, nullptr);
+
+    // Glyphs larger than the scratch surface, reaching over its top-left
+    // corner from a pen at column -8 and a baseline at row 10, underlined as
+    // well.
+    FontDesc big = desc;
+    big.size = 40;
+    big.style = STYLE_BOLD | STYLE_UNDERLINE;
+    ASSERT_EQ(VellixGetFontFace(&big), 0);
+    walk::push_records(big, 1);
+    const GlyphCacheEntry *glyph = VellixGetGlyph(&big, crisp.index('H'));
+    ASSERT_NE(glyph, nullptr);
+    ASSERT_GT(static_cast<int>(glyph->bitmap.rows), scratch->h);
+    Text text("HW");
+    const Uint16 wide[] = {'H', 'W', 0};
+
+    struct Case {
+        const char *what;
+        int (*call)(const Case &, SDL_Surface *, FontDesc *, FontDesc *);
+        Text *text;
+        const Uint16 *wide;
+        const FT_Bitmap *bitmap;
+    };
+    const Case cases[] = {
+        {"UNICODE", [](const Case &c, SDL_Surface *to, FontDesc *src, FontDesc *dst) { return SDL_RenderTextUNICODE(to, -8, 10, c.text->get(), src, dst); },
+         &text, nullptr, nullptr},
+        {"WIDE", [](const Case &c, SDL_Surface *to, FontDesc *src, FontDesc *dst) { return SDL_RenderTextWIDE(to, -8, 10, c.wide, src, dst); },
+         nullptr, wide, nullptr},
+        {"ASCII", [](const Case &, SDL_Surface *to, FontDesc *src, FontDesc *dst) { return SDL_RenderTextASCII(to, -8, 10, "HW", src, dst); },
+         nullptr, nullptr, nullptr},
+        {"UTF8", [](const Case &, SDL_Surface *to, FontDesc *src, FontDesc *dst) { return SDL_RenderTextUTF8(to, -8, 10, "HW\xC3\xA9", src, dst); },
+         nullptr, nullptr, nullptr},
+        {"VellixBlitFTBitmap", [](const Case &c, SDL_Surface *to, FontDesc *src, FontDesc *) { return VellixBlitFTBitmap(to, c.bitmap, -1, -1, src); },
+         nullptr, nullptr, &glyph->bitmap},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Uint8> pixels = vtest::pixels_of(scratch);
+        const FontDesc before = big;
+        FontDesc dst = sentinel();
+        const FontDesc dst_before = dst;
+        SDL_ClearError();
+        vtest::StdoutCapture out;
+        EXPECT_EQ(c.call(c, scratch, &big, &dst), -1);
+        EXPECT_EQ(out.take(), "");
+        EXPECT_NE(std::strstr(SDL_GetError(), "VellixCharSurface"), nullptr) << SDL_GetError();
+        ASSERT_EQ(VellixCharSurface, scratch);
+        EXPECT_EQ(vtest::pixels_of(scratch), pixels);
+        EXPECT_EQ(std::memcmp(&big, &before, sizeof big), 0);
+        EXPECT_EQ(std::memcmp(&dst, &dst_before, sizeof dst), 0);
+        EXPECT_EQ(walk::history_length(big), 1);
+    }
+
+    // Any other surface still takes the same calls.
+    Surface other(80, 60);
+    EXPECT_EQ(SDL_RenderTextUNICODE(other.get(), 0, 40, text.get(), &big, &big), 0);
+    EXPECT_EQ(VellixBlitFTBitmap(other.get(), &glyph->bitmap, 2, 2, &big), 0);
+    VellixClearFontChangeHistory(&big);
 }
 
 // Positions are cut to 16 bits in an SDL_Rect; a glyph or bar that doesn't

@@ -217,6 +217,12 @@ int composite_at(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, co
 
 }  // namespace
 
+bool refuse_scratch_destination(const SDL_Surface *surface) {
+    if (!surface || surface != VellixCharSurface) return false;
+    SDL_SetError("VellixCharSurface is the scratch surface glyphs are composited through; it can't be drawn onto");
+    return true;
+}
+
 // Positions that don't fit the 16 bits of an SDL_Rect would wrap around and
 // could land on the visible surface, so a strike whose position is outside
 // that range isn't drawn: none at all for a row out of range; for a column
@@ -245,6 +251,7 @@ int composite_bitmap(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y
 
 extern "C" VELLIX_API int VellixBlitFTBitmap(SDL_Surface *surface, const FT_Bitmap *bitmap, int x, int y,
                                              const FontDesc *desc) {
+    if (vellix::detail::refuse_scratch_destination(surface)) return -1;
     // Nothing to draw at opacity 0: the scratch surface isn't even made.
     if (desc->alpha == 0) return 0;
     return vellix::detail::composite_bitmap(surface, *bitmap, x, y, *desc);

@@ -9,6 +9,12 @@ namespace vellix::detail {
 // wrapping around.
 constexpr bool fits_position(long long v) { return v >= -32768 && v <= 32767; }
 
+// Whether surface is VellixCharSurface, which no call may draw onto: a glyph
+// that doesn't fit the scratch surface replaces it in the middle of the call,
+// and SDL would then blit into the freed one.  When it is, SDL's error string
+// says so and the caller returns -1 before drawing anything.
+bool refuse_scratch_destination(const SDL_Surface *surface);
+
 // Draws bitmap with its top-left at (x, y) on surface in desc's colour and
 // opacity, slanted when desc is italic and struck twice, desc.face's
 // bold_offset apart, when it is bold.  This is the whole procedure except

@@ -59,6 +59,7 @@ extern "C" VELLIX_API int SDL_RenderTextUNICODE(SDL_Surface *surface, int x, int
                                                 const FontDesc *src, FontDesc *dst) {
     using namespace vellix::detail;
     if (!text || !src) return -1;
+    if (refuse_scratch_destination(surface)) return -1;
     TextWalk walk(*src, WalkMessages::drawing);
     Drawing drawing(surface, y);
     Sint32 pen = x;
