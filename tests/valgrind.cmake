@@ -1,8 +1,10 @@
-# Leak check: the shut-down and face cache programs run under valgrind, when
-# it is installed.  They start and stop the library repeatedly, draw, cache
-# thousands of glyphs and take every failed-open path, so a face entry,
-# glyph, stream or data source left behind shows as a definite or indirect
-# leak and fails the test, as does any invalid read or write.
+# Leak check: the shut-down, face cache and prepared-text programs run under
+# valgrind, when it is installed.  They start and stop the library
+# repeatedly, draw, cache thousands of glyphs, take every failed-open path
+# and make, refuse and free prepared texts, so a face entry, glyph, stream,
+# data source, history record or prepared text left behind shows as a
+# definite or indirect leak and fails the test, as does any invalid read or
+# write.
 find_program(VELLIX_VALGRIND valgrind)
 if(VELLIX_VALGRIND)
   set(VELLIX_VALGRIND_ARGS --leak-check=full --errors-for-leak-kinds=definite,indirect
@@ -11,7 +13,7 @@ if(VELLIX_VALGRIND)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/valgrind.supp)
     list(APPEND VELLIX_VALGRIND_ARGS --suppressions=${CMAKE_CURRENT_SOURCE_DIR}/valgrind.supp)
   endif()
-  foreach(program IN ITEMS shutdown_test face_cache_test)
+  foreach(program IN ITEMS shutdown_test face_cache_test layout_test layout_contract_test)
     if(TARGET ${program})
       add_test(NAME valgrind.${program}
                COMMAND ${VELLIX_VALGRIND} ${VELLIX_VALGRIND_ARGS} $<TARGET_FILE:${program}>)

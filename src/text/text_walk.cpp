@@ -1,6 +1,7 @@
 // The shared text walk: tags, face choice and the fallback to the default.
 #include "text/text_walk.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,59 @@ void free_records(FontChangeRecord *record) {
         FontChangeRecord *next = record->next;
         std::free(record);
         record = next;
+    }
+}
+
+// The units of an undo record: introducer, flags, the parameters its flags
+// select and, with a name, the name up to its closing U+0001.
+std::size_t record_units(const FontChangeRecord &record) {
+    const unsigned flags = unit_value(&record.units[1]) & 0xFFu;
+    std::size_t length = 2;
+    if (flags & TAG_STYLE) length += 2;
+    if (flags & TAG_SIZE) length += 2;
+    if (flags & TAG_ALPHA) length += 1;
+    if (flags & TAG_COLOR) length += 3;
+    if (flags & TAG_FACE_INDEX) length += 1;
+    if (flags & TAG_NAME) {
+        while (unit_value(&record.units[length]) != 0x0001) ++length;
+        ++length;
+    }
+    return length;
+}
+
+// A swap of the font changes the face index too, which the name tag's undo
+// record doesn't restore: a step back past that tag would bring the old
+// name back with the default's face index, and fail on a font with fewer
+// faces.  The newest of the top pushed records that restores a name, when
+// no newer one restores a face index, is replaced by one that restores the
+// face index before the swap as well (the one in force at that tag, since
+// no change of it since is still open).  Face indexes a tag can't carry
+// (outside 0 to 254) stay as they are.
+void restore_face_index_with_name(FontChangeRecord **head, std::size_t pushed, Sint32 face_index) {
+    if (face_index < 0 || face_index > 254) return;
+    for (FontChangeRecord **link = head; *link && pushed > 0; link = &(*link)->next, --pushed) {
+        FontChangeRecord &record = **link;
+        const unsigned flags = unit_value(&record.units[1]) & 0xFFu;
+        if (flags & TAG_FACE_INDEX) return;
+        if (!(flags & TAG_NAME)) continue;
+        const std::size_t length = record_units(record);
+        std::size_t before_name = 2;
+        if (flags & TAG_STYLE) before_name += 2;
+        if (flags & TAG_SIZE) before_name += 2;
+        if (flags & TAG_ALPHA) before_name += 1;
+        if (flags & TAG_COLOR) before_name += 3;
+        auto *replaced = static_cast<FontChangeRecord *>(
+            std::malloc(offsetof(FontChangeRecord, units) + (length + 1) * sizeof(Uint16)));
+        if (!replaced) return;
+        replaced->next = record.next;
+        std::memcpy(replaced->units, record.units, before_name * sizeof(Uint16));
+        store_unit(&replaced->units[1], flags | TAG_FACE_INDEX);
+        store_unit(&replaced->units[before_name], static_cast<unsigned>(face_index) + 1);
+        std::memcpy(replaced->units + before_name + 1, record.units + before_name,
+                    (length - before_name) * sizeof(Uint16));
+        std::free(*link);
+        *link = replaced;
+        return;
     }
 }
 
@@ -80,15 +134,20 @@ FaceCacheEntry *TextWalk::resolve_face(bool &looked_up) {
 // Only the font changes: the name (all its bytes) and the face index become
 // the default's, so the description keeps its size, colour, opacity, style
 // and history, and the records the text pushed stay where a step back finds
-// them.  The message is the one a full fallback prints.  Returns whether that
+// them (the one that restores the name then restores the face index too).
+// The message is the one a full fallback prints.  Returns whether that
 // font opens; if not, the caller falls back in full (the message is not
 // printed again).
 bool TextWalk::swap_font() {
     print_fallback();
+    const Sint32 face_index = work.face_index;
     std::memcpy(work.name, SDL_DefaultFont.name, sizeof work.name);
     work.face_index = SDL_DefaultFont.face_index;
     work.face = nullptr;
-    if (VellixGetFontFace(&work) == 0 && work.face) return true;
+    if (VellixGetFontFace(&work) == 0 && work.face) {
+        if (face_index != work.face_index) restore_face_index_with_name(&work.history, pushed_, face_index);
+        return true;
+    }
     swapped_ = true;
     return false;
 }
