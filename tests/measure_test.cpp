@@ -422,6 +422,33 @@ TEST_F(MeasureTest, MinusOneAfterAStepBackLeavesNoReleasedRecordBehind) {
     quiet.take();
 }
 
+// A record the text pushed and stepped back over is gone before the
+// fallback: the fallback must release none of the records carried in, so a
+// failing call leaves the description that is also its destination on the
+// record it carried, for measuring and drawing alike.
+TEST_F(MeasureTest, MinusOneAfterTheTextStepsBackOverItsOwnPushKeepsTheCarriedRecord) {
+    std::snprintf(SDL_DefaultFont.name, sizeof SDL_DefaultFont.name, "%s", FIXTURE_MISSING_FONT);
+    Text text;
+    text.colour(9, 9, 9).step_back().name(FIXTURE_MISSING_FONT).chars("A");
+    walk::Surface s(40, 30);
+    for (const bool drawing : {false, true}) {
+        SCOPED_TRACE(drawing ? "drawing" : "measuring");
+        walk::push_records(desc, 1);
+        FontChangeRecord *const carried = desc.history;
+        const FontDesc before = desc;
+        Size got;
+        vtest::StdoutCapture out;
+        const int result =
+            drawing ? SDL_RenderTextUNICODE(s.get(), 2, 20, text.get(), &desc, &desc) : measure(text, &desc, &desc, got);
+        out.take();
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(std::memcmp(&before, &desc, sizeof desc), 0);
+        EXPECT_EQ(desc.history, carried);
+        EXPECT_EQ(walk::history_length(desc), 1);
+        EXPECT_EQ(VellixClearFontChangeHistory(&desc), 1);
+    }
+}
+
 TEST_F(MeasureTest, FallbackLeavesTheDefaultsOwnHistoryAlone) {
     walk::push_records(SDL_DefaultFont, 2);
     FontChangeRecord *const own = SDL_DefaultFont.history;
