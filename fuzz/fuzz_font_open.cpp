@@ -1,8 +1,8 @@
 // Fuzzes font files: the input is the bytes of a font (the seeds are the
 // fixture fonts), served from memory through a load filter.  Each run opens
-// it directly with VellixFaceLoad and through the face cache, then measures
-// and draws a short text with it at a few sizes, face indexes and styles
-// onto a small clipped surface.  Checked: no pixel outside the clip
+// it through the face cache, then measures and draws a short text with it
+// at one of a few sizes, face indexes and styles (chosen by the input's
+// length) onto a small clipped surface.  Checked: no pixel outside the clip
 // rectangle changes, drawing and measuring agree on success, and (under
 // the sanitizers) no bad access and no leak.
 #include "vellix.h"
@@ -28,6 +28,10 @@ void make_text() {
     text[12] = 0;
 }
 
+// Pixels of glyph bitmap a pass may composite: about its tallest glyph
+// times the text's width.
+constexpr long long kInkBudget = 64 * 1024;
+
 struct Pass {
     int size;
     int face_index;
@@ -41,12 +45,19 @@ constexpr Pass kPasses[] = {
     {40, 0, STYLE_ITALIC, 255},
 };
 
+SDL_Surface *surface;
+const vfuzz::Snapshot *pattern;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     vfuzz::silence_stdout();
     vfuzz::load_fonts();
     make_text();
+    surface = vfuzz::make_surface(48, 24, 32);
+    SDL_Rect clip = {4, 3, 40, 18};
+    SDL_SetClipRect(surface, &clip);
+    pattern = new vfuzz::Snapshot(surface);
     return 0;
 }
 
@@ -56,6 +67,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     VellixLoad_Filter = vfuzz::memory_filter;
     vfuzz::default_font_available = true;
     check(SDL_InitFreeType() == 0);
+    pattern->restore(surface);
+
+    // One pass per input, chosen by its length: the passes differ in what
+    // the library does with a face, not in what FreeType parses, so a font
+    // needs only one of them to be explored.
+    const Pass &pass = kPasses[size % (sizeof kPasses / sizeof kPasses[0])];
+    static FontDesc desc;
+    std::memset(&desc, 0, sizeof desc);
+    desc.r = 200;
+    desc.g = 100;
+    desc.b = 50;
+    desc.alpha = pass.alpha;
+    desc.style = pass.style;
+    desc.size = pass.size;
+    desc.face_index = pass.face_index;
+    std::strcpy(desc.name, "fuzz");
 
     // A font whose units per em shrank under mutation, while its outlines
     // kept their 2048-unit coordinates, scales them into glyphs of thousands
@@ -63,39 +90,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // hundred megabytes, far too slow under instrumentation to leave time
     // for anything else.  Such a font is only opened; huge glyphs have tests
     // of their own.
-    bool draw = true;
-    if (FT_Face face = VellixFaceLoad(vfuzz::memory_filter("fuzz"), 0)) {
-        draw = face->units_per_EM >= 256;
-        FT_Done_Face(face);
+    // A font that can't be opened falls back to the default, as a host
+    // would see it.
+    const bool opened = VellixGetFontFace(&desc) == 0;
+    if (!opened || desc.face->face->units_per_EM >= 256) {
+        Sint32 width = 0, rows = 0;
+        const int measured = SDL_GetTextSizeUNICODE(text, &desc, nullptr, &width, &rows, nullptr, nullptr, nullptr,
+                                                    nullptr, nullptr);
+        // Compositing writes every glyph's whole bitmap, however little of it
+        // the clip keeps; a mutated font whose glyphs are hundreds of pixels
+        // big would spend each run there and explore nothing else.
+        const long long span = width < 0 ? -static_cast<long long>(width) : width;
+        if (measured != 0 || static_cast<long long>(rows) * (span + rows) <= kInkBudget) {
+            const int drawn = SDL_RenderTextUNICODE(surface, 6, 16, text, &desc, nullptr);
+            check(measured == drawn);
+            check(vfuzz::unchanged_outside_clip(surface, *pattern));
+        }
     }
 
-    SDL_Surface *surface = vfuzz::make_surface(48, 24, 32);
-    SDL_Rect clip = {4, 3, 40, 18};
-    SDL_SetClipRect(surface, &clip);
-    const vfuzz::Snapshot before(surface);
-
-    static FontDesc desc;
-    for (const Pass &pass : kPasses) {
-        if (!draw) break;
-        std::memset(&desc, 0, sizeof desc);
-        desc.r = 200;
-        desc.g = 100;
-        desc.b = 50;
-        desc.alpha = pass.alpha;
-        desc.style = pass.style;
-        desc.size = pass.size;
-        desc.face_index = pass.face_index;
-        std::strcpy(desc.name, "fuzz");
-
-        Sint32 width = 0;
-        const int measured = SDL_GetTextSizeUNICODE(text, &desc, nullptr, &width, nullptr, nullptr, nullptr,
-                                                    nullptr, nullptr, nullptr);
-        const int drawn = SDL_RenderTextUNICODE(surface, 6, 16, text, &desc, nullptr);
-        check(measured == drawn);
-        check(vfuzz::unchanged_outside_clip(surface, before));
-    }
-
-    SDL_FreeSurface(surface);
     SDL_DoneFreeType();
     VellixLoad_Filter = VellixFaceLoad_FileFilter;
     return 0;

@@ -109,16 +109,24 @@ Snapshot::~Snapshot() { std::free(pixels); }
 void Snapshot::restore(SDL_Surface *surface) const { std::memcpy(surface->pixels, pixels, size); }
 
 bool unchanged_outside_clip(const SDL_Surface *surface, const Snapshot &before) {
+    // SDL keeps the clip rectangle within the surface.  Whole rows above and
+    // below it, and the parts of its rows left and right of it, are
+    // compared a run of bytes at a time.
     const SDL_Rect &clip = surface->clip_rect;
-    const int bpp = surface->format->BytesPerPixel;
+    const std::size_t bpp = surface->format->BytesPerPixel;
+    const std::size_t row_bytes = static_cast<std::size_t>(surface->w) * bpp;
+    const std::size_t left = static_cast<std::size_t>(clip.x) * bpp;
+    const std::size_t right = static_cast<std::size_t>(clip.x + clip.w) * bpp;
     const auto *now = static_cast<const unsigned char *>(surface->pixels);
     for (int y = 0; y < surface->h; ++y) {
-        const bool row_inside = y >= clip.y && y < clip.y + clip.h;
-        for (int x = 0; x < surface->w; ++x) {
-            if (row_inside && x >= clip.x && x < clip.x + clip.w) continue;
-            const std::size_t at = static_cast<std::size_t>(y) * surface->pitch + static_cast<std::size_t>(x) * bpp;
-            if (std::memcmp(now + at, before.pixels + at, bpp) != 0) return false;
+        const std::size_t row = static_cast<std::size_t>(y) * surface->pitch;
+        const bool row_inside = clip.w > 0 && y >= clip.y && y < clip.y + clip.h;
+        if (!row_inside) {
+            if (std::memcmp(now + row, before.pixels + row, row_bytes) != 0) return false;
+            continue;
         }
+        if (std::memcmp(now + row, before.pixels + row, left) != 0) return false;
+        if (std::memcmp(now + row + right, before.pixels + row + right, row_bytes - right) != 0) return false;
     }
     return true;
 }

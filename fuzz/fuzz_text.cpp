@@ -21,11 +21,15 @@
 // ...), anything else is a missing font.  A size tag is a size the test
 // itself could blow up: to keep runs fast, set sizes above kMaxSetSize are
 // folded down and additions beyond kAddBudget turned into an unknown size
-// action.  Huge and negative sizes come in through the source description:
-// up to 4000 pixels, and beyond what FreeType accepts (65536, INT_MAX,
-// INT_MIN).  Sizes near 65535 are left to extremes_test: there one glyph
-// renders to hundreds of megabytes, which the glyph cache keeps by design,
-// and a fuzzer would only report that as running out of memory.
+// action.  Large and negative sizes come in through the source description:
+// up to 200 pixels, and beyond what FreeType accepts (65536, near INT_MAX,
+// INT_MIN, negative).  An undo record keeps only the low 16 bits of a size,
+// so the out-of-range sizes are chosen to come back small when a step back
+// restores them.  Sizes near 65535 are left to extremes_test: there one
+// glyph renders to hundreds of megabytes, which the glyph cache keeps by
+// design, and a fuzzer would only report that as running out of memory.
+// Texts are cut to kMaxUnits units, so that every input runs in about a
+// millisecond.
 //
 // Checked, with abort():
 //   - drawing leaves every pixel outside the clip rectangle unchanged;
@@ -49,16 +53,16 @@ namespace {
 using vfuzz::check;
 
 constexpr std::size_t kSettings = 10;
-constexpr std::size_t kMaxUnits = 1024;
-constexpr unsigned kMaxSetSize = 300;
-constexpr unsigned kAddBudget = 200;
+constexpr std::size_t kMaxUnits = 256;
+constexpr unsigned kMaxSetSize = 96;
+constexpr unsigned kAddBudget = 64;
 constexpr int kSurfaceWidth = 40;
 constexpr int kSurfaceHeight = 24;
 
 constexpr const char *kNames[16] = {"t", "n", "c", "u", "l", "d", "b", "x",
                                     "t", "d", "c", "font.ttf", "nope", "", "T", "t"};
 constexpr int kFaceIndexes[4] = {0, 1, -1, 7};
-constexpr int kSizes[16] = {14, 16, 0, 1, -1, -20, 7, 33, 100, 250, INT_MIN, INT_MAX, 4000, 65536, 3, 20};
+constexpr int kSizes[16] = {14, 16, 0, 1, -65535, -65536 + 20, 7, 33, 60, 90, INT_MIN, 0x7FFF0010, 200, 65536, 3, 20};
 constexpr int kDepths[8] = {32, 33, 16, 24, 8, 32, 16, 32};
 constexpr int kAlphas[8] = {255, 0, 128, 1, 254, 77, 255, 255};
 constexpr int kExtremes[8] = {INT_MIN, INT_MAX, -32768, 32767, 65536 + 5, -65536 - 3, 40000, -40000};
