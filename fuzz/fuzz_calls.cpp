@@ -1,0 +1,960 @@
+// Fuzzes whole sequences of calls between one start-up and one shut-down:
+// drawing and measuring in every text form and from markup, tags applied
+// directly in every mode, clearing histories, shut-down and start-up while
+// descriptions still hold histories, changes of the default description and
+// of the load filter, and a memory font whose bytes differ from one load to
+// the next.  Three descriptions carry their state from call to call.  The
+// surfaces are 8-, 16-, 24- and 32-bit, 32 pixels wide, so that each row
+// is exactly its pixels and AddressSanitizer guards both ends of them.
+//
+// Input: a sequence of operations, each an opcode byte and its operands
+// (see run_op).  Texts are read as tokens (see read_text): plain units,
+// whole tags, and code points beyond ASCII, at most kMaxUnits units.
+//
+// A model follows every description: its fields, its face reference, and
+// its history as a stack of records (pushes and pops), kept in a shadow
+// description whose records are copies of the real ones.  The model walks
+// each text the way the library defines the walk (tags through the tag
+// processor on the shadow, a face lookup for each printable character
+// whose face no longer fits, the fallback to SDL_DefaultFont that releases
+// the records the text pushed and keeps the carried ones aside, -1 when the
+// default can't be opened either).  Checked after every operation, with
+// abort():
+//   - every description equals its model: fields, face, and the history
+//     record by record (the same records, holding the same units);
+//   - results of calls equal the model's; a call without a destination
+//     reports exactly the model's count of unended tags;
+//   - drawing leaves every pixel outside the clip rectangle unchanged;
+//   - drawing (or measuring) the same text twice from identical copies of
+//     the description gives identical pixels, results and destinations: the
+//     first call may find cold caches, the second finds them warm;
+//   - measuring the text that was drawn, from identical copies, gives the
+//     drawing's result and destination;
+//   - the measured width is the pen's movement (a marker after the text
+//     underlines a space where the pen stopped, drawn in two colours);
+//   - the line metrics keep their signs.
+// Sizes in texts are bounded (kMaxSetSize, kSizeBudget) and surfaces are
+// small, so that a whole sequence runs in about a millisecond.
+#include "vellix.h"
+#include "fuzz_support.h"
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using vfuzz::check;
+using vfuzz::tag_length;
+using vfuzz::value_of;
+
+constexpr std::size_t kMaxUnits = 64;
+constexpr std::size_t kMaxOps = 32;
+constexpr unsigned kMaxSetSize = 96;
+constexpr unsigned kSizeBudget = 96;
+constexpr int kDescs = 3;
+constexpr int kSurfaceWidth = 32;
+constexpr int kSurfaceHeight = 20;
+
+constexpr const char *kNames[12] = {"t", "n", "c", "u", "l", "d", "b", "x", "v", "font.ttf", "nope", ""};
+constexpr int kSizes[12] = {14, 16, 9, 24, 40, 0, -65535, 65536, INT_MIN, 0x7FFF0010, 1, 3};
+constexpr int kFaceIndexes[4] = {0, 1, -1, 2};
+constexpr int kAlphas[4] = {255, 0, 128, 77};
+constexpr int kModes[4] = {1, 0, 2, -1};
+constexpr int kDepths[4] = {8, 16, 24, 32};
+constexpr SDL_Rect kClips[4] = {{4, 3, 24, 14}, {2, 2, 28, 16}, {9, 5, 3, 2}, {12, 6, 0, 0}};
+
+// ---------------------------------------------------------------------------
+// Input
+
+struct Input {
+    const std::uint8_t *data;
+    std::size_t size;
+    std::size_t at = 0;
+
+    bool more() const { return at < size; }
+    unsigned byte() { return at < size ? data[at++] : 0; }
+};
+
+// ---------------------------------------------------------------------------
+// Fonts: the fixture fonts of fuzz_support.h, and "v", served from a fresh
+// copy of another font file at every load, so that one name stands for
+// different bytes from one load to the next.
+
+constexpr const char *kVariants[3] = {"t", "n", "l"};
+unsigned variant_loads = 0;
+std::vector<unsigned char *> variant_copies;
+
+SDL_RWops *calls_filter(const char *name) {
+    if (std::strcmp(name, "v") != 0) return vfuzz::memory_filter(name);
+    const vfuzz::FontBytes bytes = vfuzz::font(kVariants[variant_loads++ % 3]);
+    auto *copy = static_cast<unsigned char *>(std::malloc(bytes.size));
+    check(copy != nullptr);
+    std::memcpy(copy, bytes.data, bytes.size);
+    variant_copies.push_back(copy);
+    return SDL_RWFromConstMem(copy, static_cast<int>(bytes.size));
+}
+
+// The copies stay alive as long as the faces reading them: until shut-down.
+void release_variant_copies() {
+    for (unsigned char *copy : variant_copies) std::free(copy);
+    variant_copies.clear();
+}
+
+SDL_RWops *no_font_filter(const char *) { return nullptr; }
+
+// Serves every name as the font of the next letter of the alphabet's fonts:
+// the same font key reaches other bytes than with calls_filter.
+SDL_RWops *shifted_filter(const char *name) {
+    if (std::strcmp(name, "t") == 0) return vfuzz::memory_filter("u");
+    if (std::strcmp(name, "u") == 0) return vfuzz::memory_filter("t");
+    return calls_filter(name);
+}
+
+constexpr VellixLoadFilterFunc kFilters[3] = {calls_filter, no_font_filter, shifted_filter};
+
+// ---------------------------------------------------------------------------
+// Histories
+
+// The number of units of a pushed record, from its own flags.
+std::size_t record_length(const FontChangeRecord *record) {
+    const unsigned flags = value_of(&record->units[1]) & 0xFF;
+    std::size_t length = 2;
+    constexpr int kUnits[5] = {2, 2, 1, 3, 1};
+    for (int bit = 0; bit < 5; ++bit)
+        if (flags & (1u << bit)) length += kUnits[bit];
+    if (flags & TAG_NAME)
+        while (value_of(&record->units[length++]) != 1) {
+        }
+    return length;
+}
+
+FontChangeRecord *copy_record(const FontChangeRecord *record) {
+    const std::size_t length = record_length(record);
+    auto *copy = static_cast<FontChangeRecord *>(
+        std::malloc(offsetof(FontChangeRecord, units) + length * sizeof(Uint16)));
+    check(copy != nullptr);
+    copy->next = nullptr;
+    std::memcpy(copy->units, record->units, length * sizeof(Uint16));
+    return copy;
+}
+
+FontChangeRecord *copy_history(const FontChangeRecord *head) {
+    FontChangeRecord *first = nullptr, **link = &first;
+    for (; head; head = head->next) {
+        *link = copy_record(head);
+        link = &(*link)->next;
+    }
+    return first;
+}
+
+void free_history(FontChangeRecord *head) {
+    while (head) {
+        FontChangeRecord *next = head->next;
+        std::free(head);
+        head = next;
+    }
+}
+
+bool same_records(const FontChangeRecord *a, const FontChangeRecord *b) {
+    const std::size_t length = record_length(a);
+    return record_length(b) == length && std::memcmp(a->units, b->units, length * sizeof(Uint16)) == 0;
+}
+
+// Two histories of the same records in content, newest first.
+bool same_history(const FontChangeRecord *a, const FontChangeRecord *b) {
+    for (; a && b; a = a->next, b = b->next)
+        if (!same_records(a, b)) return false;
+    return !a && !b;
+}
+
+bool same_fields(const FontDesc &a, const FontDesc &b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.alpha == b.alpha && a.style == b.style &&
+           a.size == b.size && a.face_index == b.face_index && std::memcmp(a.name, b.name, sizeof a.name) == 0 &&
+           a.face == b.face;
+}
+
+// A copy that shares nothing with the original: its history is copied too.
+void deep_copy(FontDesc &to, const FontDesc &from) {
+    std::memcpy(&to, &from, sizeof to);
+    to.history = copy_history(from.history);
+}
+
+bool same_key(const FontDesc &desc, const FaceCacheEntry *face) {
+    return face->key.size == desc.size && face->key.face_index == desc.face_index &&
+           std::memcmp(face->key.name, desc.name, sizeof desc.name) == 0;
+}
+
+// ---------------------------------------------------------------------------
+// Descriptions and their models
+
+struct Tracked {
+    FontDesc real;
+    FontDesc shadow;  // same fields; its history holds copies of real's records
+    // real's records, oldest first; null for one the last call pushed,
+    // filled in when the history is compared
+    std::vector<FontChangeRecord *> records;
+};
+
+Tracked descs[kDescs];
+
+void reset_tracked(Tracked &t) {
+    std::memset(&t.real, 0, sizeof t.real);
+    t.real.r = t.real.g = t.real.b = 255;
+    t.real.alpha = 255;
+    t.real.size = 14;
+    std::strcpy(t.real.name, "t");
+    std::memcpy(&t.shadow, &t.real, sizeof t.shadow);
+    t.records.clear();
+}
+
+// The description equals its model; records pushed since the last
+// comparison get their real addresses.
+void compare(Tracked &t) {
+    check(same_fields(t.real, t.shadow));
+    const FontChangeRecord *real = t.real.history;
+    const FontChangeRecord *shadow = t.shadow.history;
+    for (std::size_t k = t.records.size(); k-- > 0; real = real->next, shadow = shadow->next) {
+        check(real != nullptr && shadow != nullptr);
+        if (t.records[k]) check(real == t.records[k]);
+        else t.records[k] = const_cast<FontChangeRecord *>(real);
+        check(same_records(real, shadow));
+    }
+    check(real == nullptr && shadow == nullptr);
+}
+
+void compare_all() {
+    for (Tracked &t : descs) compare(t);
+}
+
+// Clears a description's history, checking the count against the model.
+void clear(Tracked &t) {
+    check(VellixClearFontChangeHistory(&t.real) == static_cast<int>(t.records.size()));
+    check(t.real.history == nullptr);
+    free_history(t.shadow.history);
+    t.shadow.history = nullptr;
+    t.records.clear();
+}
+
+// ---------------------------------------------------------------------------
+// The model of one walk over a UNICODE text (values, ended by 0)
+
+struct ModelWalk {
+    FontDesc work;
+    std::vector<FontChangeRecord *> records;  // the model of work.history
+    FontChangeRecord *orphans = nullptr;      // carried records a fallback put aside
+    std::vector<FontChangeRecord *> orphan_records;
+    bool fell_back = false;
+    int result = 0;
+
+    // The face for work, as a lookup finds it (after the real call, whose
+    // lookups have filled the cache, a successful one only finds it again).
+    bool look_up() {
+        static FontDesc probe;
+        std::memcpy(&probe, &work, sizeof probe);
+        probe.face = nullptr;
+        probe.history = nullptr;
+        if (VellixGetFontFace(&probe) != 0 || !probe.face) return false;
+        work.face = probe.face;
+        return true;
+    }
+
+    // The working copy becomes the default: the records the text pushed are
+    // released, those that came with the source are put aside.
+    void fall_back() {
+        while (!records.empty() && !records.back()) {
+            FontChangeRecord *record = work.history;
+            work.history = record->next;
+            std::free(record);
+            records.pop_back();
+        }
+        if (!fell_back) {
+            orphans = work.history;
+            orphan_records = records;
+        } else {
+            check(work.history == nullptr);
+        }
+        fell_back = true;
+        std::memcpy(&work, &SDL_DefaultFont, sizeof work);
+        work.history = nullptr;
+        records.clear();
+    }
+
+    void run(const unsigned *units) {
+        static Uint16 tag[kMaxUnits + 2];
+        for (std::size_t at = 0;;) {
+            const unsigned unit = units[at];
+            if (unit == 0) return;
+            if (unit == 0x0008) {
+                std::size_t end = at;
+                while (units[end]) ++end;
+                for (std::size_t i = at; i <= end; ++i) {
+                    auto *bytes = reinterpret_cast<unsigned char *>(&tag[i - at]);
+                    bytes[0] = static_cast<unsigned char>(units[i] >> 8);
+                    bytes[1] = static_cast<unsigned char>(units[i]);
+                }
+                FontChangeRecord *const before = work.history;
+                const int used = VellixFormatTagProc(tag, &work, 1);
+                if (work.history != before) {
+                    if (work.history && work.history->next == before) records.push_back(nullptr);
+                    else records.pop_back();
+                }
+                at += used > 0 ? static_cast<std::size_t>(used) : 1;
+                continue;
+            }
+            if (unit < 0x20) {
+                ++at;
+                continue;
+            }
+            if (!(work.face && same_key(work, work.face))) {
+                work.face = nullptr;
+                if (!look_up()) {
+                    fall_back();
+                    if (!work.face && !look_up()) {
+                        result = -1;
+                        return;
+                    }
+                }
+            }
+            ++at;
+        }
+    }
+
+    void release() {
+        free_history(orphans);
+        orphans = nullptr;
+        free_history(work.history);
+        work.history = nullptr;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Texts
+
+struct Text {
+    unsigned values[kMaxUnits + 1];
+    std::size_t length = 0;
+
+    void push(unsigned value) {
+        if (length < kMaxUnits) values[length++] = value & 0xFFFF;
+        values[length] = 0;
+    }
+    void clear() {
+        length = 0;
+        values[0] = 0;
+    }
+};
+
+unsigned nonzero(unsigned value) { return value ? value : 0x100; }
+
+void push_name(Text &text, const char *name) {
+    for (const char *c = name; *c; ++c) text.push(static_cast<unsigned char>(*c));
+    text.push(1);
+}
+
+// One token of a text.
+void read_token(Input &in, Text &text) {
+    const unsigned t = in.byte();
+    if (t < 0x80) {
+        text.push(t ? t : 'A');
+        return;
+    }
+    if (t < 0xC0) {
+        switch (t & 15) {
+        case 0: text.push(8), text.push(TAG_STEP_BACK); break;
+        case 1: text.push(8), text.push(0x100 | TAG_STEP_BACK); break;
+        case 2:
+        case 3:
+        case 4:
+            text.push(8), text.push(TAG_STYLE), text.push((t & 15) - 1), text.push((in.byte() & 7) + 1);
+            break;
+        case 5: text.push(8), text.push(TAG_SIZE), text.push(SIZE_ACTION_SET), text.push(in.byte() % 48 + 1); break;
+        case 6: text.push(8), text.push(TAG_SIZE), text.push(SIZE_ACTION_ADD), text.push(in.byte() % 8 + 1); break;
+        case 7: text.push(8), text.push(TAG_ALPHA), text.push(nonzero(in.byte())); break;
+        case 8:
+            text.push(8), text.push(TAG_COLOR);
+            for (int i = 0; i < 3; ++i) text.push(nonzero(in.byte()));
+            break;
+        case 9: text.push(8), text.push(TAG_FACE_INDEX), text.push(in.byte() % 4 + 1); break;
+        case 10: text.push(8), text.push(TAG_NAME), push_name(text, kNames[in.byte() % 12]); break;
+        case 11:
+            text.push(8), text.push(0x3F), text.push(STYLE_ACTION_SET), text.push((in.byte() & 7) + 1);
+            text.push(SIZE_ACTION_SET), text.push(in.byte() % 40 + 1), text.push(nonzero(in.byte()));
+            for (int i = 0; i < 3; ++i) text.push(nonzero(in.byte()));
+            text.push(in.byte() % 3 + 1), push_name(text, kNames[in.byte() % 12]);
+            break;
+        case 12: text.push(8), text.push(0x40); break;
+        case 13: text.push(8), text.push(TAG_STYLE), text.push(0x77), text.push(2); break;
+        case 14: text.push(8), text.push(TAG_SIZE), text.push(0x77), text.push(30); break;
+        default: {
+            // A name of raw units, which may cut the text short.
+            text.push(8), text.push(TAG_NAME);
+            for (unsigned n = in.byte() % 4; n > 0; --n) text.push(in.byte());
+            text.push(1);
+        }
+        }
+        return;
+    }
+    constexpr unsigned kCodePoints[8] = {0xE9, 0x4E2D, 0x20AC, 0xA0, 0xFFFD, 0xFFFF, 0xD800, 0x0108};
+    const unsigned b = in.byte();
+    if (t < 0xF0) text.push(kCodePoints[b & 7]);
+    else if (t < 0xF8) text.push(0x100 + b);
+    else text.push(nonzero((b << 8) | in.byte()));
+}
+
+void read_text(Input &in, Text &text) {
+    text.clear();
+    for (unsigned n = in.byte() % (kMaxUnits / 2); n > 0 && in.more(); --n) read_token(in, text);
+}
+
+// Rewrites the size parameters of the text's tags so that sizes stay small:
+// a size set above kMaxSetSize is folded down, and additions past the
+// input's budget become an unknown action.
+unsigned size_budget = 0;
+
+void fold_sizes(Text &text) {
+    for (std::size_t at = 0; at < text.length; ++at) {
+        if (text.values[at] != 8 || at + 1 >= text.length) continue;
+        const unsigned flags = text.values[at + 1] & 0xFF;
+        if (flags == TAG_STEP_BACK) continue;
+        std::size_t pos = at + 2 + ((flags & TAG_STYLE) ? 2 : 0);
+        if (!(flags & TAG_SIZE) || pos + 1 >= text.length) continue;
+        unsigned &action = text.values[pos];
+        unsigned &value = text.values[pos + 1];
+        if ((action & 0xFF) == SIZE_ACTION_SET && value > kMaxSetSize) value = value % kMaxSetSize + 1;
+        if ((action & 0xFF) == SIZE_ACTION_ADD) {
+            if (size_budget + value > kSizeBudget) action = 0x77;
+            else size_budget += value;
+        }
+    }
+}
+
+enum Form {
+    kUnicode,
+    kWide,
+    kAscii,
+    kUtf8,
+    kMarkup,
+};
+
+// A text as one form carries it, and the UNICODE values the library reads
+// from that.
+struct Encoded {
+    unsigned char bytes[4 * (kMaxUnits + 8) + 4];
+    unsigned units[kMaxUnits + 8];
+
+    const Uint16 *wide() const { return reinterpret_cast<const Uint16 *>(bytes); }
+    const char *chars() const { return reinterpret_cast<const char *>(bytes); }
+
+    void encode(const Text &text, Form form) {
+        std::size_t at = 0, n = 0;
+        for (std::size_t i = 0; i <= text.length; ++i) {
+            unsigned v = text.values[i];
+            switch (form) {
+            case kAscii:
+                v &= 0xFF;
+                bytes[at++] = static_cast<unsigned char>(v);
+                break;
+            case kWide: {
+                const Uint16 unit = static_cast<Uint16>(v);
+                std::memcpy(bytes + at, &unit, 2);
+                at += 2;
+                break;
+            }
+            case kUtf8:
+                if (v >= 0xD800 && v <= 0xDFFF) v = 0xFFFD;
+                if (v < 0x80) {
+                    bytes[at++] = static_cast<unsigned char>(v);
+                } else if (v < 0x800) {
+                    bytes[at++] = static_cast<unsigned char>(0xC0 | (v >> 6));
+                    bytes[at++] = static_cast<unsigned char>(0x80 | (v & 0x3F));
+                } else {
+                    bytes[at++] = static_cast<unsigned char>(0xE0 | (v >> 12));
+                    bytes[at++] = static_cast<unsigned char>(0x80 | ((v >> 6) & 0x3F));
+                    bytes[at++] = static_cast<unsigned char>(0x80 | (v & 0x3F));
+                }
+                break;
+            default:
+                bytes[at++] = static_cast<unsigned char>(v >> 8);
+                bytes[at++] = static_cast<unsigned char>(v);
+            }
+            units[n++] = v;
+            if (v == 0) break;
+        }
+        units[n] = 0;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Calls
+
+struct Metrics {
+    Sint32 m[7] = {};
+    bool operator==(const Metrics &o) const { return std::memcmp(m, o.m, sizeof m) == 0; }
+};
+
+int measure(const Encoded &text, Form form, const FontDesc *src, FontDesc *dst, Metrics &out) {
+    Sint32 *m = out.m;
+    switch (form) {
+    case kWide: return SDL_GetTextSizeWIDE(text.wide(), src, dst, &m[0], &m[1], &m[2], &m[3], &m[4], &m[5], &m[6]);
+    case kAscii: return SDL_GetTextSizeASCII(text.chars(), src, dst, &m[0], &m[1], &m[2], &m[3], &m[4], &m[5], &m[6]);
+    case kUtf8: return SDL_GetTextSizeUTF8(text.chars(), src, dst, &m[0], &m[1], &m[2], &m[3], &m[4], &m[5], &m[6]);
+    default:
+        return SDL_GetTextSizeUNICODE(text.wide(), src, dst, &m[0], &m[1], &m[2], &m[3], &m[4], &m[5], &m[6]);
+    }
+}
+
+int draw(SDL_Surface *surface, int x, int y, const Encoded &text, Form form, const FontDesc *src, FontDesc *dst) {
+    switch (form) {
+    case kWide: return SDL_RenderTextWIDE(surface, x, y, text.wide(), src, dst);
+    case kAscii: return SDL_RenderTextASCII(surface, x, y, text.chars(), src, dst);
+    case kUtf8: return SDL_RenderTextUTF8(surface, x, y, text.chars(), src, dst);
+    default: return SDL_RenderTextUNICODE(surface, x, y, text.wide(), src, dst);
+    }
+}
+
+// Standard output goes to memory, so that the unended-tag report of a call
+// can be read.
+char output[1 << 16];
+
+void start_output() {
+    std::fflush(stdout);
+    std::rewind(stdout);
+}
+
+// The unended-tag report the call ended with, or 0 without one; -1 when
+// the output didn't fit.
+long unended_report() {
+    std::fflush(stdout);
+    const long length = std::ftell(stdout);
+    if (length < 0 || length >= static_cast<long>(sizeof output) - 1) return -1;
+    static const char kTail[] = " unended tag(s) !\n";
+    static const char kHead[] = "Invalid font change tagging - ";
+    const std::size_t tail = sizeof kTail - 1;
+    if (static_cast<std::size_t>(length) < tail || std::memcmp(output + length - tail, kTail, tail) != 0) return 0;
+    long start = length - static_cast<long>(tail);
+    while (start > 0 && output[start - 1] >= '0' && output[start - 1] <= '9') --start;
+    const std::size_t head = sizeof kHead - 1;
+    check(start >= static_cast<long>(head) && std::memcmp(output + start - head, kHead, head) == 0);
+    return std::strtol(output + start, nullptr, 10);
+}
+
+SDL_Surface *surfaces[4];
+VellixLoadFilterFunc filter = calls_filter;
+
+bool in_int16(long value) { return value >= -32768 && value <= 32767; }
+
+struct TextCall {
+    bool drawing;
+    Form form;
+    int src, dst;  // dst: -1 for none
+    SDL_Surface *surface;
+    int x, y;
+    bool twice, marker;
+    Encoded text;
+};
+
+// The marker: a tag that sets underline alone, size 16, full opacity, a
+// colour, face 0 and vellix-test.ttf, then a space, whose underline bar is
+// kMarkerBar pixels wide and one row high there.
+constexpr int kMarkerBar = 4;
+
+// The caller leaves room for the marker after units.
+void append_marker(Encoded &with, const unsigned *units, unsigned r, unsigned g, unsigned b) {
+    static Text text;
+    text.clear();
+    for (const unsigned *u = units; *u; ++u) text.push(*u);
+    const unsigned marker[] = {8, 0x3F, STYLE_ACTION_SET, STYLE_UNDERLINE + 1, SIZE_ACTION_SET, 16, 255, r, g, b, 1,
+                               't', 1, ' '};
+    for (unsigned unit : marker) text.push(unit);
+    with.encode(text, kUnicode);
+}
+
+// The measured width is where the pen stops: drawn from copies of the
+// source, the text followed by the marker in two colours differs exactly
+// in the marker's bar.
+void check_marker(const TextCall &call, const vfuzz::Snapshot &before) {
+    if (filter != calls_filter) return;
+    std::size_t length = 0;
+    while (call.text.units[length]) ++length;
+    // A cut tag at the end would swallow the marker.
+    for (std::size_t at = 0; at < length;) {
+        if (call.text.units[at] != 8) {
+            ++at;
+            continue;
+        }
+        static Uint16 tag[kMaxUnits + 2];
+        for (std::size_t i = at; i <= length; ++i) {
+            auto *bytes = reinterpret_cast<unsigned char *>(&tag[i - at]);
+            bytes[0] = static_cast<unsigned char>(call.text.units[i] >> 8);
+            bytes[1] = static_cast<unsigned char>(call.text.units[i]);
+        }
+        const long tag_units = tag_length(tag);
+        if (tag_units < 0) return;
+        at += static_cast<std::size_t>(tag_units);
+    }
+    if (length + 14 > kMaxUnits) return;
+
+    static FontDesc copy;
+    static Encoded plain, first, second;
+    static Text text;
+    text.clear();
+    for (std::size_t i = 0; i < length; ++i) text.push(call.text.units[i]);
+    plain.encode(text, kUnicode);
+    Metrics metrics;
+    deep_copy(copy, descs[call.src].real);
+    if (measure(plain, kUnicode, &copy, nullptr, metrics) != 0) return;
+    const long bar_x = static_cast<long>(call.x) + metrics.m[0];
+
+    SDL_Surface *surface = call.surface;
+    append_marker(first, call.text.units, 0x10, 0xF0, 0x20);
+    append_marker(second, call.text.units, 0xE0, 0x08, 0xD0);
+    static unsigned char image[kSurfaceHeight * kSurfaceWidth * 4];
+    const std::size_t bytes = static_cast<std::size_t>(surface->h) * surface->pitch;
+    check(bytes <= sizeof image);
+    before.restore(surface);
+    deep_copy(copy, descs[call.src].real);
+    check(draw(surface, call.x, call.y, first, kUnicode, &copy, nullptr) == 0);
+    std::memcpy(image, surface->pixels, bytes);
+    before.restore(surface);
+    deep_copy(copy, descs[call.src].real);
+    check(draw(surface, call.x, call.y, second, kUnicode, &copy, nullptr) == 0);
+
+    const bool colours_differ =
+        SDL_MapRGB(surface->format, 0x10, 0xF0, 0x20) != SDL_MapRGB(surface->format, 0xE0, 0x08, 0xD0);
+    if (!colours_differ || !in_int16(bar_x) || !in_int16(bar_x + kMarkerBar)) return;
+    const SDL_Rect &clip = surface->clip_rect;
+    const int bpp = surface->format->BytesPerPixel;
+    for (int py = 0; py < surface->h; ++py) {
+        for (int px = 0; px < surface->w; ++px) {
+            const std::size_t at = static_cast<std::size_t>(py) * surface->pitch + static_cast<std::size_t>(px) * bpp;
+            const bool differs = std::memcmp(image + at, static_cast<unsigned char *>(surface->pixels) + at, bpp) != 0;
+            const bool inside = px >= clip.x && px < clip.x + clip.w && py >= clip.y && py < clip.y + clip.h;
+            check(differs == (inside && py == call.y && px >= bar_x && px < bar_x + kMarkerBar));
+        }
+    }
+}
+
+// One call of the library with the text, from copies of the descriptions:
+// the result, the pixels and the destination, for comparison.
+struct Outcome {
+    int result;
+    Metrics metrics;
+    FontDesc src, dst;
+    bool has_dst;
+};
+
+int call_once(const TextCall &call, bool drawing, const FontDesc *src, FontDesc *dst, Metrics &metrics) {
+    return drawing ? draw(call.surface, call.x, call.y, call.text, call.form, src, dst)
+                   : measure(call.text, call.form, src, dst, metrics);
+}
+
+// The call (or, with drawing other than the call's, its measuring or
+// drawing twin) from identical copies of the descriptions.  A source that
+// isn't the destination hands its records to the call, unless the text is
+// empty.
+void call_copies(const TextCall &call, bool drawing, const Tracked &src, const Tracked *dst, bool empty_call,
+                 Outcome &out) {
+    deep_copy(out.src, src.real);
+    out.has_dst = dst != nullptr;
+    FontDesc *copy_dst = nullptr;
+    if (dst == &src) copy_dst = &out.src;
+    else if (dst) copy_dst = (deep_copy(out.dst, dst->real), &out.dst);
+    out.metrics = Metrics{};
+    out.result = call_once(call, drawing, &out.src, copy_dst, out.metrics);
+    if (copy_dst != &out.src && !empty_call) out.src.history = nullptr;
+}
+
+// The copies' call ended as the real one did: the same result, and a
+// destination with the same fields and records.
+void check_outcome(const Outcome &out, int result, const Tracked &src, const Tracked *dst) {
+    check(out.result == result);
+    const FontDesc *copy_dst = dst == &src ? &out.src : dst ? &out.dst
+                                                            : nullptr;
+    if (!copy_dst) return;
+    check(same_fields(*copy_dst, dst->real));
+    check(same_history(copy_dst->history, dst->real.history));
+}
+
+void release_outcome(Outcome &out, const Tracked &src, const Tracked *dst) {
+    free_history(out.src.history);
+    out.src.history = nullptr;
+    if (dst && dst != &src) free_history(out.dst.history);
+    out.dst.history = nullptr;
+}
+
+// FUZZ_CALLS_TRACE=1 in the environment lists the operations an input
+// makes on standard error, for reading a kept input.
+bool tracing = false;
+
+void trace_call(const TextCall &call) {
+    if (!tracing) return;
+    std::fprintf(stderr, "%s form %d src %d dst %d depth %d at %d,%d twice %d marker %d:", call.drawing ? "draw" : "measure",
+                 static_cast<int>(call.form), call.src, call.dst,
+                 call.surface ? call.surface->format->BitsPerPixel : 0, call.x, call.y, call.twice, call.marker);
+    for (const unsigned *u = call.text.units; *u; ++u) std::fprintf(stderr, " %x", *u);
+    std::fprintf(stderr, "\n");
+}
+
+void text_op(TextCall &call) {
+    trace_call(call);
+    Tracked &src = descs[call.src];
+    Tracked *dst = call.dst < 0 ? nullptr : &descs[call.dst];
+    // Another description as destination: its own history would be
+    // overwritten, so the host clears it first.
+    if (dst && dst != &src) clear(*dst);
+    const bool empty_call = call.form != kUnicode && call.text.units[0] == 0;
+
+    vfuzz::Snapshot before(call.surface);
+    if (call.drawing && call.marker) check_marker(call, before);
+    before.restore(call.surface);
+
+    // The same call from identical copies, first.
+    static Outcome copied;
+    static unsigned char image[kSurfaceHeight * kSurfaceWidth * 4];
+    const std::size_t bytes = static_cast<std::size_t>(call.surface->h) * call.surface->pitch;
+    if (call.twice) {
+        call_copies(call, call.drawing, src, dst, empty_call, copied);
+        check(vfuzz::unchanged_outside_clip(call.surface, before));
+        std::memcpy(image, call.surface->pixels, bytes);
+        before.restore(call.surface);
+    }
+    // And a drawing's measuring twin: measuring and drawing agree on the
+    // result and on what the destination receives.
+    static Outcome twin;
+    const bool measure_twin = call.twice && call.drawing;
+    if (measure_twin) call_copies(call, false, src, dst, empty_call, twin);
+
+    Metrics metrics;
+    start_output();
+    const int result = call_once(call, call.drawing, &src.real, dst ? &dst->real : nullptr, metrics);
+    const long reported = unended_report();
+    if (call.drawing) check(vfuzz::unchanged_outside_clip(call.surface, before));
+    if (!call.drawing && result == 0) {
+        const Sint32 *m = metrics.m;
+        check(m[3] >= 0 && m[4] >= 0 && m[5] >= 0 && m[6] <= 0);
+    }
+
+    if (call.twice) {
+        check_outcome(copied, result, src, dst);
+        if (call.drawing) check(std::memcmp(image, call.surface->pixels, bytes) == 0);
+        else if (result == 0) check(copied.metrics == metrics);
+        release_outcome(copied, src, dst);
+    }
+    if (measure_twin) {
+        check_outcome(twin, result, src, dst);
+        release_outcome(twin, src, dst);
+    }
+
+    // The model.
+    if (empty_call) {
+        check(result == 0 && reported == 0);
+        return;
+    }
+    static ModelWalk walk;
+    walk = ModelWalk{};
+    std::memcpy(&walk.work, &src.shadow, sizeof walk.work);
+    walk.records = src.records;
+    walk.run(call.text.units);
+    check(result == walk.result);
+    if (result == 0) {
+        if (dst) {
+            if (dst != &src) src.shadow.history = nullptr, src.records.clear();
+            std::memcpy(&dst->shadow, &walk.work, sizeof dst->shadow);
+            dst->records = walk.records;
+            walk.work.history = nullptr;
+            check(reported == 0);
+        } else {
+            if (reported >= 0) check(reported == static_cast<long>(walk.records.size()));
+            src.shadow.history = nullptr;
+            src.records.clear();
+        }
+    } else {
+        if (dst == &src) {
+            src.shadow.history = walk.orphans;
+            src.records = walk.orphan_records;
+            walk.orphans = nullptr;
+        } else {
+            src.shadow.history = nullptr;
+            src.records.clear();
+        }
+    }
+    walk.release();
+    // A source that isn't the destination handed its history over.
+    if (dst != &src) src.real.history = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Operations
+
+FontChangeRecord default_history_record;  // not from the allocator: freeing it shows
+
+void set_fields(FontDesc &desc, Input &in) {
+    const unsigned what = in.byte();
+    if (what & 1) {
+        // As a host writes a name: the bytes after the terminator stay.
+        const char *name = kNames[in.byte() % 12];
+        std::memcpy(desc.name, name, std::strlen(name) + 1);
+    }
+    if (what & 2) desc.size = kSizes[in.byte() % 12];
+    if (what & 4) desc.style = static_cast<Sint32>(in.byte() & 7);
+    if (what & 8) desc.alpha = kAlphas[in.byte() & 3];
+    if (what & 16) {
+        desc.r = static_cast<Uint8>(in.byte());
+        desc.g = static_cast<Uint8>(in.byte());
+        desc.b = static_cast<Uint8>(in.byte());
+    }
+    if (what & 32) desc.face_index = kFaceIndexes[in.byte() & 3];
+    if (what & 64) desc.face = nullptr;
+}
+
+void restart() {
+    SDL_DoneFreeType();
+    release_variant_copies();
+    check(SDL_InitFreeType() == 0);
+    check(SDL_DefaultFont.face == nullptr);
+    // Faces are gone; histories stay with their descriptions.
+    for (Tracked &t : descs) t.real.face = t.shadow.face = nullptr;
+}
+
+void run_op(Input &in) {
+    const unsigned op = in.byte();
+    if (tracing && op % 10 > 3) std::fprintf(stderr, "op %u\n", op % 10);
+    switch (op % 10) {
+    case 0:
+    case 1:
+    case 2:
+    case 3: {
+        // Draw (0, 1) or measure (2, 3) a text.
+        static TextCall call;
+        static Text text;
+        const unsigned how = in.byte();
+        call.drawing = op % 10 < 2;
+        call.form = static_cast<Form>(how % 5);
+        call.src = static_cast<int>((how >> 3) % kDescs);
+        const unsigned target = (how >> 5) & 3;
+        call.dst = target == 0 ? -1 : target == 1 ? call.src
+                                                  : static_cast<int>((call.src + target - 1) % kDescs);
+        const unsigned where = in.byte();
+        call.surface = surfaces[where & 3];
+        SDL_SetClipRect(call.surface, &kClips[(where >> 2) & 3]);
+        call.twice = where & 0x10;
+        call.marker = where & 0x20;
+        call.x = static_cast<int>(in.byte() % 48) - 8;
+        call.y = static_cast<int>(in.byte() % 32) - 4;
+        if (call.form == kMarkup) {
+            static char markup[kMaxUnits + 1];
+            std::size_t n = in.byte() % kMaxUnits;
+            for (std::size_t i = 0; i < n; ++i) {
+                const unsigned c = in.byte();
+                markup[i] = static_cast<char>(c ? c : 'x');
+            }
+            markup[n] = 0;
+            Uint16 *converted = VellixMarkupToUNICODE(markup);
+            if (!converted) return;
+            text.clear();
+            for (const Uint16 *u = converted; value_of(u); ++u) text.push(value_of(u));
+            std::free(converted);
+            call.form = kUnicode;
+        } else {
+            read_text(in, text);
+        }
+        fold_sizes(text);
+        call.text.encode(text, call.form);
+        text_op(call);
+        break;
+    }
+    case 4: {
+        // A tag applied directly, in any mode.
+        static Text text;
+        static Uint16 units[kMaxUnits + 1];
+        Tracked &t = descs[in.byte() % kDescs];
+        const int mode = kModes[in.byte() & 3];
+        read_text(in, text);
+        fold_sizes(text);
+        if (text.length == 0) text.push(8);
+        for (std::size_t i = 0; i <= text.length; ++i) {
+            auto *bytes = reinterpret_cast<unsigned char *>(&units[i]);
+            bytes[0] = static_cast<unsigned char>(text.values[i] >> 8);
+            bytes[1] = static_cast<unsigned char>(text.values[i]);
+        }
+        FontChangeRecord *const real_head = t.real.history, *const shadow_head = t.shadow.history;
+        const int count = VellixFormatTagProc(units, &t.real, mode);
+        check(count == VellixFormatTagProc(units, &t.shadow, mode));
+        const bool real_pushed = t.real.history != real_head && t.real.history && t.real.history->next == real_head;
+        const bool shadow_pushed =
+            t.shadow.history != shadow_head && t.shadow.history && t.shadow.history->next == shadow_head;
+        check(real_pushed == shadow_pushed);
+        check((t.real.history != real_head) == (t.shadow.history != shadow_head));
+        if (shadow_pushed) t.records.push_back(nullptr);
+        else if (t.shadow.history != shadow_head) t.records.pop_back();
+        break;
+    }
+    case 5: clear(descs[in.byte() % kDescs]); break;
+    case 6: restart(); break;
+    case 7: {
+        // The host changes the default description.
+        const unsigned what = in.byte();
+        set_fields(SDL_DefaultFont, in);
+        if (what & 1) vfuzz::default_font_available = !vfuzz::default_font_available;
+        if (what & 2) VellixGetFontFace(&SDL_DefaultFont);
+        if (what & 4) SDL_DefaultFont.history = (what & 8) ? &default_history_record : nullptr;
+        break;
+    }
+    case 8: {
+        filter = kFilters[in.byte() % 3];
+        VellixLoad_Filter = filter;
+        break;
+    }
+    default: {
+        // The host changes a description's fields (never its history).
+        Tracked &t = descs[in.byte() % kDescs];
+        const unsigned face = in.byte();
+        set_fields(t.real, in);
+        if (face & 1) VellixGetFontFace(&t.real);
+        FontChangeRecord *const history = t.shadow.history;
+        std::memcpy(&t.shadow, &t.real, sizeof t.shadow);
+        t.shadow.history = history;
+    }
+    }
+    compare_all();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    vfuzz::load_fonts();
+    tracing = std::getenv("FUZZ_CALLS_TRACE") != nullptr;
+    FILE *memory = fmemopen(output, sizeof output, "w");
+    if (!memory) std::abort();
+    stdout = memory;
+    for (int i = 0; i < 4; ++i) surfaces[i] = vfuzz::make_surface(kSurfaceWidth, kSurfaceHeight, kDepths[i]);
+    default_history_record.next = nullptr;
+    // The introducer and a flags unit of 0: a record that changes nothing.
+    default_history_record.units[0] = 0x0800;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    Input in{data, size};
+    size_budget = 0;
+    variant_loads = 0;
+    filter = calls_filter;
+    VellixLoad_Filter = filter;
+    vfuzz::default_font_available = true;
+    for (Tracked &t : descs) reset_tracked(t);
+    check(SDL_InitFreeType() == 0);
+
+    for (std::size_t n = 0; n < kMaxOps && in.more(); ++n) run_op(in);
+
+    for (Tracked &t : descs) clear(t);
+    SDL_DefaultFont.history = nullptr;
+    SDL_DoneFreeType();
+    release_variant_copies();
+    VellixLoad_Filter = VellixFaceLoad_FileFilter;
+    return 0;
+}
