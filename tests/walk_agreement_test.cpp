@@ -3,9 +3,12 @@
 // description.  The pen's end is made visible by drawing a marker after the
 // text: a tag that switches to an underlined marker colour, then a space,
 // whose bar starts exactly at the pen.
+//
+// They also keep a description's history alike when a walk fails.
 #include "walk_helpers.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -80,6 +83,57 @@ TEST_F(WalkAgreementTest, MeasuredWidthIsThePensMovementInDrawing) {
         out.take();
 
         EXPECT_EQ(s.first_in_row(kBaseline, s.rgb(marker.r, marker.g, marker.b)), kStart + width);
+    }
+}
+
+// A description carries a record into a call that is also its destination;
+// the text pushes a change, steps back over it, then names a missing font
+// while the default font is missing too.  The fallback releases only what
+// the text itself still has pushed (the name tag's record), so the call
+// returns -1 with the carried record kept, alive, as the description's
+// history.
+TEST_F(WalkAgreementTest, FailedWalkKeepsTheCarriedRecordAfterAStepBack) {
+    std::snprintf(SDL_DefaultFont.name, sizeof SDL_DefaultFont.name, "%s", FIXTURE_MISSING_FONT);
+    const std::string fallback = "Can`t find font " FIXTURE_MISSING_FONT " - using default";
+    struct Case {
+        const char *what;
+        int (*call)(Text &, FontDesc *);
+        std::string printed;
+    };
+    const Case cases[] = {
+        {"drawing",
+         [](Text &text, FontDesc *desc) {
+             Surface s(40, 20);
+             return SDL_RenderTextUNICODE(s.get(), 2, 10, text.get(), desc, desc);
+         },
+         fallback + "\nPermanent font error !\n"},
+        {"measuring",
+         [](Text &text, FontDesc *desc) {
+             return SDL_GetTextSizeUNICODE(text.get(), desc, desc, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                           nullptr, nullptr);
+         },
+         fallback + "Permanent font error !"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FontDesc desc = vtest::describe(walk::crisp_path(), FIXTURE_CRISP_SIZE);
+        walk::push_records(desc, 1);
+        FontChangeRecord *const carried = desc.history;
+        Text text("A");
+        text.colour(1, 2, 3).chars("B").step_back().name(FIXTURE_MISSING_FONT).chars("C");
+
+        vtest::StdoutCapture out;
+        EXPECT_EQ(c.call(text, &desc), -1);
+        EXPECT_EQ(out.take(), c.printed);
+        ASSERT_EQ(desc.history, carried);
+        EXPECT_EQ(walk::history_length(desc), 1);
+        // Still the record it was: stepping back over it consumes it quietly.
+        Text step;
+        step.step_back();
+        vtest::StdoutCapture quiet;
+        EXPECT_EQ(VellixFormatTagProc(step.get(), &desc, 1), 2);
+        EXPECT_EQ(quiet.take(), "");
+        EXPECT_EQ(desc.history, nullptr);
     }
 }
 
