@@ -434,9 +434,36 @@ extern VELLIX_API int VellixDisarmUNICODE(Uint16 *text);
  *
  * Offsets are in the source's own units: bytes of UTF-8 or markup text,
  * 16-bit units of UNICODE text.  Code points above U+FFFF are kept (UTF-8
- * and markup sequences, surrogate pairs in UNICODE text).  Every character
- * is laid out with one glyph and the kern table, as the plain calls lay it
- * out.
+ * and markup sequences, surrogate pairs in UNICODE text).
+ *
+ * Shaping: by default a prepared text is shaped with HarfBuzz.  Each
+ * paragraph (the text between line ends) gets its direction from its first
+ * strong character, or from VELLIX_TEXT_LTR / VELLIX_TEXT_RTL, and its
+ * characters their embedding levels (the Unicode bidirectional algorithm,
+ * through FriBidi).  Every span of one face, one script and one level is
+ * shaped once, in its script and direction and in the options' language,
+ * so letters join, marks sit on their bases, ligatures form and OpenType
+ * (GPOS) kerning applies.  Positions are HarfBuzz's, in 26.6 pixels from
+ * the face's unhinted advances, accumulated along the line; each glyph's
+ * origin is rounded to a whole pixel where it is placed, and a line is as
+ * wide as its final pen rounded.  Lines are broken in logical order and
+ * each is then put in display order (rule L2): carets and hit tests keep to
+ * logical offsets, a caret sitting on its character's leading edge (the
+ * right one in right-to-left text; carets inside a ligature or cluster are
+ * spread evenly across it), and the caret at a line's end on the end of
+ * its paragraph's direction.  VELLIX_ALIGN_START and VELLIX_ALIGN_END
+ * follow each line's paragraph direction.  Tags that change only the paint
+ * (colour, opacity, bold, italic, underline) do not cut a span: a ligature
+ * or cluster with a tag inside it is drawn, whole, in the state at its last
+ * character, so the tag takes effect at the cluster's start.  Tags that
+ * change the face (name, size, face index) cut it.  Tab stops count from
+ * the line's left edge in display order.
+ *
+ * VELLIX_TEXT_PER_CHARACTER keeps the plain calls' layout instead: one
+ * glyph per character, kern-table kerning in whole pixels, left to right in
+ * logical order, exactly the positions the drawing calls give (the
+ * direction flags then only decide where START and END align; automatic
+ * direction counts as left to right).
  *
  * Line metrics: a line is as tall as the largest line_skip of the face
  * cache entries it uses, and its baseline lies the largest typographic
@@ -466,7 +493,8 @@ typedef struct VellixText VellixText;
 #define VELLIX_TEXT_RTL           0x08 /* paragraph direction forced right to left */
 
 /* How a prepared text is laid out.  A null pointer stands for every field
- * 0.  Widths are pixels, from 0 to 32767. */
+ * 0.  Widths are pixels, from 0 to 32767.  Setting both VELLIX_TEXT_LTR and
+ * VELLIX_TEXT_RTL is rejected (null, with SDL's error string set). */
 typedef struct VellixTextOptions {
     Sint32 wrap_width;            /* 0: lines end only at line ends; otherwise they wrap to fit */
     Sint32 max_lines;             /* 0: no limit; otherwise the last line kept ends with U+2026 */

@@ -127,7 +127,8 @@ TEST_F(LayoutPixelsTest, OneLineMatchesThePlainCallAtItsBaselineOnEveryDepth) {
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.markup) + " at depth " + std::to_string(depth));
             desc.alpha = c.alpha;
-            const VellixTextOptions o = options();
+            // The plain calls' layout: one glyph per character, kern table.
+            const VellixTextOptions o = options(0, VELLIX_ALIGN_LEFT, 0, 0, VELLIX_TEXT_PER_CHARACTER);
             Prepared text(VellixTextFromMarkup(c.markup, &desc, nullptr, &o));
             ASSERT_TRUE(text) << SDL_GetError();
             VellixTextLine line;

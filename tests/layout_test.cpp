@@ -61,6 +61,7 @@ TEST_F(LayoutTest, WrappingBreaksAtOpportunitiesBetweenCharactersInOverWideWords
         Sint32 wrap;
         const char *ranges;
         std::vector<Sint32> widths;
+        Uint32 flags = 0;
     };
     const Case cases[] = {
         {"AB AB AB", 40, "0+6 6+2", {38, 17}},  // "AB AB " hangs its space
@@ -71,11 +72,16 @@ TEST_F(LayoutTest, WrappingBreaksAtOpportunitiesBetweenCharactersInOverWideWords
         {"AB", 5, "0+1 1+1", {9, 8}},            // no line is empty: one character each
         {"AB-BA", 30, "0+3 3+2", {17 + 8, 17}},  // a break after the hyphen (glyph 0 here)
         {"AB\nAB AB", 30, "0+3 3+3 6+2", {17, 17, 17}},
-        {"AV AV", 20, "0+3 3+2", {16, 16}},  // kerned widths, kerning dropped at a line's start
+        // Kerned widths: per character, kern-table pixels, dropped at a
+        // line's start; shaped, HarfBuzz's kerning (-200 in 26.6, half of it
+        // on each glyph's advance) in the line's 26.6 pen.
+        {"AV AV", 20, "0+3 3+2", {16, 16}, VELLIX_TEXT_PER_CHARACTER},
+        {"AV AV", 20, "0+3 3+2", {15, 15}},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " wrapped at " + std::to_string(c.wrap));
-        Prepared text = utf8(c.text, options(c.wrap));
+        SCOPED_TRACE(std::string(c.text) + " wrapped at " + std::to_string(c.wrap) + " flags " +
+                     std::to_string(c.flags));
+        Prepared text = utf8(c.text, options(c.wrap, VELLIX_ALIGN_LEFT, 0, 0, c.flags));
         ASSERT_TRUE(text) << SDL_GetError();
         EXPECT_EQ(ranges_of(text.get()), c.ranges);
         std::vector<Sint32> widths;
@@ -210,13 +216,15 @@ TEST_F(LayoutTest, CaretsSitBeforeTheirCharacterOnItsLine) {
         const char *text;
         Sint32 wrap;
         Sint32 offset, x, y;
+        Uint32 flags = 0;
     };
     const Case cases[] = {
         {"AB AB", 0, 0, 0, 0},
         {"AB AB", 0, 1, 9, 0},
         {"AB AB", 0, 3, 21, 0},
         {"AB AB", 0, 5, 38, 0},
-        {"AV", 0, 1, 9, 0},
+        {"AV", 0, 1, 9, 0, VELLIX_TEXT_PER_CHARACTER},  // before the kerning
+        {"AV", 0, 1, 7, 0},                             // after A's shaped advance (476 in 26.6)
         {"AB\nBA", 0, 2, 17, 0},
         {"AB\nBA", 0, 3, 0, kSkip},
         {"AB\nBA", 0, 5, 17, kSkip},
@@ -225,8 +233,8 @@ TEST_F(LayoutTest, CaretsSitBeforeTheirCharacterOnItsLine) {
         {"A\n", 0, 2, 0, kSkip},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.offset));
-        Prepared text = utf8(c.text, options(c.wrap));
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.offset) + " flags " + std::to_string(c.flags));
+        Prepared text = utf8(c.text, options(c.wrap, VELLIX_ALIGN_LEFT, 0, 0, c.flags));
         ASSERT_TRUE(text) << SDL_GetError();
         Sint32 x = -1, y = -1, h = -1;
         ASSERT_EQ(VellixTextGetCaret(text.get(), c.offset, &x, &y, &h), 0) << SDL_GetError();

@@ -1,12 +1,15 @@
 // Shaping one run: against HarfBuzz's own hb-shape command for real fonts
 // of many scripts, and against the shaping fixtures' known numbers.
+#include "layout/prepared_text.h"
 #include "layout/shaper_hb.h"
 
 #include "fonts/face_cache.h"
 #include "test_support.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -98,27 +101,45 @@ struct OracleCase {
 
 // Joining and lam-alef (Arabic), conjuncts, reph and a pre-base matra
 // (Devanagari), marks on marks (Hebrew points, Thai tone marks), ligatures
-// and GPOS kerning (DejaVu Sans), at round and odd sizes.
-TEST_F(ShaperTest, OneRunEqualsHbShape) {
+// and GPOS kerning (DejaVu Sans), at round and odd sizes.  one_run: the
+// whole line is one script at one embedding level, so a prepared text
+// shapes it as one run (Arabic-Indic digits would take a level of their
+// own; the Gothic letter a script of its own).
+struct Oracle {
+    OracleCase c;
+    bool one_run;
+};
+
+std::vector<Oracle> oracle_cases() {
     const std::string dejavu = VELLIX_DEJAVU_SANS;
     const std::string noto = kNotoDir;
-    const OracleCase cases[] = {
-        {"arabic", noto + "NotoSansArabic-Regular.ttf", 16, "مرحبا بالعالم، كيف حالك؟", "Arab", true, "ar"},
-        {"arabic odd size", noto + "NotoSansArabic-Regular.ttf", 23, "لا إله إلا الله ١٢٣", "Arab", true, "ar"},
-        {"devanagari", noto + "NotoSansDevanagari-Regular.ttf", 16, "हिन्दी में धर्म और क्षत्रिय", "Deva", false, "hi"},
-        {"devanagari odd size", noto + "NotoSansDevanagari-Regular.ttf", 19, "स्त्री कृष्ण प्रार्थना", "Deva", false, "hi"},
-        {"hebrew", noto + "NotoSansHebrew-Regular.ttf", 16, "שָׁלוֹם עוֹלָם", "Hebr", true, "he"},
-        {"thai", noto + "NotoSansThai-Regular.ttf", 16, "สวัสดีครับ ภาษาไทยน้ำ", "Thai", false, "th"},
-        {"dejavu ligatures and kerning", dejavu, 16, "office fish AVATAR Wave To", "Latn", false, "en"},
-        {"dejavu odd size", dejavu, 13, "ffi LT Yo P. Av", "Latn", false, "en"},
-        {"gpos fixture", FIXTURE_PATH(FIXTURE_FONT_GPOS), 16, "AVAW VV", "Latn", false, "en"},
-        {"liga fixture", FIXTURE_PATH(FIXTURE_FONT_LIGA), 16, "fif i", "Latn", false, "en"},
-        {"astral fixture", FIXTURE_PATH(FIXTURE_FONT_ASTRAL), 16,
-         "A\xF0\x90\x8D\x88"
-         "A",
-         "Goth", false, "en"},
+    return {
+        {{"arabic", noto + "NotoSansArabic-Regular.ttf", 16, "مرحبا بالعالم، كيف حالك؟", "Arab", true, "ar"}, true},
+        {{"arabic odd size", noto + "NotoSansArabic-Regular.ttf", 23, "لا إله إلا الله ١٢٣", "Arab", true, "ar"}, false},
+        {{"arabic lam-alef", noto + "NotoSansArabic-Regular.ttf", 19, "لا سلام للأطفال", "Arab", true, "ar"}, true},
+        {{"devanagari", noto + "NotoSansDevanagari-Regular.ttf", 16, "हिन्दी में धर्म और क्षत्रिय", "Deva", false, "hi"},
+         true},
+        {{"devanagari odd size", noto + "NotoSansDevanagari-Regular.ttf", 19, "स्त्री कृष्ण प्रार्थना", "Deva", false,
+          "hi"},
+         true},
+        {{"hebrew", noto + "NotoSansHebrew-Regular.ttf", 16, "שָׁלוֹם עוֹלָם", "Hebr", true, "he"}, true},
+        {{"thai", noto + "NotoSansThai-Regular.ttf", 16, "สวัสดีครับ ภาษาไทยน้ำ", "Thai", false, "th"}, true},
+        {{"dejavu ligatures and kerning", dejavu, 16, "office fish AVATAR Wave To", "Latn", false, "en"}, true},
+        {{"dejavu odd size", dejavu, 13, "ffi LT Yo P. Av", "Latn", false, "en"}, true},
+        {{"gpos fixture", FIXTURE_PATH(FIXTURE_FONT_GPOS), 16, "AVAW VV", "Latn", false, "en"}, true},
+        {{"liga fixture", FIXTURE_PATH(FIXTURE_FONT_LIGA), 16, "fif i", "Latn", false, "en"}, true},
+        {{"astral fixture", FIXTURE_PATH(FIXTURE_FONT_ASTRAL), 16,
+          "A\xF0\x90\x8D\x88"
+          "A",
+          "Goth", false, "en"},
+         false},
     };
-    for (const OracleCase &c : cases) {
+}
+
+TEST_F(ShaperTest, OneRunEqualsHbShape) {
+    for (const Oracle &o : oracle_cases()) {
+        const OracleCase &c = o.c;
+
         SCOPED_TRACE(c.name);
         FaceCacheEntry *face = open(c.font, c.size);
         ASSERT_NE(face, nullptr);
@@ -136,6 +157,47 @@ TEST_F(ShaperTest, OneRunEqualsHbShape) {
             EXPECT_EQ(got[i].x_offset, expected[i].x_offset);
             EXPECT_EQ(got[i].y_offset, expected[i].y_offset);
         }
+    }
+}
+
+// A prepared text of one such line shapes it as hb-shape does: the same
+// glyphs, each placed where hb-shape's 26.6 pen puts it (accumulated from
+// the line's left edge, rounded at each origin), and the line as wide as
+// the final pen rounded.
+TEST_F(ShaperTest, PreparedOneRunLineEqualsHbShape) {
+    using Placed = std::tuple<Sint32, Sint32, Uint32>;  // x, rows up, glyph index
+    for (const Oracle &o : oracle_cases()) {
+        if (!o.one_run) continue;
+        const OracleCase &c = o.c;
+        SCOPED_TRACE(c.name);
+        const std::vector<ShapedGlyph> expected = hb_shape(c.font, c.size, code_points(c.text), c.script, c.rtl,
+                                                           c.language);
+        ASSERT_FALSE(expected.empty()) << "hb-shape printed no glyphs (" VELLIX_HB_SHAPE ")";
+        std::vector<Placed> want;
+        long long pen = 0;
+        for (const ShapedGlyph &g : expected) {
+            want.emplace_back(vellix::detail::round_26_6(pen + g.x_offset), vellix::detail::round_26_6(g.y_offset),
+                              g.index);
+            pen += g.x_advance;
+        }
+
+        const FontDesc desc = vtest::describe(c.font.c_str(), c.size);
+        VellixTextOptions options;
+        std::memset(&options, 0, sizeof options);
+        options.language = c.language;
+        VellixText *text = VellixTextFromUTF8(c.text, &desc, nullptr, &options);
+        ASSERT_NE(text, nullptr) << SDL_GetError();
+        std::vector<Placed> got;
+        for (const vellix::detail::Glyph &g : text->glyphs) {
+            ASSERT_NE(g.entry, nullptr);
+            got.emplace_back(g.x, g.y, g.entry->index);
+        }
+        ASSERT_EQ(text->lines.size(), 1u);
+        EXPECT_EQ(text->lines[0].width, vellix::detail::round_26_6(pen));
+        VellixTextFree(text);
+        std::sort(want.begin(), want.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want);
     }
 }
 

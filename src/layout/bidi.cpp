@@ -77,9 +77,14 @@ bool BidiParagraph::line_levels(Sint32 start, Sint32 count, Uint8 *out) const {
     if (start < 0 || count < 0 || start > length_ || count > length_ - start) return false;
     if (count == 0) return true;
     for (Sint32 i = 0; i < count; ++i) out[i] = levels_[start + i];
+    return reset_line_levels(types_ + start, count, base_level_, out);
+}
+
+bool reset_line_levels(const Uint32 *types, Sint32 count, Uint8 base_level, Uint8 *levels) {
+    if (count <= 0) return true;
     static_assert(sizeof(FriBidiLevel) == sizeof(Uint8), "levels are bytes on both sides");
-    const FriBidiParType base = base_level_ ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
-    return fribidi_reorder_line(0, types_ + start, count, 0, base, reinterpret_cast<FriBidiLevel *>(out), nullptr,
+    const FriBidiParType base = base_level ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+    return fribidi_reorder_line(0, types, count, 0, base, reinterpret_cast<FriBidiLevel *>(levels), nullptr,
                                 nullptr) != 0;
 }
 

@@ -32,6 +32,8 @@ public:
     Sint32 length() const { return length_; }
     // length() levels, one per code point; odd levels run right to left.
     const Uint8 *levels() const { return levels_; }
+    // length() FriBidi character types (FriBidiCharType), one per code point.
+    const Uint32 *types() const { return types_; }
 
     // The levels of the line [start, start + count) of the paragraph, with
     // the rest of rule L1: whitespace at the line's end goes back to the
@@ -47,6 +49,12 @@ private:
     Sint32 length_ = 0;
     Uint8 base_level_ = 0;
 };
+
+// The rest of rule L1 on one line of count characters with FriBidi's types
+// and their resolved levels: white space at the line's end (and before a
+// tab) goes back to the paragraph's base level (0 or 1).  False only when
+// FriBidi fails.
+bool reset_line_levels(const Uint32 *types, Sint32 count, Uint8 base_level, Uint8 *levels);
 
 // Rule L2 over count items (characters, or runs of one level) in logical
 // order: from the highest level down to the lowest odd one, every maximal

@@ -65,12 +65,13 @@ Line next_line(VellixText &text, Uint32 first) {
         }
         LinePen ahead = pen;
         ahead.step(c, false);
-        if (wrap > 0 && !c.hangs && ahead.pen() > wrap && end > first) {
+        if (wrap > 0 && !c.hangs && !c.continues && ahead.pen() > wrap && end > first) {
             end = last_break != n ? last_break + 1 : end;
             break;
         }
         pen = ahead;
-        if (c.breaks == LINEBREAK_ALLOWBREAK) last_break = end;
+        // No line starts inside a cluster.
+        if (c.breaks == LINEBREAK_ALLOWBREAK && (end + 1 >= n || !text.chars[end + 1].continues)) last_break = end;
         ++end;
     }
     line.end_char = line.shown_end = end;
@@ -88,11 +89,12 @@ Uint32 shown_end_of(const VellixText &text, const Line &line) {
     return end;
 }
 
-// The pen after the characters [line.first_char, end).
-Sint32 pen_after(VellixText &text, const Line &line, Uint32 end) {
+// The pen after the characters [line.first_char, end) and a glyph of the
+// given advance (26.6), in whole pixels.
+Sint32 pen_after(VellixText &text, const Line &line, Uint32 end, Sint32 advance) {
     LinePen pen(text);
     for (Uint32 k = line.first_char; k < end; ++k) pen.step(text.chars[k], false);
-    return pen.pen();
+    return round_26_6(pen.fine() + advance);
 }
 
 // The last line kept ends with U+2026 in the face in force where it is cut,
@@ -112,7 +114,7 @@ void truncate_last(VellixText &text, Line &line) {
     g.run = run_index;
     if (run.face) {
         g.entry = glyph(run.face, char_index(run.face, kEllipsis));
-        if (g.entry) g.advance = g.entry->advance + (run.paint.bold ? run.paint.bold_offset : 0);
+        if (g.entry) g.advance = (g.entry->advance + (run.paint.bold ? run.paint.bold_offset : 0)) * 64;
     }
     g.composite = g.entry && run.paint.alpha != 0;
 
@@ -127,7 +129,7 @@ void truncate_last(VellixText &text, Line &line) {
     const Sint32 wrap = text.options.wrap_width;
     if (wrap > 0) {
         while (line.shown_end > line.first_char &&
-               static_cast<long long>(pen_after(text, line, line.shown_end)) + g.advance > wrap) {
+               pen_after(text, line, line.shown_end, g.advance) > wrap) {
             --line.shown_end;
             trim();
         }
@@ -144,6 +146,14 @@ bool break_lines(VellixText &text) {
     for (;;) {
         Line line = first < n ? next_line(text, first) : empty_line(n);
         line.shown_end = shown_end_of(text, line);
+        // An empty line after a final line end keeps the last paragraph's
+        // direction.
+        if (first < n) {
+            line.right_to_left = text.chars[first].paragraph_rtl;
+        } else {
+            line.right_to_left =
+                n > 0 ? text.chars[n - 1].paragraph_rtl : (text.options.flags & VELLIX_TEXT_RTL) != 0;
+        }
         if (!text.lines.push(line)) {
             SDL_OutOfMemory();
             return false;

@@ -15,39 +15,62 @@ inline Sint32 clamp_pen(long long pen) {
     return static_cast<Sint32>(pen);
 }
 
-// Starts at 0 at the line's start.  The first glyph of a line, and the
-// first after a tab, drops its kerning: there is no glyph before it on the
-// line to kern against.  Control characters in between keep the kerning,
-// as they do in the plain calls.
+// Starts at 0 at the line's start and moves in 26.6 pixels.  The first
+// glyph of a line, and the first after a tab, drops its kerning: there is
+// no glyph before it on the line to kern against.  Control characters in
+// between keep the kerning, as they do in the plain calls.  Tab stops are
+// whole pixels, from the pen rounded.
 class LinePen {
 public:
     explicit LinePen(VellixText &text) : text_(&text) {}
 
-    Sint32 pen() const { return pen_; }
+    // The pen in whole pixels, and in 26.6.
+    Sint32 pen() const { return round_26_6(pen_); }
+    long long fine() const { return pen_; }
 
-    // Moves the pen over character c and returns where it started.  With
-    // place set, the character's glyphs get their positions.
+    // Moves the pen over character c and returns where it started, in
+    // whole pixels.  With place set, the character's glyphs get their
+    // positions.
     Sint32 step(const Char &c, bool place) {
-        const Sint32 start = pen_;
+        const Sint32 start = pen();
         if (c.kind == CharKind::tab) {
-            pen_ = next_tab_stop(pen_, tab_width_of(*text_, text_->runs[c.run]));
+            pen_ = static_cast<long long>(next_tab_stop(start, tab_width_of(*text_, text_->runs[c.run]))) * 64;
             fresh_ = true;
             return start;
         }
-        for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) {
-            Glyph &glyph = text_->glyphs[g];
-            long long at = pen_;
-            if (!fresh_) at += glyph.kerning;
-            if (place) glyph.x = clamp_pen(at);
-            pen_ = clamp_pen(at + glyph.advance);
-            fresh_ = false;
-        }
+        for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) step(text_->glyphs[g], place);
         return start;
     }
 
+    // Moves the pen over one glyph.
+    void step(Glyph &glyph, bool place) {
+        long long at = pen_;
+        if (!fresh_) at += glyph.kerning;
+        if (place) {
+            glyph.pen = round_26_6(at);
+            glyph.x = round_26_6(at + glyph.x_offset);
+            glyph.y = round_26_6(glyph.y_offset);
+        }
+        pen_ = clamp_fine(at + glyph.advance);
+        if (place) glyph.pen_end = round_26_6(pen_);
+        fresh_ = false;
+    }
+
+    // Moves the pen to a whole pixel (a tab stop found elsewhere).
+    void jump(Sint32 pixels) {
+        pen_ = static_cast<long long>(pixels) * 64;
+        fresh_ = true;
+    }
+
 private:
+    static long long clamp_fine(long long v) {
+        constexpr long long limit = static_cast<long long>(kPenLimit) * 64;
+        return v > limit ? limit : v < -limit ? -limit
+                                              : v;
+    }
+
     VellixText *text_;
-    Sint32 pen_ = 0;
+    long long pen_ = 0;
     bool fresh_ = true;
 };
 

@@ -1,6 +1,7 @@
-// Positioning: each line's characters get their pens (display order is
-// logical order until reordering arrives), each line its height, baseline
+// Positioning: each line's characters get their pens (in logical order per
+// character, in display order when shaped), each line its height, baseline
 // and alignment, and the draw list is written.
+#include "layout/bidi.h"
 #include "layout/line_pen.h"
 
 #include "fonts/face_cache.h"
@@ -38,10 +39,11 @@ void measure_line(VellixText &text, Line &line) {
     if (!any) fold_run(line, text.runs[line.first_char < text.chars.size() ? text.chars[line.first_char].run : text.end_run]);
 }
 
-// Pens of the line's characters; those past the shown ones keep counting,
-// so that carets among hanging spaces move on, but the line's width and end
-// stop at the last shown character (and the ellipsis).
-void place_line(VellixText &text, Line &line, Uint32 index) {
+// Pens of the line's characters in logical order (the per-character
+// layout); those past the shown ones keep counting, so that carets among
+// hanging spaces move on, but the line's width and end stop at the last
+// shown character (and the ellipsis).
+void place_logical(VellixText &text, Line &line, Uint32 index) {
     LinePen pen(text);
     for (Uint32 k = line.first_char; k < line.end_char; ++k) {
         Char &c = text.chars[k];
@@ -53,10 +55,88 @@ void place_line(VellixText &text, Line &line, Uint32 index) {
     }
     if (line.shown_end >= line.end_char || line.end_char == line.first_char) line.end_x = pen.pen();
     if (line.ellipsis) {
-        line.ellipsis_glyph.x = line.end_x;
-        line.end_x = clamp_pen(static_cast<long long>(line.end_x) + line.ellipsis_glyph.advance);
+        pen.jump(line.end_x);
+        pen.step(line.ellipsis_glyph, true);
+        line.end_x = pen.pen();
     }
     line.width = line.end_x > 0 ? line.end_x : 0;
+    line.end_caret = line.end_x;
+}
+
+// The carets of the characters of a cluster that starts at character k and
+// spans [from, to) in 26.6: its first character's before its leading edge
+// (the left one left to right, the right one right to left), the others
+// spread evenly across it, as within a ligature.
+void place_cluster_carets(VellixText &text, Uint32 k, Uint32 shown_end, long long from, long long to) {
+    Uint32 count = 1;
+    while (k + count < shown_end && text.chars[k + count].continues) ++count;
+    const bool rtl = (text.chars[k].level & 1) != 0;
+    const long long width = to - from;
+    for (Uint32 i = 0; i < count; ++i) {
+        const long long part = width * i / count;
+        text.chars[k + i].x = round_26_6(rtl ? to - part : from + part);
+    }
+}
+
+// Shaped lines: the shown characters' levels get the line's part of rule L1
+// and go into display order by rule L2; the pen moves left to right over
+// them in that order (a right-to-left paragraph's ellipsis first, a
+// left-to-right one's last), and each character's caret is its leading
+// edge.  Characters past the shown ones take the caret at the line's end,
+// moving on over hanging spaces as the pen would.
+bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &levels, Array<Uint32> &types,
+                  Array<Sint32> &order) {
+    const Uint32 first = line.first_char;
+    const Uint32 count = line.shown_end - first;
+    levels.clear();
+    types.clear();
+    if (!levels.reserve(count) || !types.reserve(count) || !order.reserve(count)) return false;
+    for (Uint32 k = first; k < line.shown_end; ++k) {
+        levels.push(text.chars[k].level);
+        types.push(text.chars[k].bidi_type);
+    }
+    const Uint8 base = line.right_to_left ? 1 : 0;
+    if (!reset_line_levels(types.begin(), static_cast<Sint32>(count), base, levels.begin())) return false;
+    visual_order(levels.begin(), static_cast<Sint32>(count), order.begin());
+    for (Uint32 k = first; k < line.end_char; ++k) text.chars[k].line = index;
+
+    LinePen pen(text);
+    if (line.ellipsis && line.right_to_left) pen.step(line.ellipsis_glyph, true);
+    for (Uint32 i = 0; i < count; ++i) {
+        const Uint32 k = first + static_cast<Uint32>(order.begin()[i]);
+        Char &c = text.chars[k];
+        if (c.continues) continue;
+        const long long from = pen.fine();
+        pen.step(c, true);
+        // A character whose level L1 changed (white space at the line's
+        // end) takes the direction of its new level.
+        const Uint8 kept = c.level;
+        c.level = levels.begin()[k - first];
+        place_cluster_carets(text, k, line.shown_end, from, pen.fine());
+        c.level = kept;
+    }
+    const Sint32 shown = pen.pen();
+    if (line.ellipsis && !line.right_to_left) pen.step(line.ellipsis_glyph, true);
+    line.end_x = pen.pen();
+    line.width = line.end_x > 0 ? line.end_x : 0;
+    if (line.right_to_left) {
+        line.end_caret = line.ellipsis ? line.ellipsis_glyph.pen_end : 0;
+    } else {
+        line.end_caret = line.ellipsis ? line.ellipsis_glyph.pen : shown;
+    }
+    // Past the shown characters: hanging spaces and the line end.
+    LinePen after(text);
+    after.jump(0);
+    for (Uint32 k = line.shown_end; k < line.end_char; ++k) {
+        Char &c = text.chars[k];
+        if (line.ellipsis) {
+            c.x = line.end_caret;
+            continue;
+        }
+        const Sint32 moved = after.step(c, false);
+        c.x = line.right_to_left ? line.end_caret - moved : line.end_caret + moved;
+    }
+    return true;
 }
 
 bool add_glyph(VellixText &text, const Line &line, const Glyph &g) {
@@ -64,28 +144,58 @@ bool add_glyph(VellixText &text, const Line &line, const Glyph &g) {
     DrawOp op;
     op.bitmap = &g.entry->bitmap;
     op.x = clamp_pen(static_cast<long long>(line.x) + g.x + g.entry->left);
-    op.y = clamp_pen(static_cast<long long>(line.y) + line.baseline - g.entry->top);
+    op.y = clamp_pen(static_cast<long long>(line.y) + line.baseline - g.y - g.entry->top);
     op.w = op.h = 0;
     op.run = g.run;
     return text.draw.push(op);
 }
 
-// The bar from the pen before the character to the pen after it, from the
-// baseline down, as the plain calls draw it.
-bool add_bar(VellixText &text, const Line &line, Uint32 run_index, Sint32 from, Sint32 to) {
-    const Run &run = text.runs[run_index];
-    if (!run.underline || to <= from) return true;
-    DrawOp op;
-    op.bitmap = nullptr;
-    op.x = clamp_pen(static_cast<long long>(line.x) + from);
-    op.y = clamp_pen(static_cast<long long>(line.y) + line.baseline);
-    op.w = to - from;
-    op.h = run.underline_height;
-    op.run = run_index;
-    return text.draw.push(op);
-}
+// Underline bars from the baseline down, as the plain calls draw them: the
+// pen before each character (or glyph) to the pen after it.  A bar that
+// starts where the last one of the same paint ended extends it.
+class Bars {
+public:
+    explicit Bars(VellixText &text, const Line &line) : text_(text), line_(line) {}
+
+    bool add(Uint32 run_index, Sint32 from, Sint32 to) {
+        const Run &run = text_.runs[run_index];
+        if (!run.underline || to <= from) return true;
+        const Sint32 x = clamp_pen(static_cast<long long>(line_.x) + from);
+        if (open_ && run_index == run_ && x == x_ + w_) {
+            w_ += to - from;
+            return true;
+        }
+        if (!flush()) return false;
+        open_ = true;
+        run_ = run_index;
+        x_ = x;
+        w_ = to - from;
+        return true;
+    }
+
+    bool flush() {
+        if (!open_) return true;
+        open_ = false;
+        DrawOp op;
+        op.bitmap = nullptr;
+        op.x = x_;
+        op.y = clamp_pen(static_cast<long long>(line_.y) + line_.baseline);
+        op.w = w_;
+        op.h = text_.runs[run_].underline_height;
+        op.run = run_;
+        return text_.draw.push(op);
+    }
+
+private:
+    VellixText &text_;
+    const Line &line_;
+    bool open_ = false;
+    Uint32 run_ = 0;
+    Sint32 x_ = 0, w_ = 0;
+};
 
 bool draw_line(VellixText &text, const Line &line) {
+    Bars bars(text, line);
     for (Uint32 k = line.first_char; k < line.shown_end; ++k) {
         const Char &c = text.chars[k];
         if (c.kind != CharKind::printable) continue;
@@ -93,25 +203,34 @@ bool draw_line(VellixText &text, const Line &line) {
         for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) {
             const Glyph &glyph = text.glyphs[g];
             if (!add_glyph(text, line, glyph)) return false;
-            after = clamp_pen(static_cast<long long>(glyph.x) + glyph.advance);
+            if (text.shaped && !bars.add(glyph.run, glyph.pen, glyph.pen_end)) return false;
+            after = glyph.pen_end;
         }
-        if (!add_bar(text, line, c.run, c.x, after)) return false;
+        if (!text.shaped && !bars.add(c.run, c.x, after)) return false;
     }
     if (line.ellipsis) {
         const Glyph &g = line.ellipsis_glyph;
         if (!add_glyph(text, line, g)) return false;
-        if (!add_bar(text, line, g.run, g.x, line.end_x)) return false;
+        if (!bars.add(g.run, g.pen, g.pen_end)) return false;
     }
-    return true;
+    return bars.flush();
 }
 
 }  // namespace
 
 bool position_lines(VellixText &text) {
     Sint32 widest = 0;
+    Array<Uint8> levels;
+    Array<Uint32> types;
+    Array<Sint32> order;
     for (std::size_t i = 0; i < text.lines.size(); ++i) {
         Line &line = text.lines[i];
-        place_line(text, line, static_cast<Uint32>(i));
+        if (!text.shaped) {
+            place_logical(text, line, static_cast<Uint32>(i));
+        } else if (!place_visual(text, line, static_cast<Uint32>(i), levels, types, order)) {
+            SDL_OutOfMemory();
+            return false;
+        }
         measure_line(text, line);
         if (line.width > widest) widest = line.width;
     }
@@ -125,8 +244,9 @@ bool position_lines(VellixText &text) {
         Sint32 x = 0;
         switch (text.options.align) {
         case VELLIX_ALIGN_CENTER: x = room / 2; break;
-        case VELLIX_ALIGN_RIGHT:
-        case VELLIX_ALIGN_END: x = room; break;
+        case VELLIX_ALIGN_RIGHT: x = room; break;
+        case VELLIX_ALIGN_START: x = line.right_to_left ? room : 0; break;
+        case VELLIX_ALIGN_END: x = line.right_to_left ? 0 : room; break;
         default: break;
         }
         line.x = x > 0 ? x : 0;

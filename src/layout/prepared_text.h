@@ -9,18 +9,23 @@
 //             Char per character, tags left out, and the Runs: spans of
 //             characters drawn in one face with one paint;
 //   shape     each run becomes Glyphs, each with the index of the character
-//             it stands for (its cluster), its advance and the kerning
-//             before it, in whole pixels.  The per-character shaper gives
-//             one glyph per printable character with the very values the
-//             walk found, which are the plain calls' positions;
+//             it stands for (its cluster), its advance, offsets and the
+//             kerning before it, in 26.6 pixels.  The per-character shaper
+//             gives one glyph per printable character with the very values
+//             the walk found (whole pixels), which are the plain calls'
+//             positions; the shaper (shape_text.cpp) finds each
+//             paragraph's embedding levels and scripts, takes missing
+//             characters from the fallback fonts, and shapes each span of
+//             one face, script and level with HarfBuzz;
 //   break     the characters' break opportunities (UAX #14, libunibreak) and
 //             the glyphs' advances cut the text into Lines: line ends,
 //             wrapping with hanging spaces, characters of over-wide words,
 //             and truncation with an ellipsis;
 //   position  each line's characters are put in display order (logical
-//             order, until reordering arrives) and given their pen
-//             positions, tab stops included; lines get their alignment,
-//             height and baseline; and the draw list is written;
+//             order per character; reordered by rule L2 when shaped) and
+//             given their pen positions, tab stops included; lines get
+//             their alignment, height and baseline; and the draw list is
+//             written;
 //   draw      the draw list is composited: nothing else happens per glyph.
 //
 // Everything the queries answer (box, lines, carets, hit tests) is read
@@ -102,6 +107,13 @@ struct Char {
     CharKind kind;
     char breaks;  // libunibreak's verdict on a break after it (LINEBREAK_*)
     bool hangs;   // white space that hangs at the end of a wrapped line
+    // Shaped text: its resolved embedding level (odd: right to left), and
+    // whether it lies inside a cluster that a character before it starts
+    // (no line starts there, and it has no glyphs of its own).
+    Uint8 level;
+    bool continues;
+    bool paragraph_rtl;  // its paragraph runs right to left
+    Uint32 bidi_type;    // FriBidi's type of it, for the line's rule L1
     // The per-character shaper's input, as the walk found it: the glyph
     // (null when there is nothing to draw or FreeType can't load it), the
     // kerning against the glyph before it and the advance after it.
@@ -130,19 +142,32 @@ struct Run {
     Sint32 underline_height;
     Sint32 line_skip;  // the face entry's
     Sint32 ascender;   // the face's size->metrics.ascender >> 6
-    Uint8 level;       // bidi embedding level; 0 (left to right) for now
 };
 
-// One shaped glyph.
+// One shaped glyph.  Moves are in 26.6 pixels (whole pixels times 64 in
+// the per-character layout), accumulated along the line; each glyph's
+// origin is rounded to a whole pixel only where it is placed.
 struct Glyph {
-    Uint32 cluster;  // the character it stands for (its first, for a cluster)
-    Uint32 run;
+    Uint32 cluster;                // the character it stands for (its first, for a cluster)
+    Uint32 run;                    // the paint (and face) it is drawn with
     const GlyphCacheEntry *entry;  // null: takes room, draws nothing
-    bool composite;                // entry is drawn (not a space, opacity not 0)
+    bool composite;                // entry is drawn (has ink, opacity not 0)
     Sint32 kerning;                // pen move before it; dropped at a line's start
     Sint32 advance;                // pen move after it, bold extra included
-    Sint32 x;                      // positioning: where its origin goes, in its line
+    Sint32 x_offset;               // shaped: origin right of the pen
+    Sint32 y_offset;               // shaped: origin up from the baseline
+    // Positioning, in whole pixels within the line: where its origin goes,
+    // how far up from the baseline, and the pen before and after it (its
+    // underline's ends).
+    Sint32 x, y, pen, pen_end;
 };
+
+// 26.6 to whole pixels, halves rounded up (towards the right).
+inline Sint32 round_26_6(long long v) {
+    const long long r = (v + 32) >> 6;
+    return r > 0x3FFFFFFF ? 0x3FFFFFFF : r < -0x3FFFFFFF ? -0x3FFFFFFF
+                                                         : static_cast<Sint32>(r);
+}
 
 // One line of the laid-out text.
 struct Line {
@@ -151,8 +176,10 @@ struct Line {
     Uint32 shown_end;   // characters from here on are hidden (hanging or cut off)
     Sint32 x, y, width, height, baseline;
     Sint32 end_x;          // the pen after its last shown character (or the ellipsis)
+    Sint32 end_caret;      // the caret after its shown characters: end_x, or 0 right to left
     Sint32 start, length;  // the source range it holds
     bool ellipsis;         // ends with the ellipsis glyph (the last line kept)
+    bool right_to_left;    // its paragraph runs right to left
     Glyph ellipsis_glyph;  // its glyph, when it has one
 };
 
@@ -189,6 +216,7 @@ struct VellixText {
     vellix::detail::Array<vellix::detail::DrawOp> draw;
 
     Sint32 width, height;
+    bool shaped;               // shaped with bidi; otherwise the per-character layout
     FaceCacheEntry *end_face;  // the face in force at the end (an empty text's line)
     Uint32 end_run;            // the run in force at the end
 
@@ -214,6 +242,7 @@ bool usable(const VellixText *text);
 // Passes after itemizing (itemize.h); each returns false only when memory
 // runs out, with SDL's error set.
 bool shape_per_character(VellixText &text);
+bool shape_text(VellixText &text);
 bool break_lines(VellixText &text);
 bool position_lines(VellixText &text);
 

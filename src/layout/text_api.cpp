@@ -162,7 +162,9 @@ VellixText *create(const Source &source, SourceForm form, const FontDesc *src, F
         destroy(text);
         return nullptr;
     }
-    if (itemized != 0 || !shape_per_character(*text) || !break_lines(*text) || !position_lines(*text)) {
+    const bool shaped = (options.flags & VELLIX_TEXT_PER_CHARACTER) == 0;
+    if (itemized != 0 || !(shaped ? shape_text(*text) : shape_per_character(*text)) || !break_lines(*text) ||
+        !position_lines(*text)) {
         walk.discard(dst, src);
         destroy(text);
         return nullptr;
@@ -208,7 +210,7 @@ bool check_call(const void *text, const FontDesc *src, const VellixTextOptions *
 // The caret for character k, or for the text's end when k is the count.
 void caret_of(const VellixText &text, std::size_t k, Sint32 &x, Sint32 &y, Sint32 &height) {
     const Line *line = &text.lines.back();
-    Sint32 pen = line->end_x;
+    Sint32 pen = line->end_caret;
     if (k < text.chars.size()) {
         const Char &c = text.chars[k];
         line = &text.lines[c.line];
@@ -367,6 +369,6 @@ extern "C" VELLIX_API Sint32 VellixTextHitTest(const VellixText *text, Sint32 x,
     }
     const Sint32 end_offset =
         line.shown_end < text->chars.size() ? text->chars[line.shown_end].offset : text->source_length;
-    consider(end_offset, static_cast<long long>(line.x) + line.end_x);
+    consider(end_offset, static_cast<long long>(line.x) + line.end_caret);
     return best;
 }
