@@ -150,6 +150,29 @@ extern VELLIX_API const SDL_version *FreeType_Linked_Version(void);
 extern VELLIX_API const char *VellixGetVersion(void);
 
 /* ------------------------------------------------------------------------ */
+/* Core: messages (1.1)                                                     */
+/* ------------------------------------------------------------------------ */
+
+/* A receiver of the library's messages (a font that can't be found, a step
+ * back with nothing open, unended tags...; the README lists them).  message
+ * holds the whole message, zero-terminated: exactly the bytes the library
+ * would otherwise print, a trailing line break included where the message
+ * has one.  It is valid only during the call; copy what you keep.  One
+ * message, "Invalid format tag  : C (HEX) !", can hold a zero byte: C is the
+ * low byte of the offending unit, printed as a character; for a unit whose
+ * low byte is 0 the text reads as ending there, and its rest follows that
+ * byte in the same buffer. */
+typedef void (*VellixMessageFunc)(const char *message);
+
+/* Where messages go.  Null (the default): they are printed on standard
+ * output, byte for byte as 1.0 prints them.  Set: each message is handed to
+ * the hook whole, in one call, and nothing is printed.  The host may set or
+ * clear it at any time, also from inside the hook (the change applies from
+ * the next message on); it needs no start-up and neither SDL_InitFreeType()
+ * nor SDL_DoneFreeType() changes it. */
+extern VELLIX_API VellixMessageFunc VellixMessageHook;
+
+/* ------------------------------------------------------------------------ */
 /* Fonts: face loading through data sources                                 */
 /* ------------------------------------------------------------------------ */
 

@@ -1,11 +1,11 @@
 // The face cache: one opened face per font key, with its pixel metrics.
 #include "fonts/face_cache.h"
+#include "core/messages.h"
 
 #include "core/font_desc.h"
 
 #include <hb.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -76,7 +76,7 @@ FaceCacheEntry *open_entry(const FontDesc &desc) {
 
     if (!FT_IS_SCALABLE(entry->face)) {
         // The precision only bounds a name that fills its field unterminated.
-        std::printf("Font %.*s is not scalable !", VELLIX_NAME_SIZE, desc.name);
+        message("Font %.*s is not scalable !", VELLIX_NAME_SIZE, desc.name);
         return nullptr;
     }
 

@@ -7,8 +7,7 @@
 // then blends that rectangle onto the destination, once, or twice
 // bold_offset apart for bold.
 #include "text/composite.h"
-
-#include <cstdio>
+#include "core/messages.h"
 
 extern "C" {
 VELLIX_API SDL_Surface *VellixCharSurface = nullptr;
@@ -129,7 +128,7 @@ int composite_at(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, co
         scratch = where.own_layout ? create_own_scratch(scratch_width, scratch_rows)
                                    : create_scratch(scratch_width, scratch_rows);
         if (!scratch) {
-            if (!where.own_layout) std::printf("Can`t get char surface : %s", SDL_GetError());
+            if (!where.own_layout) message("Can`t get char surface : %s", SDL_GetError());
             return -1;
         }
         *where.surface = scratch;
@@ -191,7 +190,7 @@ int composite_at(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, co
         if (where.own_layout) {
             SDL_SetError("Unknown pixel type in font");
         } else {
-            std::printf("Unknown pixel type in font !");
+            message("Unknown pixel type in font !");
         }
         return -1;
     }

@@ -1,9 +1,9 @@
 // Format tags: reading one tag, applying it to a description, and the font
 // change history of undo records that step-back tags pop.
 #include "core/common.h"
+#include "core/messages.h"
 #include "core/text_forms.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -167,7 +167,7 @@ void apply(const Tag &tag, FontDesc &desc) {
         case STYLE_ACTION_SET: desc.style = bits; break;
         case STYLE_ACTION_ADD: desc.style |= bits; break;
         case STYLE_ACTION_REMOVE: desc.style &= ~bits; break;
-        default: std::printf("Unknown style set action %d !", static_cast<int>(tag.style_action)); break;
+        default: message("Unknown style set action %d !", static_cast<int>(tag.style_action)); break;
         }
     }
     if (tag.flags & TAG_SIZE) {
@@ -175,7 +175,7 @@ void apply(const Tag &tag, FontDesc &desc) {
         // The value is added unsigned; the sum wraps rather than overflow.
         case SIZE_ACTION_ADD: desc.size = static_cast<Sint32>(static_cast<Uint32>(desc.size) + tag.size_value); break;
         case SIZE_ACTION_SET: desc.size = static_cast<Sint32>(tag.size_value); break;
-        default: std::printf("Unknown size set action %d !", static_cast<int>(tag.size_action)); break;
+        default: message("Unknown size set action %d !", static_cast<int>(tag.size_action)); break;
         }
     }
     if (tag.flags & TAG_ALPHA) desc.alpha = tag.alpha == 1 ? 0 : static_cast<Sint32>(tag.alpha);
@@ -203,7 +203,7 @@ int process_tag(const Uint16 *at, FontDesc &desc, int mode, Source source);
 void step_back(FontDesc &desc) {
     FontChangeRecord *record = desc.history;
     if (!record) {
-        std::printf("Can`t step back in font change history !");
+        message("Can`t step back in font change history !");
         return;
     }
     process_tag(record->units, desc, 0, Source::record);
@@ -214,7 +214,7 @@ void step_back(FontDesc &desc) {
 int process_tag(const Uint16 *at, FontDesc &desc, int mode, Source source) {
     const unsigned introducer = unit_value(at);
     if (introducer != kIntroducer) {
-        std::printf("Invalid format tag  : %c (%x) !", static_cast<int>(introducer), introducer);
+        message("Invalid format tag  : %c (%x) !", static_cast<int>(introducer), introducer);
         return 0;
     }
     UnitReader reader{at + 1, source, 1};

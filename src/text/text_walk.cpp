@@ -1,8 +1,8 @@
 // The shared text walk: tags, face choice and the fallback to the default.
 #include "text/text_walk.h"
+#include "core/messages.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -124,9 +124,9 @@ FaceCacheEntry *TextWalk::resolve_face(bool &looked_up) {
         return work.face;
     }
     if (messages_ == WalkMessages::drawing) {
-        std::printf("Permanent font error !\n");
+        message("Permanent font error !\n");
     } else {
-        std::printf("Permanent font error !");
+        message("Permanent font error !");
     }
     return nullptr;
 }
@@ -155,9 +155,9 @@ bool TextWalk::swap_font() {
 void TextWalk::print_fallback() {
     const int name_length = static_cast<int>(sizeof work.name);
     if (messages_ == WalkMessages::drawing) {
-        std::printf("Can`t find font %.*s - using default\n", name_length, work.name);
+        message("Can`t find font %.*s - using default\n", name_length, work.name);
     } else {
-        std::printf("Can`t find font %.*s - using default", name_length, work.name);
+        message("Can`t find font %.*s - using default", name_length, work.name);
     }
 }
 
@@ -188,7 +188,7 @@ void TextWalk::finish(FontDesc *dst) {
         std::memcpy(dst, &work, sizeof work);
     } else {
         const int unended = VellixClearFontChangeHistory(&work);
-        if (unended != 0) std::printf("Invalid font change tagging - %d unended tag(s) !\n", unended);
+        if (unended != 0) message("Invalid font change tagging - %d unended tag(s) !\n", unended);
     }
     free_records(orphaned_);
     orphaned_ = nullptr;

@@ -1,0 +1,22 @@
+// The one way the library's messages leave it: to the host's message hook
+// when one is set, otherwise on standard output.
+#pragma once
+
+#include "core/common.h"
+
+#if defined(__GNUC__)
+#define VELLIX_PRINTF_LIKE(format_index, first_argument) \
+    __attribute__((format(printf, format_index, first_argument)))
+#else
+#define VELLIX_PRINTF_LIKE(format_index, first_argument)
+#endif
+
+namespace vellix::detail {
+
+// Formats one whole message as printf does.  Without a hook it is printed on
+// standard output by printf itself, so the bytes are what they always were;
+// with one, the hook receives exactly those bytes in one call and nothing is
+// printed.
+void message(const char *format, ...) VELLIX_PRINTF_LIKE(1, 2);
+
+}  // namespace vellix::detail
