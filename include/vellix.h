@@ -608,7 +608,8 @@ extern VELLIX_API int VellixTextDraw(SDL_Surface *surface, int x, int y, const V
  * SDL_BlitSurface() gives VellixTextDraw()'s pixels within SDL's blend
  * rounding.  The caller frees it with SDL_FreeSurface().  Returns null,
  * with SDL's error string set, for a null text, after shut-down, or when
- * the surface can't be made. */
+ * the surface can't be made (SDL 1.2 keeps a surface's row length in 16
+ * bits, so a box wider than 16383 pixels has no label). */
 extern VELLIX_API SDL_Surface *VellixTextToSurface(const VellixText *text);
 
 #ifdef __cplusplus

@@ -670,3 +670,40 @@ TEST_F(LayoutContractTest, QueriesRefuseWhatLiesOutsideTheTextAndWriteNothing) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Texts the fuzzer found
+// ---------------------------------------------------------------------------
+
+// U+FFFF, which the line breaker takes for the end of its input, is a
+// character like any other (glyph 0 here, 8 wide), wrapped or not; a text
+// may start with a line feed.
+TEST_F(LayoutContractTest, NoncharacterFFFFAndALeadingLineFeedLayOut) {
+    struct Case {
+        CodePoints text;
+        Sint32 wrap;
+        const char *utf8_ranges, *unicode_ranges;
+    };
+    const Case cases[] = {
+        {{'A', 0xFFFF, 'B'}, 0, "0+5", "0+3"},
+        {{'A', 0xFFFF, ' ', 'B', 0xFFFF}, 20, "0+5 5+4", "0+3 3+2"},
+        {{0xFFFF}, 5, "0+3", "0+1"},
+        {{'\n', 'A'}, 0, "0+1 1+1", "0+1 1+1"},
+        {{'\n', '\r', '\n'}, 0, "0+1 1+2 3+0", "0+1 1+2 3+0"},
+    };
+    for (const Form form : {Form::utf8, Form::unicode}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(utf8(c.text) + " in " + form_name(form));
+            const VellixTextOptions o = options(c.wrap);
+            Prepared text(make(form, c.text, &desc, nullptr, o));
+            ASSERT_TRUE(text) << SDL_GetError();
+            EXPECT_EQ(ranges_of(text.get()), form == Form::utf8 ? c.utf8_ranges : c.unicode_ranges);
+            walk::Surface s(40, 60);
+            EXPECT_EQ(VellixTextDraw(s.get(), 0, 0, text.get()), 0);
+        }
+    }
+    Prepared text(make(Form::unicode, {'A', 0xFFFF, 'B'}, &desc, nullptr, plain));
+    Sint32 w = 0;
+    ASSERT_EQ(VellixTextGetSize(text.get(), &w, nullptr), 0);
+    EXPECT_EQ(w, 9 + 8 + 8);
+}

@@ -52,7 +52,7 @@ public:
     // part in the layout, the others are kept only for their offsets.
     void control(const FontDesc &work, Uint32 code_point, const Uint16 *at) {
         // CR LF is one line end.
-        if (code_point == kLineFeed && at == last_cr_ + 1 && !text_.chars.empty()) {
+        if (code_point == kLineFeed && last_cr_ && at == last_cr_ + 1 && !text_.chars.empty()) {
             Char &cr = text_.chars.back();
             cr.length = offset(at + 1) - cr.offset;
             cr.code_point = kLineFeed;

@@ -11,6 +11,8 @@ namespace vellix::detail {
 namespace {
 
 constexpr Uint32 kEllipsis = 0x2026;
+constexpr Uint32 kLibunibreakEnd = 0xFFFF;
+constexpr Uint32 kReplacement = 0xFFFD;
 
 // Fills every character's break verdict.  libunibreak sees the characters
 // without the tags between them, as the reader does.
@@ -30,7 +32,14 @@ bool find_breaks(VellixText &text) {
         SDL_OutOfMemory();
         return false;
     }
-    for (std::size_t i = 0; i < n; ++i) code_points[i] = text.chars[i].code_point;
+    // libunibreak ends its input at U+FFFF, its end-of-string mark, and
+    // fails an assertion when that comes before the length given: the
+    // noncharacter is handed over as U+FFFD, which breaks the same way
+    // (both resolve to the alphabetic class).
+    for (std::size_t i = 0; i < n; ++i) {
+        const Uint32 c = text.chars[i].code_point;
+        code_points[i] = c == kLibunibreakEnd ? kReplacement : c;
+    }
     set_linebreaks_utf32(code_points, n, text.options.language, verdicts);
     for (std::size_t i = 0; i < n; ++i) text.chars[i].breaks = verdicts[i];
     std::free(code_points);

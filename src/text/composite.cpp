@@ -198,8 +198,11 @@ int composite_at(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, co
     // Coverage goes into the alpha bytes of the whole bitmap, row j shifted
     // right by the slant of the R - j rows from it to below the bottom edge.
     // Only full opacity reaches alpha 255: (c * alpha) >> 8 stays below c.
-    Uint8 *const alpha_base = pixels + alpha_byte(*scratch->format);
-    for (int j = 0; j < rows; ++j) {
+    // A bitmap without pixels has none to write, and the scratch surface
+    // made for it may have no pixel memory to point into.
+    const bool any = width > 0 && rows > 0;
+    Uint8 *const alpha_base = any ? pixels + alpha_byte(*scratch->format) : pixels;
+    for (int j = 0; any && j < rows; ++j) {
         const Uint8 *coverage = bitmap.buffer + static_cast<std::ptrdiff_t>(j) * bitmap.pitch;
         const int shift = italic ? italic_shift(rows - j) : 0;
         Uint8 *out = alpha_base + static_cast<std::ptrdiff_t>(j) * pitch + static_cast<std::ptrdiff_t>(shift) * 4;

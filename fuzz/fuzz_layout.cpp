@@ -1,0 +1,488 @@
+// Fuzzes prepared text: creation from UTF-8, UNICODE and markup with
+// options taken from the input, every query, drawing onto a small surface
+// with a clip rectangle, and the label surface.
+//
+// Input: 12 bytes of settings, then the text as big-endian 16-bit units
+// (markup and raw UTF-8 take each unit's low byte).
+//   [0] bits 0-1 form: UTF-8 (each unit encoded, a valid surrogate pair as
+//                one four-byte sequence, a lone one as a malformed
+//                three-byte one), UNICODE, markup, raw UTF-8 bytes
+//       bit  2   VELLIX_TEXT_NO_TAGS
+//       bit  3   VELLIX_TEXT_PER_CHARACTER
+//       bits 4-5 direction: none, VELLIX_TEXT_LTR, VELLIX_TEXT_RTL, none
+//       bits 6-7 destination: none, one of its own, the source itself, one
+//                of its own and the library stopped before the queries
+//   [1] wrap width: 0 to 199 pixels, or from a table of edges; from 248 on,
+//       one option out of range instead (the text must be refused)
+//   [2] bits 0-2 line limit (7: INT_MAX); bits 3-5 alignment (modulo 5);
+//       bits 6-7 language (none, "en", "ja", "ko")
+//   [3] bits 0-2 tab width; bits 3-5 surface depth; bit 6 the default font
+//       ("font.ttf") is missing; bit 7 a fallback list
+//   [4] bits 0-3 the source's font name; bits 4-5 its face index; bits 6-7
+//       records the source carries in
+//   [5] bits 0-3 the source's size; bits 4-6 its style
+//   [6] bits 0-2 the source's opacity; bits 3-7 its colour
+//   [7..10] the clip rectangle (x, y, w, h)
+//   [11] the text's top-left: low nibble x, high nibble y
+//
+// Size tags are folded as in fuzz_text (sets above kMaxSetSize folded down,
+// additions beyond kAddBudget made an unknown action); markup whose tags
+// ask for more is skipped.
+//
+// Checked, with abort():
+//   - a refused text leaves SDL's error string set and the destination
+//     unwritten;
+//   - the lines' source ranges start at 0, follow one another without gap
+//     or overlap and end at the source's length; lines stack from the top
+//     without gaps, as tall as the text together; each lies within the
+//     text's box (or at its left edge, when wider than a wrap width); the
+//     box is the wrap width wide, or the widest line's width;
+//   - carets: every offset gives 0 or -1, offset 0, the source's length
+//     and every line's start give 0, and a caret lies on one of the lines,
+//     inside the box; offsets outside the source give -1;
+//   - hit tests inside the box give an offset whose caret exists; points
+//     outside give -1;
+//   - drawing changes no pixel outside the clip rectangle nor outside the
+//     text's box, and drawing far away changes nothing;
+//   - the label surface is the box's size, transparent (0) wherever its
+//     alpha is 0 (or, for a box wider than SDL 1.2's rows allow, refused);
+//   - after shut-down every query fails, and freeing stays safe.
+#include "vellix.h"
+#include "fuzz_support.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+using vfuzz::check;
+using vfuzz::value_of;
+
+constexpr std::size_t kSettings = 12;
+constexpr std::size_t kMaxUnits = 512;
+constexpr unsigned kMaxSetSize = 120;
+constexpr unsigned kAddBudget = 80;
+constexpr int kSurfaceWidth = 48;
+constexpr int kSurfaceHeight = 32;
+constexpr long kMaxLabelArea = 64 * 1024;
+constexpr Sint32 kWidestLabel = 65535 / 4;
+
+constexpr const char *kNames[16] = {"t", "n", "c", "u", "l", "d", "b", "x",
+                                    "t", "d", "c", "font.ttf", "nope", "", "T", "t"};
+constexpr int kFaceIndexes[4] = {0, 1, -1, 7};
+constexpr int kSizes[16] = {14, 16, 0, 1, -1, 7, 33, 100, 3, 20, INT_MAX, 65536, 12, 24, 9, 48};
+constexpr int kDepths[8] = {32, 33, 16, 24, 8, 32, 16, 32};
+constexpr int kAlphas[8] = {255, 0, 128, 1, 254, 77, 255, 255};
+constexpr Sint32 kTabWidths[8] = {0, 0, 1, 7, 16, 33, 100, 32767};
+constexpr Sint32 kWrapEdges[16] = {32767, 32766, 1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 500, 1000, 4096, 20000};
+constexpr const char *kLanguages[4] = {nullptr, "en", "ja", "ko"};
+constexpr const char *const kFallbacks[] = {"d", "nope", "t", nullptr};
+
+enum Form {
+    kUtf8,
+    kUnicode,
+    kMarkup,
+    kRawUtf8,
+};
+
+enum Destination {
+    kNone,
+    kOwn,
+    kSource,
+    kOwnThenStop,
+};
+
+struct Settings {
+    Form form;
+    Destination destination;
+    VellixTextOptions options;
+    bool refused;  // an option lies out of range
+    int depth;
+    int carried;
+    FontDesc src;
+    SDL_Rect clip;
+    int x, y;
+};
+
+// One option out of range, for the creation to refuse.
+void break_option(VellixTextOptions &o, unsigned which) {
+    switch (which & 7) {
+    case 0: o.wrap_width = -1; break;
+    case 1: o.wrap_width = 32768; break;
+    case 2: o.max_lines = -1; break;
+    case 3: o.tab_width = -1; break;
+    case 4: o.tab_width = INT_MAX; break;
+    case 5: o.align = -1; break;
+    case 6: o.align = VELLIX_ALIGN_END + 1; break;
+    default: o.flags |= VELLIX_TEXT_LTR | VELLIX_TEXT_RTL; break;
+    }
+}
+
+void read_settings(const std::uint8_t *data, Settings &s) {
+    s.form = static_cast<Form>(data[0] & 3);
+    s.destination = static_cast<Destination>(data[0] >> 6);
+    VellixTextOptions &o = s.options;
+    std::memset(&o, 0, sizeof o);
+    if (data[0] & 4) o.flags |= VELLIX_TEXT_NO_TAGS;
+    if (data[0] & 8) o.flags |= VELLIX_TEXT_PER_CHARACTER;
+    if (((data[0] >> 4) & 3) == 1) o.flags |= VELLIX_TEXT_LTR;
+    if (((data[0] >> 4) & 3) == 2) o.flags |= VELLIX_TEXT_RTL;
+    o.wrap_width = data[1] < 200 ? data[1] : kWrapEdges[(data[1] - 200) % 16];
+    o.max_lines = (data[2] & 7) == 7 ? INT_MAX : data[2] & 7;
+    o.align = ((data[2] >> 3) & 7) % 5;
+    o.language = kLanguages[data[2] >> 6];
+    o.tab_width = kTabWidths[data[3] & 7];
+    if (data[3] & 0x80) o.fallbacks = kFallbacks;
+    s.refused = data[1] >= 248;
+    if (s.refused) break_option(o, data[1]);
+
+    s.depth = kDepths[(data[3] >> 3) & 7];
+    vfuzz::default_font_available = !(data[3] & 0x40);
+
+    FontDesc &d = s.src;
+    std::memset(&d, 0, sizeof d);
+    std::strcpy(d.name, kNames[data[4] & 15]);
+    d.face_index = kFaceIndexes[(data[4] >> 4) & 3];
+    s.carried = data[4] >> 6;
+    d.size = kSizes[data[5] & 15];
+    d.style = (data[5] >> 4) & 7;
+    d.alpha = kAlphas[data[6] & 7];
+    const unsigned colour = data[6] >> 3;
+    d.r = static_cast<Uint8>(colour * 8);
+    d.g = static_cast<Uint8>(255 - colour * 7);
+    d.b = static_cast<Uint8>(colour * 3 + 1);
+
+    s.clip.x = static_cast<Sint16>(data[7] % 56 - 4);
+    s.clip.y = static_cast<Sint16>(data[8] % 40 - 4);
+    s.clip.w = static_cast<Uint16>(data[9] % 56);
+    s.clip.h = static_cast<Uint16>(data[10] % 40);
+    s.x = (data[11] & 15) * 5 - 20;
+    s.y = (data[11] >> 4) * 3 - 12;
+}
+
+// Walks the tags of a UNICODE text; with fold set, rewrites their sizes as
+// the header says.  Returns false when, not folding, a tag asks for a size
+// beyond those limits.
+bool fold_sizes(Uint16 *text, bool fold) {
+    unsigned added = 0;
+    for (long at = 0; value_of(&text[at]) != 0;) {
+        if (value_of(&text[at]) != 0x0008) {
+            ++at;
+            continue;
+        }
+        const long length = vfuzz::tag_length(&text[at]);
+        if (length < 0) return true;  // a cut tag changes nothing
+        const unsigned flags = value_of(&text[at + 1]) & 0xFF;
+        if (flags != TAG_STEP_BACK && (flags & TAG_SIZE)) {
+            Uint16 *parameters = &text[at + 2 + ((flags & TAG_STYLE) ? 2 : 0)];
+            const unsigned action = value_of(&parameters[0]) & 0xFF;
+            unsigned value = value_of(&parameters[1]);
+            bool over = false;
+            if (action == SIZE_ACTION_SET && value > kMaxSetSize) {
+                over = true;
+                value = value % kMaxSetSize + 1;
+            }
+            if (action == SIZE_ACTION_ADD) {
+                if (added + value > kAddBudget) {
+                    over = true;
+                    auto *bytes = reinterpret_cast<unsigned char *>(&parameters[0]);
+                    if (fold) bytes[0] = 0, bytes[1] = 0x77;
+                } else {
+                    added += value;
+                }
+            }
+            if (over && !fold) return false;
+            auto *bytes = reinterpret_cast<unsigned char *>(&parameters[1]);
+            bytes[0] = static_cast<unsigned char>(value >> 8);
+            bytes[1] = static_cast<unsigned char>(value);
+        }
+        at += length;
+    }
+    return true;
+}
+
+// The source in every form it may take.
+struct Source {
+    Uint16 units[kMaxUnits + 1];  // UNICODE
+    char bytes[4 * kMaxUnits + 1];
+    Sint32 length;  // in the form's own units
+
+    void store(long at, unsigned v) {
+        auto *b = reinterpret_cast<unsigned char *>(&units[at]);
+        b[0] = static_cast<unsigned char>(v >> 8);
+        b[1] = static_cast<unsigned char>(v);
+    }
+
+    // UTF-8 from the units.
+    void encode() {
+        std::size_t at = 0;
+        for (long i = 0; value_of(&units[i]) != 0; ++i) {
+            unsigned v = value_of(&units[i]);
+            const unsigned next = value_of(&units[i + 1]);
+            if (v >= 0xD800 && v < 0xDC00 && next >= 0xDC00 && next < 0xE000) {
+                v = 0x10000 + ((v - 0xD800) << 10) + (next - 0xDC00);
+                ++i;
+            }
+            auto *out = reinterpret_cast<unsigned char *>(bytes);
+            if (v < 0x80) {
+                out[at++] = static_cast<unsigned char>(v);
+            } else if (v < 0x800) {
+                out[at++] = static_cast<unsigned char>(0xC0 | (v >> 6));
+                out[at++] = static_cast<unsigned char>(0x80 | (v & 0x3F));
+            } else if (v < 0x10000) {
+                out[at++] = static_cast<unsigned char>(0xE0 | (v >> 12));
+                out[at++] = static_cast<unsigned char>(0x80 | ((v >> 6) & 0x3F));
+                out[at++] = static_cast<unsigned char>(0x80 | (v & 0x3F));
+            } else {
+                out[at++] = static_cast<unsigned char>(0xF0 | (v >> 18));
+                out[at++] = static_cast<unsigned char>(0x80 | ((v >> 12) & 0x3F));
+                out[at++] = static_cast<unsigned char>(0x80 | ((v >> 6) & 0x3F));
+                out[at++] = static_cast<unsigned char>(0x80 | (v & 0x3F));
+            }
+        }
+        bytes[at] = 0;
+        length = static_cast<Sint32>(at);
+    }
+};
+
+VellixText *create(const Settings &s, const Source &text, const FontDesc *src, FontDesc *dst) {
+    switch (s.form) {
+    case kUnicode: return VellixTextFromUNICODE(text.units, src, dst, &s.options);
+    case kMarkup: return VellixTextFromMarkup(text.bytes, src, dst, &s.options);
+    default: return VellixTextFromUTF8(text.bytes, src, dst, &s.options);
+    }
+}
+
+// The lines, checked against one another and the box.
+void check_lines(const VellixText *text, const Settings &s, Sint32 length, Sint32 width, Sint32 height) {
+    const int count = VellixTextGetLineCount(text);
+    check(count >= 1);
+    Sint32 next_start = 0, next_y = 0, widest = 0;
+    VellixTextLine line;
+    for (int i = 0; i < count; ++i) {
+        check(VellixTextGetLine(text, i, &line) == 0);
+        check(line.start == next_start && line.length >= 0);
+        check(static_cast<long long>(line.start) + line.length <= length);
+        next_start = line.start + line.length;
+        check(line.y == next_y && line.height >= 0);
+        next_y += line.height;
+        check(line.width >= 0 && line.x >= 0);
+        check(line.x == 0 || static_cast<long long>(line.x) + line.width <= width);
+        if (line.width > widest) widest = line.width;
+        if (s.options.max_lines > 0) check(i < s.options.max_lines);
+    }
+    check(next_start == length);
+    check(next_y == height);
+    check(width == (s.options.wrap_width > 0 ? s.options.wrap_width : widest));
+    check(VellixTextGetLine(text, count, &line) == -1 && VellixTextGetLine(text, -1, &line) == -1);
+}
+
+// A caret's top and height are those of one of the lines.
+bool on_a_line(const VellixText *text, Sint32 y, Sint32 height) {
+    const int count = VellixTextGetLineCount(text);
+    VellixTextLine line;
+    for (int i = 0; i < count; ++i) {
+        VellixTextGetLine(text, i, &line);
+        if (line.y == y && line.height == height) return true;
+    }
+    return false;
+}
+
+void check_carets(const VellixText *text, Sint32 length, Sint32 width, Sint32 height) {
+    Sint32 x = 0, y = 0, h = 0;
+    for (Sint32 offset = 0; offset <= length; ++offset) {
+        const int result = VellixTextGetCaret(text, offset, &x, &y, &h);
+        check(result == 0 || result == -1);
+        if (offset == 0 || offset == length) check(result == 0);
+        if (result != 0) continue;
+        check(x >= 0 && x <= width && y >= 0 && h >= 0 && static_cast<long long>(y) + h <= height);
+        check(on_a_line(text, y, h));
+    }
+    const int count = VellixTextGetLineCount(text);
+    VellixTextLine line;
+    for (int i = 0; i < count; ++i) {
+        VellixTextGetLine(text, i, &line);
+        check(VellixTextGetCaret(text, line.start, nullptr, nullptr, nullptr) == 0);
+    }
+    for (const Sint32 offset : {-1, length + 1, INT_MAX, INT_MIN}) check(VellixTextGetCaret(text, offset, &x, &y, &h) == -1);
+}
+
+void check_hit_tests(const VellixText *text, Sint32 length, Sint32 width, Sint32 height) {
+    const int count = VellixTextGetLineCount(text);
+    VellixTextLine line;
+    const Sint32 columns[] = {0, 1, width / 5, width / 3, width / 2, width - 9, width - 1, width};
+    for (int i = 0; i < count; ++i) {
+        VellixTextGetLine(text, i, &line);
+        if (line.height == 0) continue;
+        for (const Sint32 x : columns) {
+            if (x < 0 || x > width) continue;
+            for (const Sint32 y : {line.y, line.y + line.height - 1}) {
+                const Sint32 offset = VellixTextHitTest(text, x, y);
+                check(offset >= 0 && offset <= length);
+                check(VellixTextGetCaret(text, offset, nullptr, nullptr, nullptr) == 0);
+            }
+        }
+    }
+    for (const Sint32 x : {-1, width + 1, INT_MIN, INT_MAX}) check(VellixTextHitTest(text, x, 0) == -1);
+    for (const Sint32 y : {-1, height, INT_MIN, INT_MAX}) check(VellixTextHitTest(text, 0, y) == -1);
+}
+
+bool same_pixel(const SDL_Surface *surface, const vfuzz::Snapshot &before, int x, int y) {
+    const int bpp = surface->format->BytesPerPixel;
+    const std::size_t at = static_cast<std::size_t>(y) * surface->pitch + static_cast<std::size_t>(x) * bpp;
+    return std::memcmp(static_cast<const unsigned char *>(surface->pixels) + at, before.pixels + at, bpp) == 0;
+}
+
+void check_drawing(const VellixText *text, const Settings &s, Sint32 width, Sint32 height) {
+    SDL_Surface *surface = vfuzz::make_surface(kSurfaceWidth, kSurfaceHeight, s.depth);
+    SDL_SetClipRect(surface, &s.clip);
+    const SDL_Rect clip = surface->clip_rect;
+    const vfuzz::Snapshot before(surface);
+    check(VellixTextDraw(surface, s.x, s.y, text) == 0);
+    const SDL_Rect &now = surface->clip_rect;
+    check(now.x == clip.x && now.y == clip.y && now.w == clip.w && now.h == clip.h);
+    for (int py = 0; py < surface->h; ++py) {
+        for (int px = 0; px < surface->w; ++px) {
+            const bool in_clip = px >= clip.x && px < clip.x + clip.w && py >= clip.y && py < clip.y + clip.h;
+            const bool in_box = px >= s.x && px < static_cast<long long>(s.x) + width && py >= s.y &&
+                                py < static_cast<long long>(s.y) + height;
+            if (!in_clip || !in_box) check(same_pixel(surface, before, px, py));
+        }
+    }
+    // Far away, nothing shows.
+    const vfuzz::Snapshot drawn(surface);
+    const int far[][2] = {{INT_MIN, INT_MIN}, {INT_MAX, 0}, {0, INT_MAX}, {-32768, -32768}, {32767, 32767}};
+    for (const auto &at : far) check(VellixTextDraw(surface, at[0], at[1], text) == 0);
+    check(std::memcmp(surface->pixels, drawn.pixels, drawn.size) == 0);
+    SDL_FreeSurface(surface);
+}
+
+void check_label(const VellixText *text, Sint32 width, Sint32 height) {
+    if (static_cast<long>(width) * height > kMaxLabelArea) return;
+    SDL_SetError("fuzz: no error");
+    SDL_Surface *label = VellixTextToSurface(text);
+    // SDL 1.2 keeps a row's bytes in 16 bits: no label is wider than 16383.
+    if (width > kWidestLabel) {
+        check(!label && std::strcmp(SDL_GetError(), "fuzz: no error") != 0);
+        return;
+    }
+    check(label != nullptr);
+    check(label->w == width && label->h == height && label->format->BytesPerPixel == 4);
+    check(label->format->Amask == 0xFF000000u);
+    for (int y = 0; y < label->h; ++y) {
+        const auto *row = reinterpret_cast<const Uint32 *>(static_cast<const Uint8 *>(label->pixels) + y * label->pitch);
+        for (int x = 0; x < label->w; ++x) check((row[x] >> 24) != 0 || row[x] == 0);
+    }
+    SDL_FreeSurface(label);
+}
+
+void check_stopped(const VellixText *text) {
+    Sint32 a = 0, b = 0, c = 0;
+    VellixTextLine line;
+    check(VellixTextGetSize(text, &a, &b) == -1);
+    check(VellixTextGetLineCount(text) == -1);
+    check(VellixTextGetLine(text, 0, &line) == -1);
+    check(VellixTextGetCaret(text, 0, &a, &b, &c) == -1);
+    check(VellixTextHitTest(text, 0, 0) == -1);
+    check(VellixTextToSurface(text) == nullptr);
+    SDL_Surface *surface = vfuzz::make_surface(8, 8, 32);
+    check(VellixTextDraw(surface, 0, 0, text) == -1);
+    SDL_FreeSurface(surface);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    vfuzz::silence_stdout();
+    vfuzz::load_fonts();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    if (size < kSettings) return 0;
+    static Settings s;
+    read_settings(data, s);
+    const bool tags = !(s.options.flags & VELLIX_TEXT_NO_TAGS);
+
+    static Source text;
+    long n = 0;
+    for (std::size_t at = kSettings; at + 1 < size && n < static_cast<long>(kMaxUnits); at += 2) {
+        unsigned unit = (static_cast<unsigned>(data[at]) << 8) | data[at + 1];
+        if (s.form == kMarkup || s.form == kRawUtf8) unit &= 0xFF;
+        if (s.form == kRawUtf8 && unit == 0x08 && tags) unit = 0x09;  // raw bytes carry no tags
+        if (unit == 0) break;
+        if (s.form == kMarkup || s.form == kRawUtf8) {
+            text.bytes[n++] = static_cast<char>(unit);
+        } else {
+            text.store(n++, unit);
+        }
+    }
+    if (s.form == kMarkup || s.form == kRawUtf8) {
+        text.bytes[n] = 0;
+        text.length = static_cast<Sint32>(n);
+    } else {
+        text.store(n, 0);
+        if (tags) fold_sizes(text.units, true);
+        text.length = static_cast<Sint32>(n);
+        if (s.form == kUtf8) text.encode();
+    }
+    bool malformed = false;
+    if (s.form == kMarkup) {
+        Uint16 *converted = VellixMarkupToUNICODE(text.bytes);
+        malformed = converted == nullptr;
+        const bool small = malformed || !tags || fold_sizes(converted, false);
+        std::free(converted);
+        if (!small) return 0;
+    }
+
+    VellixLoad_Filter = vfuzz::memory_filter;
+    check(SDL_InitFreeType() == 0);
+
+    static FontDesc src, dst, untouched;
+    std::memcpy(&src, &s.src, sizeof src);
+    for (int i = 0; i < s.carried; ++i) {
+        const Uint16 nothing[] = {0x0800, 0x4000, 0};  // a tag that changes nothing
+        check(VellixFormatTagProc(nothing, &src, 1) == 2);
+    }
+    std::memset(&dst, 0xA5, sizeof dst);
+    std::memcpy(&untouched, &dst, sizeof dst);
+    FontDesc *to = s.destination == kNone ? nullptr : s.destination == kSource ? &src
+                                                                               : &dst;
+
+    SDL_SetError("fuzz: no error");
+    VellixText *prepared = create(s, text, &src, to);
+    if (s.refused || malformed) check(prepared == nullptr);
+    if (!prepared) {
+        check(std::strcmp(SDL_GetError(), "fuzz: no error") != 0);
+        if (to == &dst) check(std::memcmp(&dst, &untouched, sizeof dst) == 0);
+    }
+    // The source's records: still its own when the text was refused before
+    // its walk, or when it is the destination; taken over otherwise.
+    if (s.destination == kSource || s.refused || malformed) VellixClearFontChangeHistory(&src);
+    if (prepared && to == &dst) VellixClearFontChangeHistory(&dst);
+
+    if (prepared) {
+        if (s.destination == kOwnThenStop) {
+            SDL_DoneFreeType();
+            check_stopped(prepared);
+            check(SDL_InitFreeType() == 0);
+            check_stopped(prepared);
+        } else {
+            Sint32 width = -1, height = -1;
+            check(VellixTextGetSize(prepared, &width, &height) == 0);
+            check(width >= 0 && height >= 0);
+            check_lines(prepared, s, text.length, width, height);
+            check_carets(prepared, text.length, width, height);
+            check_hit_tests(prepared, text.length, width, height);
+            check_drawing(prepared, s, width, height);
+            check_label(prepared, width, height);
+        }
+        VellixTextFree(prepared);
+    }
+
+    SDL_DoneFreeType();
+    VellixLoad_Filter = VellixFaceLoad_FileFilter;
+    return 0;
+}
