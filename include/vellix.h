@@ -473,14 +473,23 @@ extern VELLIX_API int VellixDisarmUNICODE(Uint16 *text);
  * each is then put in display order (rule L2): carets and hit tests keep to
  * logical offsets, a caret sitting on its character's leading edge (the
  * right one in right-to-left text; carets inside a ligature or cluster are
- * spread evenly across it), and the caret at a line's end on the end of
- * its paragraph's direction.  VELLIX_ALIGN_START and VELLIX_ALIGN_END
+ * spread evenly across it), and the caret after a line's last character
+ * on that character's trailing edge.  VELLIX_ALIGN_START and VELLIX_ALIGN_END
  * follow each line's paragraph direction.  Tags that change only the paint
  * (colour, opacity, bold, italic, underline) do not cut a span: a ligature
  * or cluster with a tag inside it is drawn, whole, in the state at its last
  * character, so the tag takes effect at the cluster's start.  Tags that
  * change the face (name, size, face index) cut it.  Tab stops count from
  * the line's left edge in display order.
+ *
+ * Fallback chain: VellixTextOptions.fallbacks names fonts tried, in order,
+ * for each character the font in force lacks (a mark, joiner or variation
+ * selector goes with its base); the first that has it draws it, at the
+ * size and with the paint in force, its face taken from the face cache
+ * (font key: the name, that size, face index 0).  A name that can't be
+ * opened is passed over without a message; a character no font has is the
+ * missing-glyph box of the font in force.  A line's height and baseline
+ * count the fallback faces it uses.  Shaped texts only.
  *
  * VELLIX_TEXT_PER_CHARACTER keeps the plain calls' layout instead: one
  * glyph per character, kern-table kerning in whole pixels, left to right in
@@ -525,7 +534,7 @@ typedef struct VellixTextOptions {
     Sint32 tab_width;             /* 0: 8 spaces of the face in force */
     Uint32 flags;                 /* VELLIX_TEXT_*; LTR and RTL exclude each other */
     const char *language;         /* BCP 47 language for line breaking and shaping, or null; copied */
-    const char *const *fallbacks; /* null-terminated font names for missing characters, or null; copied */
+    const char *const *fallbacks; /* fallback chain: null-terminated font names, or null; copied */
 } VellixTextOptions;
 
 /* One line of a prepared text. */

@@ -82,8 +82,10 @@ void place_cluster_carets(VellixText &text, Uint32 k, Uint32 shown_end, long lon
 // and go into display order by rule L2; the pen moves left to right over
 // them in that order (a right-to-left paragraph's ellipsis first, a
 // left-to-right one's last), and each character's caret is its leading
-// edge.  Characters past the shown ones take the caret at the line's end,
-// moving on over hanging spaces as the pen would.
+// edge; the caret after the last shown character is on that character's
+// trailing edge (next to it, as the logical order has it), or before the
+// ellipsis.  Characters past the shown ones take that caret, moving on
+// over hanging spaces as the pen would, in the paragraph's direction.
 bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &levels, Array<Uint32> &types,
                   Array<Sint32> &order) {
     const Uint32 first = line.first_char;
@@ -101,6 +103,7 @@ bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &leve
     for (Uint32 k = first; k < line.end_char; ++k) text.chars[k].line = index;
 
     LinePen pen(text);
+    Sint32 trailing_edge = 0;
     if (line.ellipsis && line.right_to_left) pen.step(line.ellipsis_glyph, true);
     for (Uint32 i = 0; i < count; ++i) {
         const Uint32 k = first + static_cast<Uint32>(order.begin()[i]);
@@ -114,15 +117,22 @@ bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &leve
         c.level = levels.begin()[k - first];
         place_cluster_carets(text, k, line.shown_end, from, pen.fine());
         c.level = kept;
+        // The caret after the line's last character in logical order sits
+        // on that character's trailing edge.
+        Uint32 last = k;
+        while (last + 1 < line.shown_end && text.chars[last + 1].continues) ++last;
+        if (last + 1 == line.shown_end) {
+            trailing_edge = round_26_6((levels.begin()[k - first] & 1) ? from : pen.fine());
+        }
     }
-    const Sint32 shown = pen.pen();
     if (line.ellipsis && !line.right_to_left) pen.step(line.ellipsis_glyph, true);
     line.end_x = pen.pen();
     line.width = line.end_x > 0 ? line.end_x : 0;
-    if (line.right_to_left) {
-        line.end_caret = line.ellipsis ? line.ellipsis_glyph.pen_end : 0;
-    } else {
-        line.end_caret = line.ellipsis ? line.ellipsis_glyph.pen : shown;
+    line.end_caret = line.right_to_left ? line.width : 0;
+    if (line.ellipsis) {
+        line.end_caret = line.right_to_left ? line.ellipsis_glyph.pen_end : line.ellipsis_glyph.pen;
+    } else if (count > 0) {
+        line.end_caret = trailing_edge;
     }
     // Past the shown characters: hanging spaces and the line end.
     LinePen after(text);
