@@ -16,8 +16,14 @@
 //   label:       VellixTextToSurface (and SDL_FreeSurface) against
 //                TTF_RenderUTF8_Blended (and free) of each line;
 //   shaped:      creating and drawing the lines as shaped text against the
-//                same with VELLIX_TEXT_PER_CHARACTER.
+//                same with VELLIX_TEXT_PER_CHARACTER;
+//   world:       the Arabic and Devanagari paragraphs of world_paragraphs.h,
+//                made (shaped), drawn and freed each time, as SDL2_ttf's
+//                TTF_RenderUTF8_Blended shapes and renders each line each
+//                time in bench/sdl2_ttf_peer.cpp (bench/run-shaping runs
+//                both and prints the ratio); and drawn alone, prepared once.
 #include "bench_support.h"
+#include "world_paragraphs.h"
 
 #include <cstdio>
 #include <cstring>
@@ -256,6 +262,59 @@ void free_prepared() {
         VellixTextFree(const_cast<VellixText *>(prepared_lines(flags)));
 }
 
+// One prepared text of a paragraph's lines, its lines starting at the
+// left margin (right to left: ending at the right margin, as the peer
+// places them).
+template <std::size_t N>
+VellixText *world_text(const char *font, const char *const (&lines)[N]) {
+    std::string text;
+    for (const char *line : lines) text += (text.empty() ? "" : "\n") + std::string(line);
+    FontDesc desc = describe(font);
+    desc.size = bench_text::kParagraphSize;
+    VellixTextOptions options;
+    std::memset(&options, 0, sizeof options);
+    options.wrap_width = destination()->w - 2 * bench_text::kParagraphLeft;
+    options.align = VELLIX_ALIGN_START;
+    return VellixTextFromUTF8(text.c_str(), &desc, nullptr, &options);
+}
+
+template <std::size_t N>
+void world_paragraph(benchmark::State &state, const char *font, const char *const (&lines)[N], bool prepared_once) {
+    start_vellix(state);
+    SDL_Surface *dst = destination();
+    VellixText *warm = world_text(font, lines);
+    if (!warm) return state.SkipWithError(SDL_GetError());
+    VellixTextDraw(dst, bench_text::kParagraphLeft, bench_text::kParagraphTop, warm);
+    if (prepared_once) {
+        for (auto _ : state) VellixTextDraw(dst, bench_text::kParagraphLeft, bench_text::kParagraphTop, warm);
+    } else {
+        for (auto _ : state) {
+            VellixText *text = world_text(font, lines);
+            VellixTextDraw(dst, bench_text::kParagraphLeft, bench_text::kParagraphTop, text);
+            VellixTextFree(text);
+        }
+    }
+    VellixTextFree(warm);
+    benchmark::DoNotOptimize(dst->pixels);
+}
+
+void arabic_ours(benchmark::State &state) {
+    world_paragraph(state, bench_text::kArabicFont, bench_text::kArabicLines, false);
+}
+void devanagari_ours(benchmark::State &state) {
+    world_paragraph(state, bench_text::kDevanagariFont, bench_text::kDevanagariLines, false);
+}
+void arabic_draw(benchmark::State &state) {
+    world_paragraph(state, bench_text::kArabicFont, bench_text::kArabicLines, true);
+}
+void devanagari_draw(benchmark::State &state) {
+    world_paragraph(state, bench_text::kDevanagariFont, bench_text::kDevanagariLines, true);
+}
+
+BENCHMARK(arabic_ours)->Name("arabic/ours")->Apply(timed);
+BENCHMARK(devanagari_ours)->Name("devanagari/ours")->Apply(timed);
+BENCHMARK(arabic_draw)->Name("arabic/draw")->Apply(timed);
+BENCHMARK(devanagari_draw)->Name("devanagari/draw")->Apply(timed);
 BENCHMARK(draw_ours)->Name("draw/ours")->Apply(timed);
 BENCHMARK(draw_per_character)->Name("draw/per_character")->Apply(timed);
 BENCHMARK(palettized_ours)->Name("palettized/ours")->Apply(timed);
@@ -290,6 +349,16 @@ int main(int argc, char **argv) {
     print_line(reporter, "prepared label", "label/ours", "label/peer", 0.6);
     print_line(reporter, "shaped create vs per character", "create/lines", "create/lines_per_character", 1.5);
     print_line(reporter, "shaped draw vs per character", "draw/ours", "draw/per_character", 1.0);
+    // The SDL2_ttf side runs in a process of its own: bench/run-shaping
+    // divides these by its figures.
+    for (const char *name : {"arabic/ours", "devanagari/ours", "arabic/draw", "devanagari/draw"}) {
+        const auto found = reporter.medians.find(name);
+        if (found == reporter.medians.end()) {
+            std::printf("world %s: not measured\n", name);
+        } else {
+            std::printf("world %s: %.1f us per paragraph\n", name, found->second);
+        }
+    }
     free_prepared();
     stop_vellix();
     stop_peer();

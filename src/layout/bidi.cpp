@@ -4,6 +4,7 @@
 #include <fribidi.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
 
 namespace vellix::detail {
@@ -17,6 +18,16 @@ struct FreeOnExit {
     void *block;
     ~FreeOnExit() { std::free(block); }
 };
+
+// Whether no character is right to left, an Arabic number, or an explicit
+// embedding, override or isolate.
+bool all_left_to_right(const FriBidiCharType *types, Sint32 length) {
+    for (Sint32 i = 0; i < length; ++i) {
+        const FriBidiCharType t = types[i];
+        if (FRIBIDI_IS_RTL(t) || FRIBIDI_IS_ARABIC(t) || FRIBIDI_IS_EXPLICIT(t) || FRIBIDI_IS_ISOLATE(t)) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -52,6 +63,17 @@ bool BidiParagraph::analyze(const Uint32 *text, Sint32 length, BaseDirection dir
     Uint8 base_level = direction == BaseDirection::right_to_left ? 1 : 0;
     if (length > 0) {
         fribidi_get_bidi_types(text, length, types);
+        if (direction != BaseDirection::right_to_left && all_left_to_right(types, length)) {
+            // Nothing but left-to-right, European and neutral types, and
+            // no explicit embedding: every level is 0, as the algorithm
+            // would resolve them (and the paragraph is left to right).
+            std::memset(levels, 0, static_cast<std::size_t>(length));
+            types_ = types;
+            levels_ = levels;
+            length_ = length;
+            base_level_ = 0;
+            return true;
+        }
         fribidi_get_bracket_types(text, length, types, brackets);
         if (!fribidi_get_par_embedding_levels_ex(types, brackets, length, &base, fribidi_levels)) {
             std::free(types);

@@ -98,8 +98,15 @@ bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &leve
         types.push(text.chars[k].bidi_type);
     }
     const Uint8 base = line.right_to_left ? 1 : 0;
-    if (!reset_line_levels(types.begin(), static_cast<Sint32>(count), base, levels.begin())) return false;
-    visual_order(levels.begin(), static_cast<Sint32>(count), order.begin());
+    bool all_base = true;
+    for (Uint32 i = 0; i < count && all_base; ++i) all_base = levels.begin()[i] == base;
+    if (all_base && base == 0) {
+        // Left to right throughout: display order is logical order.
+        for (Uint32 i = 0; i < count; ++i) order.begin()[i] = static_cast<Sint32>(i);
+    } else {
+        if (!reset_line_levels(types.begin(), static_cast<Sint32>(count), base, levels.begin())) return false;
+        visual_order(levels.begin(), static_cast<Sint32>(count), order.begin());
+    }
     for (Uint32 k = first; k < line.end_char; ++k) text.chars[k].line = index;
 
     LinePen pen(text);
