@@ -261,6 +261,43 @@ extern VELLIX_API int VellixGetFontFace(FontDesc *desc);
 extern VELLIX_API GlyphCacheEntry *VellixGetGlyph(FontDesc *desc, Uint32 index);
 
 /* ------------------------------------------------------------------------ */
+/* Fonts: metrics without text (1.1)                                        */
+/* ------------------------------------------------------------------------ */
+
+/* A face's metrics at the description's size, in whole pixels, up positive.
+ * The typographic ascender and descender are what a line of text is laid
+ * out with; the bounding-box values and line_skip are the face cache
+ * entry's (what the measuring calls report), and the box usually reaches
+ * beyond the typographic lines. */
+typedef struct VellixFontMetrics {
+    Sint32 ascender;            /* FreeType's size metrics: ascender >> 6 (FreeType rounds it up) */
+    Sint32 descender;           /* size metrics: descender >> 6, negative below (rounded down) */
+    Sint32 line_skip;           /* the face cache entry's: baseline to baseline */
+    Sint32 bbox_ascent;         /* the entry's: baseline up to the top of the bounding box */
+    Sint32 bbox_descent;        /* the entry's: baseline to its bottom, negative below */
+    Sint32 bbox_height;         /* the entry's: bbox_ascent - bbox_descent + 1 */
+    Sint32 underline_position;  /* FreeType's underline position (the bar's centre), scaled, rounded down, negative below */
+    Sint32 underline_thickness; /* the entry's: rows of the underline bar the library draws, at least 1 */
+    Sint32 max_advance;         /* size metrics: max_advance >> 6, the widest advance (rounded) */
+    Sint32 has_kerning;         /* 1 when the face has a kern table the plain calls use, else 0 */
+    Sint32 fixed_width;         /* 1 for a monospaced face, else 0 */
+    const char *family_name;    /* FreeType's family name, or null; valid until SDL_DoneFreeType() */
+    const char *style_name;     /* FreeType's style name, or null; valid until SDL_DoneFreeType() */
+} VellixFontMetrics;
+
+/* Opens desc's face as VellixGetFontFace() does (desc->face is set to its
+ * entry) and fills *metrics (may be null) with its metrics.  No fallback:
+ * returns -1, writing nothing, when the face can't be opened (SDL's error
+ * string says why, as VellixGetFontFace() leaves it) or desc is null. */
+extern VELLIX_API int VellixGetFontMetrics(FontDesc *desc, VellixFontMetrics *metrics);
+
+/* 1 when desc's face maps code_point (any value up to U+10FFFF, looked up
+ * in the face's character map) to a glyph, 0 when it doesn't; -1 when the
+ * face can't be opened or desc is null.  Opens the face as
+ * VellixGetFontFace() does. */
+extern VELLIX_API int VellixFontHasGlyph(FontDesc *desc, Uint32 code_point);
+
+/* ------------------------------------------------------------------------ */
 /* Text: format tags and font change history                                */
 /* ------------------------------------------------------------------------ */
 

@@ -3,7 +3,7 @@
 #ifndef VELLIX_TESTS_HEADER_LAYOUT_H
 #define VELLIX_TESTS_HEADER_LAYOUT_H
 
-#define VELLIX_LAYOUT_FIELDS 30
+#define VELLIX_LAYOUT_FIELDS 35
 
 #define VELLIX_LAYOUT(out)                                        \
     do {                                                          \
@@ -38,6 +38,11 @@
         (out)[n_++] = sizeof(FontChangeRecord);                   \
         (out)[n_++] = offsetof(FontChangeRecord, units);          \
         (out)[n_++] = sizeof(SDL_version);                        \
+        (out)[n_++] = sizeof(VellixFontMetrics);                  \
+        (out)[n_++] = offsetof(VellixFontMetrics, line_skip);     \
+        (out)[n_++] = offsetof(VellixFontMetrics, fixed_width);   \
+        (out)[n_++] = offsetof(VellixFontMetrics, family_name);   \
+        (out)[n_++] = offsetof(VellixFontMetrics, style_name);    \
     } while (0)
 
 #endif /* VELLIX_TESTS_HEADER_LAYOUT_H */

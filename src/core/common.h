@@ -19,5 +19,9 @@ static_assert(offsetof(FontDesc, name) - offsetof(FontDesc, size) == offsetof(Fo
 static_assert(offsetof(FontDesc, face) >= offsetof(FontDesc, size) + sizeof(FontKey), "FontDesc layout");
 static_assert(offsetof(FaceCacheEntry, key) == sizeof(void *), "FaceCacheEntry layout");
 static_assert(offsetof(FontChangeRecord, units) == sizeof(void *), "FontChangeRecord layout");
+static_assert(offsetof(VellixFontMetrics, fixed_width) == 40 &&
+                  offsetof(VellixFontMetrics, family_name) == (sizeof(void *) == 8 ? 48 : 44) &&
+                  offsetof(VellixFontMetrics, style_name) == offsetof(VellixFontMetrics, family_name) + sizeof(void *),
+              "VellixFontMetrics layout");
 
 namespace vellix::detail {}
