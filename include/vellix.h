@@ -437,7 +437,10 @@ extern VELLIX_API int SDL_RenderTextUTF8(SDL_Surface *surface, int x, int y, con
 /* Converts UTF-8 text with readable markup (see the README) into a newly
  * allocated UNICODE text carrying the equivalent format tags; free it with
  * free().  Returns null, with SDL's error string naming the byte offset and
- * the problem, for malformed markup or when memory runs out. */
+ * the problem, for malformed markup or when memory runs out.  Since 1.1 an
+ * element name written with capitals ({B}) and a closing element naming
+ * what it closes ({/b}) get a hint after the problem ("; element names are
+ * lower case", "; close an element with {/}"). */
 extern VELLIX_API Uint16 *VellixMarkupToUNICODE(const char *markup);
 
 /* ------------------------------------------------------------------------ */

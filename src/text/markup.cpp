@@ -101,6 +101,35 @@ bool has_key(const unsigned char *begin, const unsigned char *end, const char *k
     return true;
 }
 
+// For an unknown element that looks like one of two common slips, a hint
+// at the fix, written after the problem; "" for every other element, whose
+// message stays as it always was.  The slips: a closing element that names
+// what it closes ({/b}: every element closes with {/}), and a known element
+// name written with capitals ({B}, {Size=12}).
+const char *slip_hint(const unsigned char *begin, const unsigned char *end) {
+    if (begin[0] == '/') return "; close an element with {/}";
+    // The name in lower case, with its '=' when a value follows.
+    static constexpr const char *known[] = {"b", "i", "u", "a=", "size=", "face=", "font="};
+    char lower[6] = {};
+    bool capitals = false;
+    std::size_t length = 0;
+    for (const unsigned char *c = begin; c != end; ++c) {
+        if (length + 1 >= sizeof lower) return "";
+        unsigned char letter = *c;
+        if (letter >= 'A' && letter <= 'Z') {
+            capitals = true;
+            letter = static_cast<unsigned char>(letter - 'A' + 'a');
+        }
+        lower[length++] = static_cast<char>(letter);
+        if (letter == '=') break;
+    }
+    if (!capitals) return "";
+    for (const char *name : known) {
+        if (std::strcmp(lower, name) == 0) return "; element names are lower case";
+    }
+    return "";
+}
+
 void put_style(Units &units, unsigned bits) {
     units.put(tag_introducer);
     units.put(TAG_STYLE);
@@ -183,11 +212,11 @@ bool convert_element(const unsigned char *begin, const unsigned char *end, std::
         for (const unsigned char *c = value; c != end; ++c) units.put(*c);
         units.put(name_end);
     } else {
-        char problem[64];
+        char problem[96];
         // At most 16 bytes of the element are quoted: the message always fits.
-        (void)std::snprintf(problem, sizeof problem, "unknown element {%.*s%s}",
+        (void)std::snprintf(problem, sizeof problem, "unknown element {%.*s%s}%s",
                             static_cast<int>(length > 16 ? 16 : length), reinterpret_cast<const char *>(begin),
-                            length > 16 ? "..." : "");
+                            length > 16 ? "..." : "", slip_hint(begin, end));
         return fail(offset, problem);
     }
     ++open;
