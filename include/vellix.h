@@ -529,7 +529,8 @@ extern VELLIX_API int VellixDisarmUNICODE(Uint16 *text);
  * (font key: the name, that size, face index 0).  A name that can't be
  * opened is passed over without a message; a character no font has is the
  * missing-glyph box of the font in force.  A line's height and baseline
- * count the fallback faces it uses.  Shaped texts only.
+ * count the fallback faces it uses.  Per character, such a character takes
+ * the fallback glyph's advance, without kerning on either side.
  *
  * VELLIX_TEXT_PER_CHARACTER keeps the plain calls' layout instead: one
  * glyph per character, kern-table kerning in whole pixels, left to right in

@@ -12,6 +12,7 @@ add_executable(layout_internal
   ${CMAKE_CURRENT_LIST_DIR}/shaper_internal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bidi_internal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_runs_internal.cpp
+  ${PROJECT_SOURCE_DIR}/src/fonts/char_index.cpp
   ${PROJECT_SOURCE_DIR}/src/layout/shaper_hb.cpp
   ${PROJECT_SOURCE_DIR}/src/layout/bidi.cpp
   ${PROJECT_SOURCE_DIR}/src/layout/script_runs.cpp)

@@ -146,6 +146,31 @@ TEST_F(ShapingTest, FixturesKernAndLigateOnlyWhenShaped) {
     EXPECT_EQ(caret(apart.get(), 2), i);
 }
 
+// A tag inside a ligature takes effect at the cluster's start: "fi" with
+// a colour tag between its letters is one glyph drawn in the new colour,
+// the same picture as the colour tag before it; per character the two
+// letters keep their own colours.
+TEST_F(ShapingTest, TagInsideALigatureTakesEffectAtTheClusterStart) {
+    desc = vtest::describe(FIXTURE_PATH(FIXTURE_FONT_LIGA), 16);
+    const auto drawn = [&](const char *markup, Uint32 flags) {
+        const VellixTextOptions o = options(0, VELLIX_ALIGN_LEFT, 0, 0, flags);
+        Prepared text(VellixTextFromMarkup(markup, &desc, nullptr, &o));
+        EXPECT_TRUE(text) << SDL_GetError();
+        SDL_Surface *s = vtest::filled_surface(40, 30, 0, 0, 0);
+        if (text) {
+            EXPECT_EQ(VellixTextDraw(s, 2, 2, text.get()), 0);
+        }
+        return s;
+    };
+    SDL_Surface *inside = drawn("f{#ff0000}i{/}", 0);
+    SDL_Surface *before = drawn("{#ff0000}fi{/}", 0);
+    SDL_Surface *inside_apart = drawn("f{#ff0000}i{/}", VELLIX_TEXT_PER_CHARACTER);
+    SDL_Surface *before_apart = drawn("{#ff0000}fi{/}", VELLIX_TEXT_PER_CHARACTER);
+    EXPECT_TRUE(vtest::same_pixels(inside, before));
+    EXPECT_FALSE(vtest::same_pixels(inside_apart, before_apart));
+    for (SDL_Surface *s : {inside, before, inside_apart, before_apart}) SDL_FreeSurface(s);
+}
+
 // Lines of mixed direction in DejaVu Sans (which has Latin, Arabic and
 // Hebrew), each given as the display order it must have: the logical
 // indices of its characters from left to right, and each character's
@@ -283,7 +308,8 @@ TEST_F(ShapingTest, RightToLeftParagraphWrapsInLogicalOrder) {
 // DejaVu's missing-glyph box (the same picture for any two of them); with
 // one, they are the CJK font's own glyphs, at the size in force: the same
 // pixels as a text in that font alone, and the line takes that font's
-// height.  A name that can't be opened is passed over.
+// height; shaped and per character alike.  A name that can't be opened is
+// passed over.
 TEST_F(ShapingTest, FallbackChainDrawsMissingCharactersFromTheNextFontThatHasThem) {
     FontDesc cjk = vtest::describe(kWqy, 16);
     ASSERT_EQ(VellixGetFontFace(&cjk), 0);
@@ -298,8 +324,9 @@ TEST_F(ShapingTest, FallbackChainDrawsMissingCharactersFromTheNextFontThatHasThe
         SDL_Surface *pixels;
     };
     // The line "ab <han> cd", drawn; the Han characters' columns and the line.
+    Uint32 flags = 0;
     const auto draw = [&](const std::vector<unsigned> &middle, const char *const *fallbacks) {
-        VellixTextOptions o = options();
+        VellixTextOptions o = options(0, VELLIX_ALIGN_LEFT, 0, 0, flags);
         o.fallbacks = fallbacks;
         Prepared text = unicode(join({ascii("ab "), middle, ascii(" cd")}), o);
         Drawn d{0, 0, 0, 0, nullptr};
@@ -324,30 +351,36 @@ TEST_F(ShapingTest, FallbackChainDrawsMissingCharactersFromTheNextFontThatHasThe
         return out;
     };
 
-    const Drawn boxes = draw(han, nullptr);
-    const Drawn other_boxes = draw(other, nullptr);
-    const Drawn chained = draw(han, chain);
-    ASSERT_TRUE(boxes.pixels && other_boxes.pixels && chained.pixels);
-    EXPECT_EQ(columns(boxes, boxes.from, boxes.to), columns(other_boxes, other_boxes.from, other_boxes.to))
-        << "without the chain both pairs are the missing-glyph box";
-    EXPECT_EQ(boxes.height, desc.face->line_skip);
+    // Shaped and per character alike.
+    for (const Uint32 mode : {Uint32(0), Uint32(VELLIX_TEXT_PER_CHARACTER)}) {
+        SCOPED_TRACE("flags " + std::to_string(mode));
+        flags = mode;
+        const Drawn boxes = draw(han, nullptr);
+        const Drawn other_boxes = draw(other, nullptr);
+        const Drawn chained = draw(han, chain);
+        ASSERT_TRUE(boxes.pixels && other_boxes.pixels && chained.pixels);
+        EXPECT_EQ(columns(boxes, boxes.from, boxes.to), columns(other_boxes, other_boxes.from, other_boxes.to))
+            << "without the chain both pairs are the missing-glyph box";
+        EXPECT_EQ(boxes.height, desc.face->line_skip);
 
-    // The same two characters in the CJK font alone, drawn where the
-    // chained line's baseline is.
-    Prepared alone(VellixTextFromUNICODE(vtest::unicode(han).data(), &cjk, nullptr, nullptr));
-    ASSERT_TRUE(alone);
-    VellixTextLine alone_line;
-    ASSERT_EQ(VellixTextGetLine(alone.get(), 0, &alone_line), 0);
-    Sint32 alone_width = 0;
-    ASSERT_EQ(VellixTextGetSize(alone.get(), &alone_width, nullptr), 0);
-    EXPECT_EQ(chained.to - chained.from, alone_width);
-    EXPECT_EQ(chained.height, std::max(desc.face->line_skip, cjk.face->line_skip));
-    Drawn reference{0, 0, 0, 0, vtest::filled_surface(200, 40, 0, 0, 0)};
-    ASSERT_EQ(VellixTextDraw(reference.pixels, chained.from, chained.baseline - alone_line.baseline, alone.get()), 0);
-    EXPECT_EQ(columns(chained, chained.from, chained.to), columns(reference, chained.from, chained.to));
-    EXPECT_NE(columns(chained, chained.from, chained.to), columns(boxes, boxes.from, boxes.to));
+        // The same two characters in the CJK font alone, drawn where the
+        // chained line's baseline is.
+        const VellixTextOptions o = options(0, VELLIX_ALIGN_LEFT, 0, 0, flags);
+        Prepared alone(VellixTextFromUNICODE(vtest::unicode(han).data(), &cjk, nullptr, &o));
+        ASSERT_TRUE(alone);
+        VellixTextLine alone_line;
+        ASSERT_EQ(VellixTextGetLine(alone.get(), 0, &alone_line), 0);
+        Sint32 alone_width = 0;
+        ASSERT_EQ(VellixTextGetSize(alone.get(), &alone_width, nullptr), 0);
+        EXPECT_EQ(chained.to - chained.from, alone_width);
+        EXPECT_EQ(chained.height, std::max(desc.face->line_skip, cjk.face->line_skip));
+        Drawn reference{0, 0, 0, 0, vtest::filled_surface(200, 40, 0, 0, 0)};
+        ASSERT_EQ(VellixTextDraw(reference.pixels, chained.from, chained.baseline - alone_line.baseline, alone.get()), 0);
+        EXPECT_EQ(columns(chained, chained.from, chained.to), columns(reference, chained.from, chained.to));
+        EXPECT_NE(columns(chained, chained.from, chained.to), columns(boxes, boxes.from, boxes.to));
 
-    for (SDL_Surface *s : {boxes.pixels, other_boxes.pixels, chained.pixels, reference.pixels}) SDL_FreeSurface(s);
+        for (SDL_Surface *s : {boxes.pixels, other_boxes.pixels, chained.pixels, reference.pixels}) SDL_FreeSurface(s);
+    }
 }
 
 }  // namespace

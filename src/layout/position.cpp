@@ -66,16 +66,22 @@ void place_logical(VellixText &text, Line &line, Uint32 index) {
 // The carets of the characters of a cluster that starts at character k and
 // spans [from, to) in 26.6: its first character's before its leading edge
 // (the left one left to right, the right one right to left), the others
-// spread evenly across it, as within a ligature.
-void place_cluster_carets(VellixText &text, Uint32 k, Uint32 shown_end, long long from, long long to) {
+// spread evenly across it, as within a ligature.  Returns the cluster's
+// last character.
+Uint32 place_cluster_carets(VellixText &text, Uint32 k, Uint32 shown_end, long long from, long long to) {
     Uint32 count = 1;
     while (k + count < shown_end && text.chars[k + count].continues) ++count;
     const bool rtl = (text.chars[k].level & 1) != 0;
+    if (count == 1) {
+        text.chars[k].x = round_26_6(rtl ? to : from);
+        return k;
+    }
     const long long width = to - from;
     for (Uint32 i = 0; i < count; ++i) {
         const long long part = width * i / count;
         text.chars[k + i].x = round_26_6(rtl ? to - part : from + part);
     }
+    return k + count - 1;
 }
 
 // Shaped lines: the shown characters' levels get the line's part of rule L1
@@ -122,12 +128,10 @@ bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &leve
         // end) takes the direction of its new level.
         const Uint8 kept = c.level;
         c.level = levels.begin()[k - first];
-        place_cluster_carets(text, k, line.shown_end, from, pen.fine());
+        const Uint32 last = place_cluster_carets(text, k, line.shown_end, from, pen.fine());
         c.level = kept;
         // The caret after the line's last character in logical order sits
         // on that character's trailing edge.
-        Uint32 last = k;
-        while (last + 1 < line.shown_end && text.chars[last + 1].continues) ++last;
         if (last + 1 == line.shown_end) {
             trailing_edge = round_26_6((levels.begin()[k - first] & 1) ? from : pen.fine());
         }
@@ -169,7 +173,8 @@ bool add_glyph(VellixText &text, const Line &line, const Glyph &g) {
 
 // Underline bars from the baseline down, as the plain calls draw them: the
 // pen before each character (or glyph) to the pen after it.  A bar that
-// starts where the last one of the same paint ended extends it.
+// starts where the last one of the same paint ended (or, right to left,
+// ends where it started) extends it.
 class Bars {
 public:
     explicit Bars(VellixText &text, const Line &line) : text_(text), line_(line) {}
@@ -179,6 +184,12 @@ public:
         if (!run.underline || to <= from) return true;
         const Sint32 x = clamp_pen(static_cast<long long>(line_.x) + from);
         if (open_ && run_index == run_ && x == x_ + w_) {
+            w_ += to - from;
+            return true;
+        }
+        // Right to left, characters come from right to left.
+        if (open_ && run_index == run_ && x + (to - from) == x_) {
+            x_ = x;
             w_ += to - from;
             return true;
         }

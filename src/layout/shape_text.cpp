@@ -8,6 +8,7 @@
 // and a glyph is drawn with the paint in force at the end of its cluster,
 // so that a tag inside a cluster takes effect from the cluster's start.
 #include "layout/bidi.h"
+#include "layout/fallbacks.h"
 #include "layout/prepared_text.h"
 #include "layout/script_runs.h"
 #include "layout/shaper_hb.h"
@@ -17,98 +18,11 @@
 namespace vellix::detail {
 namespace {
 
-constexpr Uint32 kZeroWidthJoiner = 0x200D;
-
 BaseDirection direction_of(const VellixText &text) {
     if (text.options.flags & VELLIX_TEXT_LTR) return BaseDirection::left_to_right;
     if (text.options.flags & VELLIX_TEXT_RTL) return BaseDirection::right_to_left;
     return BaseDirection::automatic;
 }
-
-// Characters that belong with the character before them in one cluster:
-// marks, joiners and variation selectors take the face their base took.
-bool joins_previous(Uint32 c) {
-    if (c == kZeroWidthJoiner || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF)) return true;
-    switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), c)) {
-    case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
-    case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
-    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK: return true;
-    default: return false;
-    }
-}
-
-// The fallback fonts of a text, opened at the sizes asked for, once each.
-class Fallbacks {
-public:
-    explicit Fallbacks(VellixText &text) : text_(text) {
-        if (text.options.fallbacks)
-            while (text.options.fallbacks[count_]) ++count_;
-    }
-
-    bool any() const { return count_ > 0; }
-
-    // The first fallback face at size that has code point c, or null.
-    FaceCacheEntry *find(Uint32 c, Sint32 size) {
-        for (std::size_t i = 0; i < count_; ++i) {
-            FaceCacheEntry *face = open(i, size);
-            if (face && char_index(face, c) != 0) return face;
-        }
-        return nullptr;
-    }
-
-    // The run like run_index but in face: one made for the text, or an
-    // earlier copy.  Runs may move; indices stay.
-    bool run_in(Uint32 run_index, FaceCacheEntry *face, Uint32 &out) {
-        for (const Swap &s : swaps_) {
-            if (s.from == run_index && s.face == face) {
-                out = s.to;
-                return true;
-            }
-        }
-        Run run = text_.runs[run_index];
-        run.face = face;
-        run.paint.bold_offset = face->bold_offset;
-        run.underline_height = face->underline_height;
-        run.line_skip = face->line_skip;
-        run.ascender = face->face && face->face->size ? static_cast<Sint32>(face->face->size->metrics.ascender >> 6) : 0;
-        out = static_cast<Uint32>(text_.runs.size());
-        return text_.runs.push(run) && swaps_.push(Swap{run_index, face, out});
-    }
-
-private:
-    struct Opened {
-        std::size_t index;
-        Sint32 size;
-        FaceCacheEntry *face;  // null: can't be opened
-    };
-    struct Swap {
-        Uint32 from;
-        FaceCacheEntry *face;
-        Uint32 to;
-    };
-
-    FaceCacheEntry *open(std::size_t i, Sint32 size) {
-        for (const Opened &o : opened_)
-            if (o.index == i && o.size == size) return o.face;
-        const char *name = text_.options.fallbacks[i];
-        FaceCacheEntry *face = nullptr;
-        const std::size_t length = std::strlen(name);
-        if (length < VELLIX_NAME_SIZE) {
-            FontDesc probe;
-            std::memset(&probe, 0, sizeof probe);
-            std::memcpy(probe.name, name, length);
-            probe.size = size;
-            if (VellixGetFontFace(&probe) == 0) face = probe.face;
-        }
-        opened_.push(Opened{i, size, face});
-        return face;
-    }
-
-    VellixText &text_;
-    std::size_t count_ = 0;
-    Array<Opened> opened_;
-    Array<Swap> swaps_;
-};
 
 class ParagraphShaper {
 public:
@@ -132,7 +46,7 @@ public:
             c.first_glyph = static_cast<Uint32>(text_.glyphs.size());
             c.glyph_count = 0;
         }
-        if (fallbacks_.any() && !fall_back(first, end)) return false;
+        if (fallbacks_.any() && !fallbacks_.assign(first, end)) return false;
         for (Uint32 k = first; k < end;) {
             if (text_.chars[k].kind != CharKind::printable) {
                 ++k;
@@ -152,34 +66,6 @@ private:
         const Char &y = text_.chars[b];
         return y.kind == CharKind::printable && text_.runs[x.run].face == text_.runs[y.run].face &&
                x.level == y.level && scripts_[a - first] == scripts_[b - first];
-    }
-
-    // Characters the face in force lacks go to the first fallback font
-    // that has them, at the size and in the paint in force; a mark, joiner
-    // or variation selector goes with its base.
-    bool fall_back(Uint32 first, Uint32 end) {
-        FaceCacheEntry *previous = nullptr;  // the fallback face of the character before, if it took one
-        for (Uint32 k = first; k < end; ++k) {
-            Char &c = text_.chars[k];
-            if (c.kind != CharKind::printable) {
-                previous = nullptr;
-                continue;
-            }
-            FaceCacheEntry *own = text_.runs[c.run].face;
-            if (!own) continue;
-            FaceCacheEntry *face = nullptr;
-            if (previous && joins_previous(c.code_point) && char_index(previous, c.code_point) != 0) {
-                face = previous;
-            } else if (char_index(own, c.code_point) == 0 && c.code_point > 0x0020) {
-                face = fallbacks_.find(c.code_point, own->key.size);
-            }
-            previous = face;
-            if (!face || face == own) continue;
-            Uint32 run = 0;
-            if (!fallbacks_.run_in(c.run, face, run)) return false;
-            c.run = run;
-        }
-        return true;
     }
 
     // One span of one face, script and level: HarfBuzz's glyphs, in
@@ -233,14 +119,16 @@ private:
     }
 
     bool add_glyph(FaceCacheEntry *face, Uint32 cluster, const ShapedGlyph &s) {
-        Glyph g;
-        std::memset(&g, 0, sizeof g);
+        // Filled in place: a record built on the stack and copied in costs
+        // a stalled load per glyph.
+        if (!text_.glyphs.push(Glyph{})) return false;
+        Glyph &g = text_.glyphs.back();
         g.cluster = cluster;
         g.entry = glyph(face, s.index);
         g.advance = s.x_advance;
         g.x_offset = s.x_offset;
         g.y_offset = s.y_offset;
-        return text_.glyphs.push(g);
+        return true;
     }
 
     void set_paint(Glyph &g, Uint32 run_index) {

@@ -47,6 +47,10 @@ struct WalkRules {
     // SDL_DefaultFont's, keeping size, colour, opacity, style and history;
     // only when that fails too does the whole default take over.
     bool swap_font_only = false;
+    // Each character's glyph, kerning and advance are looked up; without,
+    // the visitor gets the face alone (no glyph, the pen standing still),
+    // for a caller that finds glyphs its own way (a shaper).
+    bool glyphs = true;
 };
 
 // A visitor that also wants the control characters the walk skips defines
@@ -161,20 +165,24 @@ int TextWalk::run(const Uint16 *text, Sint32 &pen, Visitor &visitor) {
             if (looked_up) visitor.face(*face);
         }
 
-        const Uint32 index = char_index(face, character);
         Sint32 kerned_pen = pen;
-        if (face->kerning && previous && index) {
-            kerned_pen = pen_add(pen, kerning_pixels(face, previous, index));
-        }
-        // Tags and control characters in between keep this, so a pair is
-        // kerned across them (in the new face, if a tag changed it).
-        previous = index;
-
-        const GlyphCacheEntry *glyph = vellix::detail::glyph(face, index);
+        const GlyphCacheEntry *glyph = nullptr;
         Sint32 new_pen = kerned_pen;
-        if (glyph) {
-            new_pen = pen_add(new_pen, glyph->advance);
-            if (work.style & STYLE_BOLD) new_pen = pen_add(new_pen, face->bold_offset);
+        if (rules_.glyphs) {
+            const Uint32 index = char_index(face, character);
+            if (face->kerning && previous && index) {
+                kerned_pen = pen_add(pen, kerning_pixels(face, previous, index));
+            }
+            // Tags and control characters in between keep this, so a pair is
+            // kerned across them (in the new face, if a tag changed it).
+            previous = index;
+
+            glyph = vellix::detail::glyph(face, index);
+            new_pen = kerned_pen;
+            if (glyph) {
+                new_pen = pen_add(new_pen, glyph->advance);
+                if (work.style & STYLE_BOLD) new_pen = pen_add(new_pen, face->bold_offset);
+            }
         }
         visitor.glyph(static_cast<const FontDesc &>(work),
                       WalkStep{character, face, glyph, pen, kerned_pen, new_pen, at, units});
