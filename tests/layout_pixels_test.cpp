@@ -214,6 +214,58 @@ TEST_F(LayoutPixelsTest, DrawingStaysInsideTheBoxAndTheClipRectangle) {
     }
 }
 
+// Each glyph of a prepared text is exactly SDL's blit of an ARGB 8888
+// surface holding the paint's colour and the glyph's coverage in alpha
+// (scaled by the opacity below 255, (c * alpha) >> 8, as the plain calls
+// scale it), clipped to the text's box: for glyphs 3 to 18 pixels wide
+// (narrower than 4, multiples of 4 and others) and for one whose bearing
+// reaches left of the box.
+TEST_F(LayoutPixelsTest, EachGlyphIsSdlsBlitOfItsCoverageInAnArgbSurface) {
+    FontDesc face_desc = desc;
+    ASSERT_EQ(VellixGetFontFace(&face_desc), 0);
+    for (const int alpha : {255, 160}) {
+        for (const char c : std::string("il.,rtcnoWm@j")) {
+            SCOPED_TRACE(std::string(1, c) + " at opacity " + std::to_string(alpha));
+            desc.alpha = alpha;
+            face_desc.alpha = alpha;
+            const char text_of[2] = {c, 0};
+            const VellixTextOptions o = options();
+            Prepared text(VellixTextFromUTF8(text_of, &desc, nullptr, &o));
+            ASSERT_TRUE(text);
+            VellixTextLine line;
+            ASSERT_EQ(VellixTextGetLine(text.get(), 0, &line), 0);
+            const GlyphCacheEntry *glyph =
+                VellixGetGlyph(&face_desc, FT_Get_Char_Index(face_desc.face->face, static_cast<FT_ULong>(c)));
+            ASSERT_NE(glyph, nullptr);
+            const int w = static_cast<int>(glyph->bitmap.width), rows = static_cast<int>(glyph->bitmap.rows);
+            ASSERT_GT(w * rows, 0);
+            SCOPED_TRACE(std::to_string(w) + " pixels wide");
+
+            Owned coverage(SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, w, rows, 32, 0x00FF0000, 0x0000FF00,
+                                                0x000000FF, 0xFF000000));
+            ASSERT_TRUE(coverage);
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const Uint32 cov = glyph->bitmap.buffer[y * glyph->bitmap.pitch + x];
+                    const Uint32 a = alpha == 255 ? cov : (cov * static_cast<Uint32>(alpha)) >> 8;
+                    static_cast<Uint32 *>(coverage->pixels)[y * coverage->pitch / 4 + x] =
+                        SDL_MapRGBA(coverage->format, desc.r, desc.g, desc.b, static_cast<Uint8>(a));
+                }
+            Owned drawn(gradient(60, 40, 32)), blitted(gradient(60, 40, 32));
+            ASSERT_EQ(VellixTextDraw(drawn.get(), 10, 5, text.get()), 0);
+            Sint32 box_w = 0, box_h = 0;
+            ASSERT_EQ(VellixTextGetSize(text.get(), &box_w, &box_h), 0);
+            SDL_Rect box{10, 5, static_cast<Uint16>(box_w), static_cast<Uint16>(box_h)};
+            SDL_SetClipRect(blitted.get(), &box);
+            SDL_Rect at{static_cast<Sint16>(10 + glyph->left), static_cast<Sint16>(5 + line.baseline - glyph->top), 0,
+                        0};
+            ASSERT_EQ(SDL_BlitSurface(coverage.get(), nullptr, blitted.get(), &at), 0);
+            int differing = 0;
+            EXPECT_EQ(largest_difference(drawn.get(), blitted.get(), &differing), 0) << differing << " differ";
+        }
+    }
+}
+
 // The scratch surface is the text's own, never VellixCharSurface.
 TEST_F(LayoutPixelsTest, DrawingLeavesTheSharedScratchSurfaceAlone) {
     const VellixTextOptions o = options();

@@ -68,8 +68,16 @@ void blend_over(SDL_Surface *scratch, SDL_Rect *source, SDL_Surface *label, SDL_
         for (int i = 0; i < w; ++i) {
             const Uint32 s = in[i];
             const Uint32 sa = s >> 24;
-            if (sa == 0) continue;
             const Uint32 d = out[i];
+            // Nothing under it yet, as for most pixels of running text: the
+            // label's pixels are 0 until a glyph's coverage reaches them.  A
+            // select rather than a branch on the coverage, which changes
+            // from pixel to pixel.
+            if (d == 0) {
+                out[i] = sa != 0 ? s : 0;
+                continue;
+            }
+            if (sa == 0) continue;
             const Uint32 da = d >> 24;
             if (sa == 255 || da == 0) {
                 out[i] = s;
@@ -126,7 +134,8 @@ extern "C" VELLIX_API SDL_Surface *VellixTextToSurface(const VellixText *text) {
     SDL_Surface *label = SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, text->width, text->height, 32,
                                               0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u);
     if (!label) return nullptr;
-    SDL_FillRect(label, nullptr, 0);
+    // SDL clears a new surface's pixels (SDL 1.2 and sdl12-compat alike):
+    // every pixel starts transparent, 0.
     if (!draw_ops(*text, label, 0, 0, true, blend_over)) {
         SDL_FreeSurface(label);
         return nullptr;

@@ -9,6 +9,12 @@
 #include "text/composite.h"
 #include "core/messages.h"
 
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 extern "C" {
 VELLIX_API SDL_Surface *VellixCharSurface = nullptr;
 }
@@ -46,6 +52,63 @@ SDL_Surface *create_scratch(int width, int rows) {
 SDL_Surface *create_own_scratch(int width, int rows) {
     return SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, width, rows, 32, 0x00FF0000u, 0x0000FF00u,
                                 0x000000FFu, 0xFF000000u);
+}
+
+// SDL_MapRGBA(format, r, g, b, 0) for the own layout's format, without the
+// call: the colour in the low three bytes, alpha 0.
+inline Uint32 own_blank(const GlyphPaint &paint) {
+    return static_cast<Uint32>(paint.r) << 16 | static_cast<Uint32>(paint.g) << 8 | paint.b;
+}
+
+#if defined(__SSE2__)
+// Four pixels of the own layout from four coverage bytes: each byte to the
+// top byte of its own 32-bit lane, the colour below it.
+inline void store_four(Uint32 *pixel, const Uint8 *coverage, __m128i colour) {
+    int four;
+    std::memcpy(&four, coverage, sizeof four);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i high = _mm_unpacklo_epi16(zero, _mm_unpacklo_epi8(zero, _mm_cvtsi32_si128(four)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(pixel), _mm_or_si128(colour, high));
+}
+#endif
+
+// The one-store fill of a whole upright glyph in the own layout: colour and
+// coverage (scaled by opacity) in the high byte, row by row, the very bytes
+// of the general one-store loop below.  Running text is mostly glyphs a few
+// pixels wide, too narrow for the compiler's vector loop, so at full
+// opacity a row at least four pixels wide goes in four pixels per step, the
+// last step ending at the row's end (it may store again what the step
+// before it stored).
+void fill_own(Uint8 *pixels, int pitch, const FT_Bitmap &bitmap, Uint32 blank, int alpha) {
+    const int rows = static_cast<int>(bitmap.rows);
+    const int width = static_cast<int>(bitmap.width);
+    // A bitmap without pixels has none to write, and the scratch surface
+    // made for it may have no pixel memory to step through.
+    if (width <= 0 || rows <= 0) return;
+    const Uint8 *coverage = bitmap.buffer;
+    if (alpha != 255) {
+        for (int j = 0; j < rows; ++j, coverage += bitmap.pitch, pixels += pitch) {
+            Uint32 *pixel = reinterpret_cast<Uint32 *>(pixels);
+            for (int i = 0; i < width; ++i)
+                pixel[i] = blank | static_cast<Uint32>(scaled_coverage(coverage[i], alpha)) << 24;
+        }
+        return;
+    }
+#if defined(__SSE2__)
+    if (width >= 4) {
+        const __m128i colour = _mm_set1_epi32(static_cast<int>(blank));
+        for (int j = 0; j < rows; ++j, coverage += bitmap.pitch, pixels += pitch) {
+            Uint32 *pixel = reinterpret_cast<Uint32 *>(pixels);
+            for (int i = 0; i + 4 < width; i += 4) store_four(pixel + i, coverage + i, colour);
+            store_four(pixel + width - 4, coverage + width - 4, colour);
+        }
+        return;
+    }
+#endif
+    for (int j = 0; j < rows; ++j, coverage += bitmap.pitch, pixels += pitch) {
+        Uint32 *pixel = reinterpret_cast<Uint32 *>(pixels);
+        for (int i = 0; i < width; ++i) pixel[i] = blank | static_cast<Uint32>(coverage[i]) << 24;
+    }
 }
 
 // Byte offset of the alpha byte within a scratch pixel, from the format's
@@ -160,9 +223,15 @@ int composite_at(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, co
     // beside the slanted rows of an italic glyph stay transparent.
     Uint8 *const pixels = static_cast<Uint8 *>(scratch->pixels);
     const int pitch = scratch->pitch;
-    const Uint32 blank = SDL_MapRGBA(scratch->format, desc.r, desc.g, desc.b, 0);
+    const Uint32 blank = where.own_layout ? own_blank(desc) : SDL_MapRGBA(scratch->format, desc.r, desc.g, desc.b, 0);
     const int alpha = desc.alpha;
-    if (!italic && sx == 0 && sy == 0 && sw == width && sh == rows && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+    const bool whole = !italic && sx == 0 && sy == 0 && sw == width && sh == rows;
+    if (whole && where.own_layout && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+        fill_own(pixels, pitch, bitmap, blank, alpha);
+        blit_strikes(scratch, surface, sx, sy, sw, sh, dx, dy, x, second_strike, bold_offset, where.blit);
+        return 0;
+    }
+    if (whole && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
         // The common case, an upright glyph that the clip rectangle leaves
         // whole: the blitted rectangle is exactly the bitmap, so the colour
         // and the coverage go in with one store per pixel, giving the very
