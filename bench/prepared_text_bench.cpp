@@ -188,8 +188,6 @@ void create_plain(benchmark::State &state) {
 
 // ---- prepared texts ------------------------------------------------------------------
 
-#if defined(VELLIX_TEXT_PER_CHARACTER)
-
 // The benchmark's lines, joined by line breaks.
 std::string joined_lines() {
     std::string text;
@@ -217,7 +215,10 @@ void draw_prepared(benchmark::State &state, SDL_Surface *dst, Uint32 flags) {
     const VellixText *text = prepared_lines(flags);
     if (!text) return state.SkipWithError(SDL_GetError());
     if (!dst) return state.SkipWithError("no destination surface");
-    const int top = kFirstBaseline - kSize;
+    // The first baseline where the peer's is.
+    VellixTextLine first;
+    if (VellixTextGetLine(text, 0, &first) != 0) return state.SkipWithError(SDL_GetError());
+    const int top = kFirstBaseline - first.baseline;
     if (VellixTextDraw(dst, kLeft, top, text) != 0) return state.SkipWithError(SDL_GetError());
     for (auto _ : state) VellixTextDraw(dst, kLeft, top, text);
 }
@@ -322,12 +323,6 @@ BENCHMARK(create_ours)->Name("create/ours")->Apply(timed);
 BENCHMARK(create_lines)->Name("create/lines")->Apply(timed);
 BENCHMARK(create_lines_per_character)->Name("create/lines_per_character")->Apply(timed);
 BENCHMARK(label_ours)->Name("label/ours")->Apply(timed);
-
-#else
-
-void free_prepared() {}
-
-#endif
 
 BENCHMARK(draw_peer)->Name("draw/peer")->Apply(timed);
 BENCHMARK(argb_floor)->Name("draw/argb_floor")->Apply(timed);
