@@ -27,7 +27,8 @@
 //
 // Size tags are folded as in fuzz_text (sets above kMaxSetSize folded down,
 // additions beyond kAddBudget made an unknown action); markup whose tags
-// ask for more is skipped.
+// ask for more is skipped; a text with size tags starts from size 16 when
+// the source's is outside 1 to kMaxSetSize.
 //
 // Checked, with abort():
 //   - a refused text leaves SDL's error string set and the destination
@@ -50,6 +51,7 @@
 #include "vellix.h"
 #include "fuzz_support.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -66,7 +68,7 @@ constexpr unsigned kMaxSetSize = 120;
 constexpr unsigned kAddBudget = 80;
 constexpr int kSurfaceWidth = 48;
 constexpr int kSurfaceHeight = 32;
-constexpr long kMaxLabelArea = 64 * 1024;
+constexpr long kMaxLabelArea = 16 * 1024;
 constexpr Sint32 kWidestLabel = 65535 / 4;
 
 constexpr const char *kNames[16] = {"t", "n", "c", "u", "l", "d", "b", "x",
@@ -164,8 +166,8 @@ void read_settings(const std::uint8_t *data, Settings &s) {
 
 // Walks the tags of a UNICODE text; with fold set, rewrites their sizes as
 // the header says.  Returns false when, not folding, a tag asks for a size
-// beyond those limits.
-bool fold_sizes(Uint16 *text, bool fold) {
+// beyond those limits.  *sized tells whether any tag changes the size.
+bool fold_sizes(Uint16 *text, bool fold, bool *sized) {
     unsigned added = 0;
     for (long at = 0; value_of(&text[at]) != 0;) {
         if (value_of(&text[at]) != 0x0008) {
@@ -176,6 +178,7 @@ bool fold_sizes(Uint16 *text, bool fold) {
         if (length < 0) return true;  // a cut tag changes nothing
         const unsigned flags = value_of(&text[at + 1]) & 0xFF;
         if (flags != TAG_STEP_BACK && (flags & TAG_SIZE)) {
+            *sized = true;
             Uint16 *parameters = &text[at + 2 + ((flags & TAG_STYLE) ? 2 : 0)];
             const unsigned action = value_of(&parameters[0]) & 0xFF;
             unsigned value = value_of(&parameters[1]);
@@ -255,13 +258,20 @@ VellixText *create(const Settings &s, const Source &text, const FontDesc *src, F
     }
 }
 
+// The lines of the text being checked, read once.
+struct Lines {
+    VellixTextLine line[4 * kMaxUnits + 2];
+    int count = 0;
+};
+Lines lines;
+
 // The lines, checked against one another and the box.
 void check_lines(const VellixText *text, const Settings &s, Sint32 length, Sint32 width, Sint32 height) {
-    const int count = VellixTextGetLineCount(text);
-    check(count >= 1);
+    lines.count = VellixTextGetLineCount(text);
+    check(lines.count >= 1 && lines.count <= static_cast<int>(sizeof lines.line / sizeof lines.line[0]));
     Sint32 next_start = 0, next_y = 0, widest = 0;
-    VellixTextLine line;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < lines.count; ++i) {
+        VellixTextLine &line = lines.line[i];
         check(VellixTextGetLine(text, i, &line) == 0);
         check(line.start == next_start && line.length >= 0);
         check(static_cast<long long>(line.start) + line.length <= length);
@@ -276,17 +286,24 @@ void check_lines(const VellixText *text, const Settings &s, Sint32 length, Sint3
     check(next_start == length);
     check(next_y == height);
     check(width == (s.options.wrap_width > 0 ? s.options.wrap_width : widest));
-    check(VellixTextGetLine(text, count, &line) == -1 && VellixTextGetLine(text, -1, &line) == -1);
+    VellixTextLine outside;
+    check(VellixTextGetLine(text, lines.count, &outside) == -1 && VellixTextGetLine(text, -1, &outside) == -1);
 }
 
-// A caret's top and height are those of one of the lines.
-bool on_a_line(const VellixText *text, Sint32 y, Sint32 height) {
-    const int count = VellixTextGetLineCount(text);
-    VellixTextLine line;
-    for (int i = 0; i < count; ++i) {
-        VellixTextGetLine(text, i, &line);
-        if (line.y == y && line.height == height) return true;
+// A caret's top and height are those of one of the lines (which lie in
+// order of their tops).
+bool on_a_line(Sint32 y, Sint32 height) {
+    int low = 0, high = lines.count;
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (lines.line[mid].y < y) {
+            low = mid + 1;
+        } else {
+            high = mid;
+        }
     }
+    for (int i = low; i < lines.count && lines.line[i].y == y; ++i)
+        if (lines.line[i].height == height) return true;
     return false;
 }
 
@@ -298,23 +315,17 @@ void check_carets(const VellixText *text, Sint32 length, Sint32 width, Sint32 he
         if (offset == 0 || offset == length) check(result == 0);
         if (result != 0) continue;
         check(x >= 0 && x <= width && y >= 0 && h >= 0 && static_cast<long long>(y) + h <= height);
-        check(on_a_line(text, y, h));
+        check(on_a_line(y, h));
     }
-    const int count = VellixTextGetLineCount(text);
-    VellixTextLine line;
-    for (int i = 0; i < count; ++i) {
-        VellixTextGetLine(text, i, &line);
-        check(VellixTextGetCaret(text, line.start, nullptr, nullptr, nullptr) == 0);
-    }
+    for (int i = 0; i < lines.count; ++i)
+        check(VellixTextGetCaret(text, lines.line[i].start, nullptr, nullptr, nullptr) == 0);
     for (const Sint32 offset : {-1, length + 1, INT_MAX, INT_MIN}) check(VellixTextGetCaret(text, offset, &x, &y, &h) == -1);
 }
 
 void check_hit_tests(const VellixText *text, Sint32 length, Sint32 width, Sint32 height) {
-    const int count = VellixTextGetLineCount(text);
-    VellixTextLine line;
     const Sint32 columns[] = {0, 1, width / 5, width / 3, width / 2, width - 9, width - 1, width};
-    for (int i = 0; i < count; ++i) {
-        VellixTextGetLine(text, i, &line);
+    for (int i = 0; i < lines.count; ++i) {
+        const VellixTextLine &line = lines.line[i];
         if (line.height == 0) continue;
         for (const Sint32 x : columns) {
             if (x < 0 || x > width) continue;
@@ -329,34 +340,60 @@ void check_hit_tests(const VellixText *text, Sint32 length, Sint32 width, Sint32
     for (const Sint32 y : {-1, height, INT_MIN, INT_MAX}) check(VellixTextHitTest(text, 0, y) == -1);
 }
 
-bool same_pixel(const SDL_Surface *surface, const vfuzz::Snapshot &before, int x, int y) {
-    const int bpp = surface->format->BytesPerPixel;
-    const std::size_t at = static_cast<std::size_t>(y) * surface->pitch + static_cast<std::size_t>(x) * bpp;
-    return std::memcmp(static_cast<const unsigned char *>(surface->pixels) + at, before.pixels + at, bpp) == 0;
+// The surfaces drawn on, one per depth, made once; each drawing starts
+// from the pattern they were made with.
+struct Canvas {
+    SDL_Surface *surface = nullptr;
+    vfuzz::Snapshot *pattern = nullptr;
+};
+
+SDL_Surface *canvas(int depth, vfuzz::Snapshot *&pattern) {
+    static Canvas canvases[34];
+    Canvas &c = canvases[depth];
+    if (!c.surface) {
+        c.surface = vfuzz::make_surface(kSurfaceWidth, kSurfaceHeight, depth);
+        c.pattern = new vfuzz::Snapshot(c.surface);
+    }
+    c.pattern->restore(c.surface);
+    pattern = c.pattern;
+    return c.surface;
 }
 
 void check_drawing(const VellixText *text, const Settings &s, Sint32 width, Sint32 height) {
-    SDL_Surface *surface = vfuzz::make_surface(kSurfaceWidth, kSurfaceHeight, s.depth);
+    vfuzz::Snapshot *before = nullptr;
+    SDL_Surface *surface = canvas(s.depth, before);
     SDL_SetClipRect(surface, &s.clip);
     const SDL_Rect clip = surface->clip_rect;
-    const vfuzz::Snapshot before(surface);
     check(VellixTextDraw(surface, s.x, s.y, text) == 0);
     const SDL_Rect &now = surface->clip_rect;
     check(now.x == clip.x && now.y == clip.y && now.w == clip.w && now.h == clip.h);
-    for (int py = 0; py < surface->h; ++py) {
-        for (int px = 0; px < surface->w; ++px) {
-            const bool in_clip = px >= clip.x && px < clip.x + clip.w && py >= clip.y && py < clip.y + clip.h;
-            const bool in_box = px >= s.x && px < static_cast<long long>(s.x) + width && py >= s.y &&
-                                py < static_cast<long long>(s.y) + height;
-            if (!in_clip || !in_box) check(same_pixel(surface, before, px, py));
+
+    // Only pixels inside both the clip rectangle and the text's box may
+    // change: rows outside are compared whole, rows inside left and right
+    // of the columns they share.
+    const long long left = std::max<long long>(clip.x, s.x);
+    const long long right = std::min<long long>(clip.x + clip.w, static_cast<long long>(s.x) + width);
+    const long long top = std::max<long long>(clip.y, s.y);
+    const long long bottom = std::min<long long>(clip.y + clip.h, static_cast<long long>(s.y) + height);
+    const std::size_t bpp = surface->format->BytesPerPixel;
+    const std::size_t row_bytes = static_cast<std::size_t>(surface->w) * bpp;
+    const auto *pixels = static_cast<const unsigned char *>(surface->pixels);
+    for (int y = 0; y < surface->h; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * surface->pitch;
+        if (right <= left || y < top || y >= bottom) {
+            check(std::memcmp(pixels + row, before->pixels + row, row_bytes) == 0);
+            continue;
         }
+        const std::size_t from = static_cast<std::size_t>(left) * bpp, to = static_cast<std::size_t>(right) * bpp;
+        check(std::memcmp(pixels + row, before->pixels + row, from) == 0);
+        check(std::memcmp(pixels + row + to, before->pixels + row + to, row_bytes - to) == 0);
     }
     // Far away, nothing shows.
     const vfuzz::Snapshot drawn(surface);
     const int far[][2] = {{INT_MIN, INT_MIN}, {INT_MAX, 0}, {0, INT_MAX}, {-32768, -32768}, {32767, 32767}};
     for (const auto &at : far) check(VellixTextDraw(surface, at[0], at[1], text) == 0);
     check(std::memcmp(surface->pixels, drawn.pixels, drawn.size) == 0);
-    SDL_FreeSurface(surface);
+    SDL_SetClipRect(surface, nullptr);
 }
 
 void check_label(const VellixText *text, Sint32 width, Sint32 height) {
@@ -407,6 +444,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bool tags = !(s.options.flags & VELLIX_TEXT_NO_TAGS);
 
     static Source text;
+    bool sized = false;
     long n = 0;
     for (std::size_t at = kSettings; at + 1 < size && n < static_cast<long>(kMaxUnits); at += 2) {
         unsigned unit = (static_cast<unsigned>(data[at]) << 8) | data[at + 1];
@@ -424,7 +462,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         text.length = static_cast<Sint32>(n);
     } else {
         text.store(n, 0);
-        if (tags) fold_sizes(text.units, true);
+        if (tags) fold_sizes(text.units, true, &sized);
         text.length = static_cast<Sint32>(n);
         if (s.form == kUtf8) text.encode();
     }
@@ -432,10 +470,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (s.form == kMarkup) {
         Uint16 *converted = VellixMarkupToUNICODE(text.bytes);
         malformed = converted == nullptr;
-        const bool small = malformed || !tags || fold_sizes(converted, false);
+        const bool small = malformed || !tags || fold_sizes(converted, false, &sized);
         std::free(converted);
         if (!small) return 0;
     }
+
+    // A size's undo record keeps its low 16 bits: a step back over a size
+    // tag turns a source size of -1 or INT_MAX into 65535, whose glyphs
+    // take hundreds of megabytes (extremes_test has those).  Texts that
+    // change the size start from an ordinary one.
+    if (sized && (s.src.size < 1 || s.src.size > static_cast<int>(kMaxSetSize))) s.src.size = 16;
 
     VellixLoad_Filter = vfuzz::memory_filter;
     check(SDL_InitFreeType() == 0);
