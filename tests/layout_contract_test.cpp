@@ -295,58 +295,97 @@ TEST_F(LayoutContractTest, DestinationReceivesTheEndStateAsTheDrawingCallsLeaveI
 // Messages
 // ---------------------------------------------------------------------------
 
-// Messages are printed while the text is made, each once and worded byte
-// for byte as the plain drawing call words it; drawing, querying, making a
-// label and freeing print nothing.  A missing font is reported as the plain
-// calls report it, although a prepared text then swaps only the font (so
-// the name tag's record stays open, and is reported unended without a
-// destination, where the plain calls' whole fallback releases it).
-TEST_F(LayoutContractTest, MessagesArePrintedOnceAtCreationWordedAsThePlainCallsWordThem) {
+// The messages the library hands to VellixMessageHook while this lives,
+// one string per call.
+class HookedMessages {
+public:
+    HookedMessages() : previous_(VellixMessageHook) {
+        into_ = &got;
+        VellixMessageHook = [](const char *message) { into_->push_back(message); };
+    }
+    ~HookedMessages() {
+        VellixMessageHook = previous_;
+        into_ = nullptr;
+    }
+    HookedMessages(const HookedMessages &) = delete;
+    HookedMessages &operator=(const HookedMessages &) = delete;
+
+    std::vector<std::string> got;
+
+private:
+    static inline std::vector<std::string> *into_ = nullptr;
+    VellixMessageFunc previous_;
+};
+
+std::string joined(const std::vector<std::string> &messages) {
+    std::string out;
+    for (const std::string &m : messages) out += m;
+    return out;
+}
+
+// Messages come while the text is made, each once (one call of the hook)
+// and worded byte for byte as the plain drawing call words it, and are
+// printed so when no hook is set; drawing, querying, making a label and
+// freeing say nothing.  A missing font is reported as the plain calls
+// report it, although a prepared text then swaps only the font (so the name
+// tag's record stays open, and is reported unended without a destination,
+// where the plain calls' whole fallback releases it).
+TEST_F(LayoutContractTest, MessagesComeOnceAtCreationWordedAsThePlainCallsWordThem) {
     struct Case {
         const char *what;
         CodePoints text;
         bool with_dst;
-        std::string printed;
-        bool as_plain;  // the plain drawing call prints the same
+        std::vector<std::string> messages;
+        bool as_plain;  // the plain drawing call says the same
     };
     const std::string fallback = "Can`t find font " FIXTURE_MISSING_FONT " - using default\n";
+    const std::string step = "Can`t step back in font change history !";
     const Case cases[] = {
-        {"nothing to say", chars("AB"), false, "", true},
-        {"step back with nothing open", join({chars("A"), step_back(), chars("B")}), true,
-         "Can`t step back in font change history !", true},
-        {"two step backs", join({step_back(), chars("A"), step_back()}), true,
-         "Can`t step back in font change history !Can`t step back in font change history !", true},
-        {"unended tags without a destination", join({colour(1, 2, 3), chars("A"), size_set(20), chars("B")}), false,
-         "Invalid font change tagging - 2 unended tag(s) !\n", true},
-        {"unended tags with a destination", join({colour(1, 2, 3), chars("A")}), true, "", true},
-        {"an unknown size action", join({{8, TAG_SIZE, 7, 3}, chars("A")}), true, "Unknown size set action 7 !", true},
-        {"step back and unended", join({step_back(), colour(1, 2, 3), chars("AB\nI")}), false,
-         "Can`t step back in font change history !Invalid font change tagging - 1 unended tag(s) !\n", true},
-        {"a missing font", join({name(FIXTURE_MISSING_FONT), chars("AB")}), true, fallback, true},
-        {"a missing font, no destination", join({name(FIXTURE_MISSING_FONT), chars("AB")}), false,
-         fallback + "Invalid font change tagging - 1 unended tag(s) !\n", false},
-        {"a missing font twice", join({name(FIXTURE_MISSING_FONT), chars("A"), step_back(), name(FIXTURE_MISSING_FONT), chars("B")}),
-         true, fallback + fallback, false},
+        {"nothing to say", chars("AB"), false, {}, true},
+        {"step back with nothing open", join({chars("A"), step_back(), chars("B")}), true, {step}, true},
+        {"two step backs", join({step_back(), chars("A"), step_back()}), true, {step, step}, true},
+        {"unended tags without a destination", join({colour(1, 2, 3), chars("A"), size_set(20), chars("B")}), false, {"Invalid font change tagging - 2 unended tag(s) !\n"}, true},
+        {"unended tags with a destination", join({colour(1, 2, 3), chars("A")}), true, {}, true},
+        {"an unknown size action", join({{8, TAG_SIZE, 7, 3}, chars("A")}), true, {"Unknown size set action 7 !"}, true},
+        {"step back and unended", join({step_back(), colour(1, 2, 3), chars("AB\nI")}), false, {step, "Invalid font change tagging - 1 unended tag(s) !\n"}, true},
+        {"a missing font", join({name(FIXTURE_MISSING_FONT), chars("AB")}), true, {fallback}, true},
+        {"a missing font, no destination", join({name(FIXTURE_MISSING_FONT), chars("AB")}), false, {fallback, "Invalid font change tagging - 1 unended tag(s) !\n"}, false},
+        {"a missing font twice",
+         join({name(FIXTURE_MISSING_FONT), chars("A"), step_back(), name(FIXTURE_MISSING_FONT), chars("B")}),
+         true,
+         {fallback, fallback},
+         false},
     };
     for (const Form form : {Form::utf8, Form::unicode}) {
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.what) + " in " + form_name(form));
             FontDesc dst = walk::sentinel();
-            vtest::StdoutCapture creation;
-            Prepared text(make(form, c.text, &desc, c.with_dst ? &dst : nullptr, plain));
-            const std::string printed = creation.take();
-            ASSERT_TRUE(text) << SDL_GetError();
-            EXPECT_EQ(printed, c.printed);
-            if (c.as_plain) {
-                FontDesc plain_dst = walk::sentinel();
-                vtest::StdoutCapture drawing;
-                ASSERT_EQ(render(form, c.text, &desc, c.with_dst ? &plain_dst : nullptr), 0);
-                EXPECT_EQ(drawing.take(), printed) << "the plain call";
-                if (c.with_dst) VellixClearFontChangeHistory(&plain_dst);
+            Prepared text;
+            {
+                vtest::StdoutCapture printed;
+                HookedMessages hooked;
+                text.reset(make(form, c.text, &desc, c.with_dst ? &dst : nullptr, plain));
+                ASSERT_TRUE(text) << SDL_GetError();
+                EXPECT_EQ(hooked.got, c.messages);
+                EXPECT_EQ(printed.take(), "") << "printed although a hook is set";
             }
             if (c.with_dst) VellixClearFontChangeHistory(&dst);
+            {
+                vtest::StdoutCapture printed;
+                Prepared again(make(form, c.text, &desc, c.with_dst ? &dst : nullptr, plain));
+                EXPECT_EQ(printed.take(), joined(c.messages)) << "without a hook";
+                if (c.with_dst) VellixClearFontChangeHistory(&dst);
+            }
+            if (c.as_plain) {
+                FontDesc plain_dst = walk::sentinel();
+                HookedMessages hooked;
+                ASSERT_EQ(render(form, c.text, &desc, c.with_dst ? &plain_dst : nullptr), 0);
+                EXPECT_EQ(hooked.got, c.messages) << "the plain call";
+                if (c.with_dst) VellixClearFontChangeHistory(&plain_dst);
+            }
 
-            vtest::StdoutCapture use;
+            vtest::StdoutCapture printed;
+            HookedMessages hooked;
             walk::Surface s(60, 60);
             EXPECT_EQ(VellixTextDraw(s.get(), 1, 1, text.get()), 0);
             SDL_Surface *label = VellixTextToSurface(text.get());
@@ -359,7 +398,8 @@ TEST_F(LayoutContractTest, MessagesArePrintedOnceAtCreationWordedAsThePlainCalls
             VellixTextGetCaret(text.get(), 0, &x, &y, &lh);
             VellixTextHitTest(text.get(), w / 2, h / 2);
             text.reset();
-            EXPECT_EQ(use.take(), "") << "after creation";
+            EXPECT_EQ(hooked.got, std::vector<std::string>{}) << "after creation";
+            EXPECT_EQ(printed.take(), "") << "after creation";
         }
     }
 }
