@@ -5,6 +5,10 @@
 // 15 rows down (20 px: 24 rows, baseline 19).
 #include "layout_helpers.h"
 
+#include <climits>
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 using layout::LineBox;
@@ -322,6 +326,23 @@ TEST_F(LayoutTest, OffsetsAreSourceUnitsAndCodePointsAboveFFFFAreOneCharacter) {
         EXPECT_EQ(x, c.x);
     }
     EXPECT_EQ(VellixTextGetCaret(marked.get(), 9, &x, nullptr, nullptr), -1);  // inside "{{"
+}
+
+// At a size FreeType can't take as it is (INT_MIN here) a bold glyph
+// advances by about a hundred million pixels, as the plain calls measure
+// it, so the pen of a longer text wraps around as theirs does.  A prepared
+// text is made from it all the same, one line long.
+TEST_F(LayoutTest, APenThatWrapsAroundAsThePlainCallsPenDoesStillMakesAText) {
+    desc.size = INT_MIN;
+    desc.style = STYLE_BOLD;
+    Sint32 advance = 0;
+    ASSERT_EQ(SDL_GetTextSizeUTF8("A", &desc, nullptr, &advance, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+              0);
+    ASSERT_GT(std::abs(static_cast<long long>(advance)), 1LL << 26);
+    const std::string text(64, 'A');
+    Prepared prepared = utf8(text.c_str());
+    ASSERT_TRUE(prepared) << SDL_GetError();
+    EXPECT_EQ(VellixTextGetLineCount(prepared.get()), 1);
 }
 
 }  // namespace

@@ -29,6 +29,11 @@ bool same_paint(const Run &run, const FaceCacheEntry *face, const FontDesc &work
            run.underline == ((work.style & STYLE_UNDERLINE) != 0);
 }
 
+// The step from pen to next that pen_add made.
+Sint32 pen_step(Sint32 pen, Sint32 next) {
+    return static_cast<Sint32>(static_cast<Uint32>(next) - static_cast<Uint32>(pen));
+}
+
 class Itemizer {
 public:
     Itemizer(VellixText &text, const WalkSource &source) : text_(text), source_(source) {}
@@ -42,8 +47,10 @@ public:
         Char c = make(step.code_point, step.at, step.units, ends_line ? CharKind::line_end : CharKind::printable);
         if (!ends_line) {
             c.walk_glyph = step.glyph;
-            c.walk_kerning = step.kerned_pen - step.pen;
-            c.walk_advance = step.new_pen - step.kerned_pen;
+            // The walk's pen wraps around as the plain calls' pen does;
+            // differences taken the same way give back its steps.
+            c.walk_kerning = pen_step(step.pen, step.kerned_pen);
+            c.walk_advance = pen_step(step.kerned_pen, step.new_pen);
         }
         add(c, work, step.face);
     }
