@@ -2,8 +2,11 @@
 // drawing and measuring in every text form and from markup, tags applied
 // directly in every mode, clearing histories, shut-down and start-up while
 // descriptions still hold histories, changes of the default description and
-// of the load filter, and a memory font whose bytes differ from one load to
-// the next.  Three descriptions carry their state from call to call.  The
+// of the load filter, a memory font whose bytes differ from one load to
+// the next, and prepared texts (from UTF-8, UNICODE and markup, with tags
+// or without, wrapped, aligned, cut short, with tab stops), made, queried,
+// drawn, rendered to labels and kept across restarts.  Three descriptions
+// carry their state from call to call.  The
 // surfaces are 8-, 16-, 24- and 32-bit, 32 pixels wide, so that each row
 // is exactly its pixels and AddressSanitizer guards both ends of them.
 //
@@ -32,7 +35,16 @@
 //     drawing's result and destination;
 //   - the measured width is the pen's movement (a marker after the text
 //     underlines a space where the pen stopped, drawn in two colours);
-//   - the line metrics keep their signs.
+//   - the line metrics keep their signs;
+//   - a prepared text is made exactly when the model's walk (with the
+//     swap of the font alone) succeeds, leaves the descriptions as it says,
+//     and a twin made from identical copies has the same box, lines, pixels
+//     and destination; its lines stack without gaps and hold the source in
+//     order, carets and hit tests stay on its lines, drawing stays within
+//     the clip rectangle and the box and repeats itself, a label blitted by
+//     SDL gives the drawn pixels within SDL's rounding on 24- and 32-bit
+//     surfaces (unless the clip rectangle cuts the box on the left, see
+//     check_drawing), and after a restart every query and drawing refuses.
 // Sizes in texts are bounded (kMaxSetSize, kSizeBudget) and surfaces are
 // small, so that a whole sequence runs in about a millisecond.
 #include "vellix.h"
@@ -53,6 +65,8 @@ using vfuzz::tag_length;
 using vfuzz::value_of;
 
 constexpr std::size_t kMaxUnits = 64;
+// Markup converted to UNICODE may be longer than its bytes.
+constexpr std::size_t kMaxModelUnits = 4 * kMaxUnits;
 constexpr std::size_t kMaxOps = 32;
 constexpr unsigned kMaxSetSize = 96;
 constexpr unsigned kSizeBudget = 96;
@@ -240,6 +254,29 @@ void clear(Tracked &t) {
     t.records.clear();
 }
 
+// A copy of a record that restores a name (and no face index), restoring
+// face index face_index as well: the face index parameter goes where the
+// tag syntax puts it, before the name.
+FontChangeRecord *with_face_index(const FontChangeRecord *record, unsigned face_index) {
+    const std::size_t length = record_length(record);
+    const unsigned flags = value_of(&record->units[1]) & 0xFF;
+    std::size_t before_name = 2;
+    constexpr int kUnits[4] = {2, 2, 1, 3};
+    for (int bit = 0; bit < 4; ++bit)
+        if (flags & (1u << bit)) before_name += kUnits[bit];
+    auto *copy = static_cast<FontChangeRecord *>(
+        std::malloc(offsetof(FontChangeRecord, units) + (length + 1) * sizeof(Uint16)));
+    check(copy != nullptr);
+    copy->next = record->next;
+    std::memcpy(copy->units, record->units, before_name * sizeof(Uint16));
+    auto *bytes = reinterpret_cast<unsigned char *>(&copy->units[1]);
+    bytes[0] = 0, bytes[1] = static_cast<unsigned char>(flags | TAG_FACE_INDEX);
+    bytes = reinterpret_cast<unsigned char *>(&copy->units[before_name]);
+    bytes[0] = 0, bytes[1] = static_cast<unsigned char>(face_index + 1);
+    std::memcpy(copy->units + before_name + 1, record->units + before_name, (length - before_name) * sizeof(Uint16));
+    return copy;
+}
+
 // ---------------------------------------------------------------------------
 // The model of one walk over a UNICODE text (values, ended by 0)
 
@@ -250,6 +287,11 @@ struct ModelWalk {
     std::vector<FontChangeRecord *> orphan_records;
     bool fell_back = false;
     int result = 0;
+    // The rules of prepared texts: tags may be off (U+0008 is then a control
+    // character), and a font that can't be opened first swaps only the name
+    // and face index for the default's.
+    bool tags = true;
+    bool swap_font_only = false;
 
     // The face for work, as a lookup finds it (after the real call, whose
     // lookups have filled the cache, a successful one only finds it again).
@@ -285,11 +327,11 @@ struct ModelWalk {
     }
 
     void run(const unsigned *units) {
-        static Uint16 tag[kMaxUnits + 2];
+        static Uint16 tag[kMaxModelUnits + 2];
         for (std::size_t at = 0;;) {
             const unsigned unit = units[at];
             if (unit == 0) return;
-            if (unit == 0x0008) {
+            if (unit == 0x0008 && tags) {
                 std::size_t end = at;
                 while (units[end]) ++end;
                 for (std::size_t i = at; i <= end; ++i) {
@@ -312,7 +354,7 @@ struct ModelWalk {
             }
             if (!(work.face && same_key(work, work.face))) {
                 work.face = nullptr;
-                if (!look_up()) {
+                if (!look_up() && !(swap_font_only && swap_font())) {
                     fall_back();
                     if (!work.face && !look_up()) {
                         result = -1;
@@ -322,6 +364,31 @@ struct ModelWalk {
             }
             ++at;
         }
+    }
+
+    // The font alone becomes the default's.  When that changes the face
+    // index, the newest record the text pushed that restores a name (unless
+    // a newer one restores a face index) restores the face index before the
+    // swap as well, where a tag can carry it.
+    bool swap_font() {
+        const Sint32 face_index = work.face_index;
+        std::memcpy(work.name, SDL_DefaultFont.name, sizeof work.name);
+        work.face_index = SDL_DefaultFont.face_index;
+        work.face = nullptr;
+        if (!look_up()) return false;
+        if (face_index != work.face_index && face_index >= 0 && face_index <= 254) {
+            FontChangeRecord **link = &work.history;
+            for (std::size_t k = records.size(); *link && k-- > 0 && !records[k]; link = &(*link)->next) {
+                FontChangeRecord *const record = *link;
+                const unsigned flags = value_of(&record->units[1]) & 0xFF;
+                if (flags & TAG_FACE_INDEX) break;
+                if (!(flags & TAG_NAME)) continue;
+                *link = with_face_index(record, static_cast<unsigned>(face_index));
+                std::free(record);
+                break;
+            }
+        }
+        return true;
     }
 
     void release() {
@@ -700,6 +767,46 @@ void trace_call(const TextCall &call) {
     std::fprintf(stderr, "\n");
 }
 
+// Walks the model over the text the library walked (UNICODE values, ended
+// by 0), checks the call's result (0 or -1) and its report of unended tags
+// against it, and moves the shadows as the call moved the descriptions.
+void apply_model(Tracked &src, Tracked *dst, const unsigned *units, int result, long reported, bool tags,
+                 bool swap_font_only) {
+    static ModelWalk walk;
+    walk = ModelWalk{};
+    std::memcpy(&walk.work, &src.shadow, sizeof walk.work);
+    walk.records = src.records;
+    walk.tags = tags;
+    walk.swap_font_only = swap_font_only;
+    walk.run(units);
+    check(result == walk.result);
+    if (result == 0) {
+        if (dst) {
+            if (dst != &src) src.shadow.history = nullptr, src.records.clear();
+            std::memcpy(&dst->shadow, &walk.work, sizeof dst->shadow);
+            dst->records = walk.records;
+            walk.work.history = nullptr;
+            check(reported == 0);
+        } else {
+            if (reported >= 0) check(reported == static_cast<long>(walk.records.size()));
+            src.shadow.history = nullptr;
+            src.records.clear();
+        }
+    } else {
+        if (dst == &src) {
+            src.shadow.history = walk.orphans;
+            src.records = walk.orphan_records;
+            walk.orphans = nullptr;
+        } else {
+            src.shadow.history = nullptr;
+            src.records.clear();
+        }
+    }
+    walk.release();
+    // A source that isn't the destination handed its history over.
+    if (dst != &src) src.real.history = nullptr;
+}
+
 void text_op(TextCall &call) {
     trace_call(call);
     Tracked &src = descs[call.src];
@@ -755,37 +862,429 @@ void text_op(TextCall &call) {
         check(result == 0 && reported == 0);
         return;
     }
-    static ModelWalk walk;
-    walk = ModelWalk{};
-    std::memcpy(&walk.work, &src.shadow, sizeof walk.work);
-    walk.records = src.records;
-    walk.run(call.text.units);
-    check(result == walk.result);
-    if (result == 0) {
-        if (dst) {
-            if (dst != &src) src.shadow.history = nullptr, src.records.clear();
-            std::memcpy(&dst->shadow, &walk.work, sizeof dst->shadow);
-            dst->records = walk.records;
-            walk.work.history = nullptr;
-            check(reported == 0);
-        } else {
-            if (reported >= 0) check(reported == static_cast<long>(walk.records.size()));
-            src.shadow.history = nullptr;
-            src.records.clear();
+    apply_model(src, dst, call.text.units, result, reported, true, false);
+}
+
+// ---------------------------------------------------------------------------
+// Prepared texts
+
+// Option values, one in sixteen or so out of range.
+constexpr Sint32 kWraps[16] = {0, 0, 0, 0, 1, 6, 9, 14, 20, 26, 32, 40, 70, 0, -1, 32768};
+constexpr Sint32 kLineLimits[8] = {0, 0, 0, 0, 1, 2, 3, -1};
+constexpr Sint32 kTabWidths[8] = {0, 0, 0, 1, 7, 13, 40, -2};
+constexpr Sint32 kAligns[8] = {VELLIX_ALIGN_LEFT, VELLIX_ALIGN_LEFT, VELLIX_ALIGN_CENTER, VELLIX_ALIGN_RIGHT,
+                               VELLIX_ALIGN_START, VELLIX_ALIGN_END, VELLIX_ALIGN_CENTER, 5};
+constexpr Uint32 kDirections[8] = {0, 0, 0, VELLIX_TEXT_LTR, VELLIX_TEXT_RTL, VELLIX_TEXT_LTR, VELLIX_TEXT_RTL,
+                                   VELLIX_TEXT_LTR | VELLIX_TEXT_RTL};
+constexpr const char *kLanguages[4] = {nullptr, "en", "ar", ""};
+constexpr const char *kSomeFallbacks[] = {"d", nullptr};
+constexpr const char *kMoreFallbacks[] = {"nope", "t", "", nullptr};
+constexpr const char *const *kFallbackLists[4] = {nullptr, kSomeFallbacks, kMoreFallbacks, nullptr};
+
+bool options_valid(const VellixTextOptions &o) {
+    constexpr Uint32 kKnown = VELLIX_TEXT_NO_TAGS | VELLIX_TEXT_PER_CHARACTER | VELLIX_TEXT_LTR | VELLIX_TEXT_RTL;
+    return o.wrap_width >= 0 && o.wrap_width <= 32767 && o.tab_width >= 0 && o.tab_width <= 32767 &&
+           o.max_lines >= 0 && o.align >= VELLIX_ALIGN_LEFT && o.align <= VELLIX_ALIGN_END &&
+           (o.flags & ~kKnown) == 0 && (o.flags & (VELLIX_TEXT_LTR | VELLIX_TEXT_RTL)) != (VELLIX_TEXT_LTR | VELLIX_TEXT_RTL);
+}
+
+// Two prepared texts live from operation to operation, across restarts.
+struct Slot {
+    VellixText *text = nullptr;
+    Sint32 length = 0;   // of its source, in the source's units
+    bool stale = false;  // the library was shut down since it was made
+};
+Slot slots[2];
+
+void free_slot(Slot &slot) {
+    VellixTextFree(slot.text);
+    slot = Slot{};
+}
+
+enum class PreparedForm { kUtf8,
+                          kUnicode,
+                          kMarkup };
+
+// Markup with every size kept small: a size takes at most two digits, a
+// growth one.
+void fold_markup_sizes(char *markup) {
+    char *out = markup;
+    for (const char *in = markup; *in;) {
+        if (std::strncmp(in, "size=", 5) == 0) {
+            std::memmove(out, in, 5);
+            out += 5, in += 5;
+            int digits = 2;
+            if (*in == '+') *out++ = *in++, digits = 1;
+            for (int kept = 0; *in >= '0' && *in <= '9'; ++in)
+                if (kept++ < digits) *out++ = *in;
+            continue;
         }
-    } else {
-        if (dst == &src) {
-            src.shadow.history = walk.orphans;
-            src.records = walk.orphan_records;
-            walk.orphans = nullptr;
-        } else {
-            src.shadow.history = nullptr;
-            src.records.clear();
+        *out++ = *in++;
+    }
+    *out = 0;
+}
+
+VellixText *prepare(PreparedForm form, const Encoded &text, const char *markup, const FontDesc *src, FontDesc *dst,
+                    const VellixTextOptions &options) {
+    switch (form) {
+    case PreparedForm::kUtf8: return VellixTextFromUTF8(text.chars(), src, dst, &options);
+    case PreparedForm::kUnicode: return VellixTextFromUNICODE(text.wide(), src, dst, &options);
+    default: return VellixTextFromMarkup(markup, src, dst, &options);
+    }
+}
+
+struct Box {
+    Sint32 width = 0, height = 0;
+    std::vector<VellixTextLine> lines;
+    bool operator==(const Box &o) const {
+        return width == o.width && height == o.height && lines.size() == o.lines.size() &&
+               std::memcmp(lines.data(), o.lines.data(), lines.size() * sizeof(VellixTextLine)) == 0;
+    }
+};
+
+// The box and lines of a text, checked: lines stack from the top without
+// gaps to the box's height and hold ranges of the source in order.
+Box box_of(const VellixText *text, Sint32 length) {
+    Box box;
+    check(VellixTextGetSize(text, &box.width, &box.height) == 0);
+    check(box.width >= 0 && box.height >= 0);
+    const int count = VellixTextGetLineCount(text);
+    check(count >= 1);
+    VellixTextLine line;
+    check(VellixTextGetLine(text, count, &line) == -1 && VellixTextGetLine(text, -1, &line) == -1);
+    Sint32 top = 0, start = 0;
+    for (int i = 0; i < count; ++i) {
+        check(VellixTextGetLine(text, i, &line) == 0);
+        check(line.y == top && line.height >= 0 && line.width >= 0);
+        check(line.start >= start && line.length >= 0 && line.start + line.length <= length);
+        top += line.height;
+        start = line.start;
+        box.lines.push_back(line);
+    }
+    check(top == box.height);
+    return box;
+}
+
+// The line whose rows hold row y, or null.
+const VellixTextLine *line_at(const Box &box, Sint32 y) {
+    for (const VellixTextLine &line : box.lines)
+        if (y >= line.y && y < line.y + line.height) return &line;
+    return nullptr;
+}
+
+// Carets lie in the box, on a line and as tall as it; hit tests inside the
+// box give an offset within the source range of the line of the point's
+// row.
+void check_carets(const VellixText *text, Sint32 length, const Box &box) {
+    Sint32 x, y, height;
+    check(VellixTextGetCaret(text, -1, &x, &y, &height) == -1);
+    check(VellixTextGetCaret(text, length + 1, &x, &y, &height) == -1);
+    check(VellixTextGetCaret(text, length, &x, &y, &height) == 0);
+    for (Sint32 offset = 0; offset <= length; ++offset) {
+        if (VellixTextGetCaret(text, offset, &x, &y, &height) != 0) continue;
+        check(x >= 0 && x <= box.width);
+        bool on_a_line = false;
+        for (const VellixTextLine &line : box.lines) on_a_line |= line.y == y && line.height == height;
+        check(on_a_line);
+    }
+    const Sint32 points[][2] = {{0, 0},
+                                {box.width, box.height - 1},
+                                {box.width / 2, box.height / 2},
+                                {box.width / 3, box.height - 1},
+                                {box.width + 1, 0},
+                                {0, box.height},
+                                {-1, 0},
+                                {0, -1}};
+    if (tracing) {
+        std::fprintf(stderr, "  box %d x %d:", static_cast<int>(box.width), static_cast<int>(box.height));
+        for (const VellixTextLine &line : box.lines)
+            std::fprintf(stderr, " [%d,%d %dx%d %d+%d]", static_cast<int>(line.x), static_cast<int>(line.y),
+                         static_cast<int>(line.width), static_cast<int>(line.height), static_cast<int>(line.start),
+                         static_cast<int>(line.length));
+        std::fprintf(stderr, "\n");
+    }
+    for (const auto &point : points) {
+        const Sint32 offset = VellixTextHitTest(text, point[0], point[1]);
+        if (tracing) std::fprintf(stderr, "  hit %d,%d: %d\n", static_cast<int>(point[0]), static_cast<int>(point[1]), static_cast<int>(offset));
+        const bool inside = point[0] >= 0 && point[0] <= box.width && point[1] >= 0 && point[1] < box.height;
+        if (!inside) {
+            check(offset == -1);
+            continue;
+        }
+        check(offset >= 0 && offset <= length);
+        check(VellixTextGetCaret(text, offset, &x, &y, &height) == 0);
+        // The end of a wrapped line is also the start of the next, where
+        // its caret goes, as do those of the tags between them.
+        const VellixTextLine *line = line_at(box, point[1]);
+        check(line != nullptr && offset >= line->start);
+        if (offset > line->start + line->length) {
+            Sint32 end_x, end_y, end_height;
+            check(VellixTextGetCaret(text, line->start + line->length, &end_x, &end_y, &end_height) == 0);
+            check(end_x == x && end_y == y && end_height == height);
         }
     }
-    walk.release();
-    // A source that isn't the destination handed its history over.
-    if (dst != &src) src.real.history = nullptr;
+}
+
+// No pixel outside the clip rectangle and the box at (x, y) differs.
+bool unchanged_outside_box(const SDL_Surface *surface, const vfuzz::Snapshot &before, int x, int y, const Box &box) {
+    const SDL_Rect &clip = surface->clip_rect;
+    const int bpp = surface->format->BytesPerPixel;
+    const auto *now = static_cast<const unsigned char *>(surface->pixels);
+    for (int py = 0; py < surface->h; ++py) {
+        for (int px = 0; px < surface->w; ++px) {
+            const bool inside = px >= clip.x && px < clip.x + clip.w && py >= clip.y && py < clip.y + clip.h &&
+                                px >= x && px - x < box.width && py >= y && py - y < box.height;
+            if (inside) continue;
+            const std::size_t at = static_cast<std::size_t>(py) * surface->pitch + static_cast<std::size_t>(px) * bpp;
+            if (std::memcmp(now + at, before.pixels + at, bpp) != 0) return false;
+        }
+    }
+    return true;
+}
+
+// The largest label made from a text, in pixels.
+constexpr long kMaxLabelPixels = 64 * 64;
+
+// Draws a text: only within the clip rectangle and its box, the same pixels
+// the second time (with its scratch surface grown), and a label surface
+// blitted by SDL gives them within SDL's blend rounding (one step per glyph
+// over a pixel) on 32- and 24-bit surfaces.  The pixels drawn stay in
+// image.
+void check_drawing(const VellixText *text, const Box &box, SDL_Surface *surface, int x, int y, unsigned char *image) {
+    const vfuzz::Snapshot before(surface);
+    const std::size_t bytes = static_cast<std::size_t>(surface->h) * surface->pitch;
+    check(VellixTextDraw(surface, x, y, text) == 0);
+    check(unchanged_outside_box(surface, before, x, y, box));
+    std::memcpy(image, surface->pixels, bytes);
+    before.restore(surface);
+    check(VellixTextDraw(surface, x, y, text) == 0);
+    check(std::memcmp(image, surface->pixels, bytes) == 0);
+
+    if (static_cast<long>(box.width) * box.height > kMaxLabelPixels || box.width == 0 || box.height == 0) return;
+    SDL_Surface *label = VellixTextToSurface(text);
+    check(label != nullptr);
+    check(label->w == box.width && label->h == box.height && label->format->BytesPerPixel == 4 &&
+          label->format->Amask == 0xFF000000u && (label->flags & SDL_SRCALPHA));
+    const int bpp = surface->format->BytesPerPixel;
+    // A bold glyph's second strike is the first one's clipped rectangle
+    // shifted right (as the plain calls composite it): where the clip
+    // rectangle cuts the box on the left, drawing loses the columns the
+    // shift would have brought back in, which the label keeps.
+    if (bpp >= 3 && x >= surface->clip_rect.x && x <= 32767 && y >= -32768 && y <= 32767) {
+        before.restore(surface);
+        SDL_Rect at = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+        check(SDL_BlitSurface(label, nullptr, surface, &at) == 0);
+        // Where glyphs overlap, drawing blends each onto the surface and
+        // rounds each time, while the label combines them first: a pixel
+        // may then differ by one step per glyph over it.  Where the label is
+        // transparent, drawing left the pixel alone.
+        Sint32 characters = 0;
+        for (const VellixTextLine &line : box.lines) characters += line.length;
+        const int layers = characters > 1 ? characters : 1;
+        const auto *now = static_cast<const unsigned char *>(surface->pixels);
+        const auto *label_pixels = static_cast<const unsigned char *>(label->pixels);
+        for (int py = 0; py < surface->h; ++py) {
+            for (int px = 0; px < surface->w; ++px) {
+                int bound = 1;
+                if (px >= x && px - x < label->w && py >= y && py - y < label->h) {
+                    Uint32 argb;
+                    std::memcpy(&argb, label_pixels + (py - y) * label->pitch + (px - x) * 4, 4);
+                    if (argb >> 24) bound = layers;
+                }
+                for (int k = 0; k < 3; ++k) {
+                    const std::size_t i = static_cast<std::size_t>(py) * surface->pitch + px * bpp + k;
+                    const int difference = static_cast<int>(now[i]) - static_cast<int>(image[i]);
+                    if (tracing && (difference < -bound || difference > bound))
+                        std::fprintf(stderr, "  label at %d,%d: blitted %u, drawn %u, before %u\n", px, py, now[i],
+                                     image[i], before.pixels[i]);
+                    check(difference >= -bound && difference <= bound);
+                }
+            }
+        }
+    }
+    SDL_FreeSurface(label);
+    std::memcpy(surface->pixels, image, bytes);
+}
+
+// A stale text refuses every query and drawing; freeing it is safe.
+void check_stale(const VellixText *text, SDL_Surface *surface) {
+    Sint32 a, b, c;
+    VellixTextLine line;
+    check(VellixTextGetSize(text, &a, &b) == -1);
+    check(VellixTextGetLineCount(text) == -1);
+    check(VellixTextGetLine(text, 0, &line) == -1);
+    check(VellixTextGetCaret(text, 0, &a, &b, &c) == -1);
+    check(VellixTextHitTest(text, 0, 0) == -1);
+    const vfuzz::Snapshot before(surface);
+    check(VellixTextDraw(surface, 0, 0, text) == -1);
+    check(std::memcmp(before.pixels, surface->pixels, before.size) == 0);
+    check(VellixTextToSurface(text) == nullptr);
+}
+
+void trace_prepared(PreparedForm form, int src, int dst, const VellixTextOptions &o, const Encoded &text,
+                    const char *markup) {
+    if (!tracing) return;
+    std::fprintf(stderr, "prepare form %d src %d dst %d wrap %d lines %d align %d tab %d flags %x:",
+                 static_cast<int>(form), src, dst, static_cast<int>(o.wrap_width), static_cast<int>(o.max_lines),
+                 static_cast<int>(o.align), static_cast<int>(o.tab_width), static_cast<unsigned>(o.flags));
+    if (form == PreparedForm::kMarkup)
+        for (const char *c = markup; *c; ++c) std::fprintf(stderr, " %02x", static_cast<unsigned char>(*c));
+    else
+        for (const unsigned *u = text.units; *u; ++u) std::fprintf(stderr, " %x", *u);
+    std::fprintf(stderr, "\n");
+}
+
+// Makes a prepared text into a slot: from UTF-8, UNICODE or markup, with
+// options from the input, checked against the model like a drawing call
+// (but with the prepared texts' swap of the font alone), and, when asked,
+// against a twin made first from identical copies (cold caches against
+// warm ones: the same box, lines, pixels and destination).
+void prepared_op(Input &in) {
+    const unsigned how = in.byte();
+    const auto form = static_cast<PreparedForm>(how % 3);
+    const int src_index = static_cast<int>((how >> 2) % kDescs);
+    const unsigned target = (how >> 4) & 3;
+    const int dst_index = target == 0 ? -1 : target == 1 ? src_index
+                                                         : static_cast<int>((src_index + target - 1) % kDescs);
+    Slot &slot = slots[(how >> 6) & 1];
+    const bool twice = how & 0x80;
+
+    VellixTextOptions options;
+    std::memset(&options, 0, sizeof options);
+    const unsigned o1 = in.byte(), o2 = in.byte();
+    options.flags = (o1 & (VELLIX_TEXT_NO_TAGS | VELLIX_TEXT_PER_CHARACTER)) | kDirections[(o1 >> 2) & 7];
+    options.align = kAligns[(o1 >> 5) & 7];
+    options.wrap_width = kWraps[o2 & 15];
+    options.max_lines = kLineLimits[(o2 >> 4) & 7];
+    const unsigned o3 = in.byte();
+    options.tab_width = kTabWidths[o3 & 7];
+    options.language = kLanguages[(o3 >> 3) & 3];
+    options.fallbacks = kFallbackLists[(o3 >> 5) & 3];
+    if (o3 == 0xFF) options.flags |= 0x100;  // unknown
+
+    static Text text;
+    static Encoded encoded;
+    static char markup[kMaxUnits + 1];
+    static unsigned model_units[kMaxModelUnits + 1];
+    Sint32 length = 0;
+    bool converted = true;
+    if (form == PreparedForm::kMarkup) {
+        const std::size_t n = in.byte() % kMaxUnits;
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned c = in.byte();
+            markup[i] = static_cast<char>(c ? c : 'x');
+        }
+        markup[n] = 0;
+        fold_markup_sizes(markup);
+        length = static_cast<Sint32>(std::strlen(markup));
+        Uint16 *units = VellixMarkupToUNICODE(markup);
+        converted = units != nullptr;
+        std::size_t k = 0;
+        for (const Uint16 *u = units; u && value_of(u) && k < kMaxModelUnits; ++u) model_units[k++] = value_of(u);
+        if (units && value_of(units + k) != 0) {
+            std::free(units);
+            return;  // longer than the model takes
+        }
+        model_units[k] = 0;
+        std::free(units);
+    } else {
+        read_text(in, text);
+        fold_sizes(text);
+        encoded.encode(text, form == PreparedForm::kUtf8 ? kUtf8 : kUnicode);
+        std::size_t k = 0;
+        for (; encoded.units[k]; ++k) model_units[k] = encoded.units[k];
+        model_units[k] = 0;
+        length = form == PreparedForm::kUtf8 ? static_cast<Sint32>(std::strlen(encoded.chars()))
+                                             : static_cast<Sint32>(k);
+    }
+    trace_prepared(form, src_index, dst_index, options, encoded, markup);
+    if (tracing) {
+        const FontDesc &d = descs[src_index].real;
+        std::fprintf(stderr, "  from %.12s size %d style %d alpha %d colour %d,%d,%d face %d\n", d.name,
+                     static_cast<int>(d.size), static_cast<int>(d.style), static_cast<int>(d.alpha), d.r, d.g, d.b,
+                     static_cast<int>(d.face_index));
+    }
+
+    Tracked &src = descs[src_index];
+    Tracked *dst = dst_index < 0 ? nullptr : &descs[dst_index];
+    if (dst && dst != &src) clear(*dst);
+    free_slot(slot);
+    // Refused before any walk: src and dst stay as they are.
+    const bool refused = !options_valid(options) || !converted;
+
+    static Outcome copied;
+    static VellixText *copy = nullptr;
+    if (twice && !refused) {
+        deep_copy(copied.src, src.real);
+        FontDesc *copy_dst = nullptr;
+        if (dst == &src) copy_dst = &copied.src;
+        else if (dst) copy_dst = (deep_copy(copied.dst, dst->real), &copied.dst);
+        copy = prepare(form, encoded, markup, &copied.src, copy_dst, options);
+        copied.result = copy ? 0 : -1;
+        if (copy_dst != &copied.src) copied.src.history = nullptr;
+    }
+
+    start_output();
+    VellixText *made = prepare(form, encoded, markup, &src.real, dst ? &dst->real : nullptr, options);
+    const long reported = unended_report();
+    if (refused) {
+        check(made == nullptr && reported == 0);
+        return;
+    }
+    if (twice) {
+        check_outcome(copied, made ? 0 : -1, src, dst);
+        release_outcome(copied, src, dst);
+    }
+    const bool tags = (options.flags & VELLIX_TEXT_NO_TAGS) == 0;
+    apply_model(src, dst, model_units, made ? 0 : -1, reported, tags, true);
+    if (!made) {
+        VellixTextFree(copy);
+        copy = nullptr;
+        return;
+    }
+    slot.text = made;
+    slot.length = length;
+    const Box box = box_of(made, length);
+    check_carets(made, length, box);
+    if (options.wrap_width > 0) check(box.width == options.wrap_width);
+    if (copy) {
+        check(box_of(copy, length) == box);
+        static unsigned char image[kSurfaceHeight * kSurfaceWidth * 4], twin_image[kSurfaceHeight * kSurfaceWidth * 4];
+        SDL_Surface *surface = surfaces[3];
+        SDL_SetClipRect(surface, nullptr);
+        const vfuzz::Snapshot before(surface);
+        check_drawing(copy, box, surface, 1, 1, twin_image);
+        before.restore(surface);
+        check_drawing(made, box, surface, 1, 1, image);
+        check(std::memcmp(image, twin_image, before.size) == 0);
+        before.restore(surface);
+        VellixTextFree(copy);
+        copy = nullptr;
+    }
+}
+
+// Uses a prepared text made earlier: draws it onto a surface and queries
+// it, or frees it.  One made before the last restart refuses everything.
+void use_prepared_op(Input &in) {
+    const unsigned how = in.byte();
+    Slot &slot = slots[how & 1];
+    const unsigned where = in.byte();
+    SDL_Surface *surface = surfaces[where & 3];
+    SDL_SetClipRect(surface, &kClips[(where >> 2) & 3]);
+    const int x = static_cast<int>(in.byte() % 48) - 16;
+    const int y = static_cast<int>(in.byte() % 32) - 8;
+    if (tracing)
+        std::fprintf(stderr, "use slot %u%s at %d,%d depth %d clip %u\n", how & 1, (how & 2) ? ", free" : "", x, y,
+                     surface->format->BitsPerPixel, (where >> 2) & 3);
+    if (!slot.text) return;
+    if (slot.stale) {
+        check_stale(slot.text, surface);
+    } else {
+        static unsigned char image[kSurfaceHeight * kSurfaceWidth * 4];
+        const Box box = box_of(slot.text, slot.length);
+        check_drawing(slot.text, box, surface, x, y, image);
+    }
+    if (how & 2) free_slot(slot);
 }
 
 // ---------------------------------------------------------------------------
@@ -817,14 +1316,16 @@ void restart() {
     release_variant_copies();
     check(SDL_InitFreeType() == 0);
     check(SDL_DefaultFont.face == nullptr);
-    // Faces are gone; histories stay with their descriptions.
+    // Faces are gone; histories stay with their descriptions, prepared
+    // texts with the host.
     for (Tracked &t : descs) t.real.face = t.shadow.face = nullptr;
+    for (Slot &slot : slots) slot.stale = slot.text != nullptr;
 }
 
 void run_op(Input &in) {
     const unsigned op = in.byte();
-    if (tracing && op % 10 > 3) std::fprintf(stderr, "op %u\n", op % 10);
-    switch (op % 10) {
+    if (tracing && op % 12 > 3 && op % 12 < 10) std::fprintf(stderr, "op %u\n", op % 12);
+    switch (op % 12) {
     case 0:
     case 1:
     case 2:
@@ -833,7 +1334,7 @@ void run_op(Input &in) {
         static TextCall call;
         static Text text;
         const unsigned how = in.byte();
-        call.drawing = op % 10 < 2;
+        call.drawing = op % 12 < 2;
         call.form = static_cast<Form>(how % 5);
         call.src = static_cast<int>((how >> 3) % kDescs);
         const unsigned target = (how >> 5) & 3;
@@ -910,6 +1411,8 @@ void run_op(Input &in) {
         VellixLoad_Filter = filter;
         break;
     }
+    case 10: prepared_op(in); break;
+    case 11: use_prepared_op(in); break;
     default: {
         // The host changes a description's fields (never its history).
         Tracked &t = descs[in.byte() % kDescs];
@@ -947,6 +1450,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     VellixLoad_Filter = filter;
     vfuzz::default_font_available = true;
     for (Tracked &t : descs) reset_tracked(t);
+    // Start-up writes the default's name and its terminator only.
+    std::memset(SDL_DefaultFont.name, 0, sizeof SDL_DefaultFont.name);
     check(SDL_InitFreeType() == 0);
 
     for (std::size_t n = 0; n < kMaxOps && in.more(); ++n) run_op(in);
@@ -954,6 +1459,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (Tracked &t : descs) clear(t);
     SDL_DefaultFont.history = nullptr;
     SDL_DoneFreeType();
+    // Freeing a prepared text is safe after shut-down.
+    for (Slot &slot : slots) free_slot(slot);
     release_variant_copies();
     VellixLoad_Filter = VellixFaceLoad_FileFilter;
     return 0;
