@@ -330,8 +330,9 @@ TEST_F(LayoutTest, OffsetsAreSourceUnitsAndCodePointsAboveFFFFAreOneCharacter) {
 
 // At a size FreeType can't take as it is (INT_MIN here) a bold glyph
 // advances by about a hundred million pixels, as the plain calls measure
-// it, so the pen of a longer text wraps around as theirs does.  A prepared
-// text is made from it all the same, one line long.
+// it, so the pen of a longer text wraps around as theirs does, and the
+// advance is beyond what 26.6 holds in 32 bits.  A prepared text is made
+// from it all the same, one line long, shaped or one glyph per character.
 TEST_F(LayoutTest, APenThatWrapsAroundAsThePlainCallsPenDoesStillMakesAText) {
     desc.size = INT_MIN;
     desc.style = STYLE_BOLD;
@@ -340,9 +341,15 @@ TEST_F(LayoutTest, APenThatWrapsAroundAsThePlainCallsPenDoesStillMakesAText) {
               0);
     ASSERT_GT(std::abs(static_cast<long long>(advance)), 1LL << 26);
     const std::string text(64, 'A');
-    Prepared prepared = utf8(text.c_str());
-    ASSERT_TRUE(prepared) << SDL_GetError();
-    EXPECT_EQ(VellixTextGetLineCount(prepared.get()), 1);
+    for (const Uint32 flags : {0u, static_cast<Uint32>(VELLIX_TEXT_PER_CHARACTER)}) {
+        SCOPED_TRACE(flags);
+        Prepared prepared = utf8(text.c_str(), options(0, VELLIX_ALIGN_LEFT, 0, 0, flags));
+        ASSERT_TRUE(prepared) << SDL_GetError();
+        EXPECT_EQ(VellixTextGetLineCount(prepared.get()), 1);
+        Sint32 width = -1;
+        EXPECT_EQ(VellixTextGetSize(prepared.get(), &width, nullptr), 0);
+        EXPECT_GE(width, 0);
+    }
 }
 
 }  // namespace

@@ -123,7 +123,8 @@ void truncate_last(VellixText &text, Line &line) {
     g.run = run_index;
     if (run.face) {
         g.entry = glyph(run.face, char_index(run.face, kEllipsis));
-        if (g.entry) g.advance = (g.entry->advance + (run.paint.bold ? run.paint.bold_offset : 0)) * 64;
+        if (g.entry)
+            g.advance = to_26_6(static_cast<long long>(g.entry->advance) + (run.paint.bold ? run.paint.bold_offset : 0));
     }
     g.composite = g.entry && run.paint.alpha != 0;
 

@@ -162,6 +162,15 @@ struct Glyph {
     Sint32 x, y, pen, pen_end;
 };
 
+// A 26.6 value held to the 32 bits it is kept in, and whole pixels in
+// 26.6: a glyph of a face at a size FreeType can't take as it is may
+// advance by a hundred million pixels, which 26.6 can't carry.
+inline Sint32 clamp_26_6(long long v) {
+    return v > 0x7FFFFFFF ? 0x7FFFFFFF : v < -0x7FFFFFFF ? -0x7FFFFFFF
+                                                         : static_cast<Sint32>(v);
+}
+inline Sint32 to_26_6(long long pixels) { return clamp_26_6(pixels * 64); }
+
 // 26.6 to whole pixels, halves rounded up (towards the right).
 inline Sint32 round_26_6(long long v) {
     const long long r = (v + 32) >> 6;

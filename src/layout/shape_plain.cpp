@@ -49,8 +49,8 @@ bool shape_per_character(VellixText &text) {
         g.entry = c.walk_glyph;
         // A space has nothing to composite; opacity 0 draws no glyph.
         g.composite = g.entry && c.code_point != 0x0020 && run.paint.alpha != 0;
-        g.kerning = c.walk_kerning * 64;
-        g.advance = c.walk_advance * 64;
+        g.kerning = to_26_6(c.walk_kerning);
+        g.advance = to_26_6(c.walk_advance);
         text.glyphs.push(g);
         c.glyph_count = 1;
     }

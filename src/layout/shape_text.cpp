@@ -134,7 +134,7 @@ private:
     void set_paint(Glyph &g, Uint32 run_index) {
         const Run &run = text_.runs[run_index];
         g.run = run_index;
-        if (run.paint.bold && g.advance != 0) g.advance += run.paint.bold_offset * 64;
+        if (run.paint.bold && g.advance != 0) g.advance = clamp_26_6(static_cast<long long>(g.advance) + to_26_6(run.paint.bold_offset));
         g.composite = g.entry && g.entry->bitmap.width > 0 && g.entry->bitmap.rows > 0 && run.paint.alpha != 0;
     }
 
