@@ -467,8 +467,14 @@ void read_token(Input &in, Text &text) {
         return;
     }
     constexpr unsigned kCodePoints[8] = {0xE9, 0x4E2D, 0x20AC, 0xA0, 0xFFFD, 0xFFFF, 0xD800, 0x0108};
+    // Other scripts and directions for shaping: Arabic (joining letters, a
+    // lam-alef, a mark, digits), Hebrew, Devanagari with a virama, a
+    // combining accent, and the directional marks, embeddings and isolates.
+    constexpr unsigned kScripts[16] = {0x0627, 0x0644, 0x0628, 0x064B, 0x0661, 0x05D0, 0x05E9, 0x0915,
+                                       0x094D, 0x0301, 0x200F, 0x200E, 0x202B, 0x202C, 0x2067, 0x2069};
     const unsigned b = in.byte();
-    if (t < 0xF0) text.push(kCodePoints[b & 7]);
+    if (t >= 0xE0 && t < 0xF0) text.push(kScripts[b & 15]);
+    else if (t < 0xF0) text.push(kCodePoints[b & 7]);
     else if (t < 0xF8) text.push(0x100 + b);
     else text.push(nonzero((b << 8) | in.byte()));
 }
