@@ -2,6 +2,7 @@
 // fonts' designed numbers and against FreeType asked directly, and
 // VellixFontHasGlyph against their character maps.
 #include "test_support.h"
+#include "reference_face.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -12,28 +13,9 @@
 namespace {
 
 using vtest::describe;
+using vtest::ReferenceFace;
 
 class FontMetricsTest : public vtest::LibraryTest {};
-
-// A face of the test's own, at the size the library sets.
-class ReferenceFace {
-public:
-    ReferenceFace(const char *path, int face_index, int size) {
-        EXPECT_EQ(FT_Init_FreeType(&library_), 0);
-        EXPECT_EQ(FT_New_Face(library_, path, face_index, &face_), 0) << path;
-        if (face_) {
-            EXPECT_EQ(FT_Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(size) * 64, 0, 0), 0);
-        }
-    }
-    ~ReferenceFace() { FT_Done_FreeType(library_); }
-    ReferenceFace(const ReferenceFace &) = delete;
-    ReferenceFace &operator=(const ReferenceFace &) = delete;
-    FT_Face get() const { return face_; }
-
-private:
-    FT_Library library_ = nullptr;
-    FT_Face face_ = nullptr;
-};
 
 Sint32 up(FT_Pos v) { return static_cast<Sint32>((v + 63) >> 6); }
 

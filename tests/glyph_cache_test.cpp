@@ -2,6 +2,7 @@
 // its own copy of the pixels, newest first.
 #include "test_support.h"
 #include "counting_source.h"
+#include "reference_face.h"
 
 #include <cstring>
 #include <string>
@@ -11,27 +12,9 @@ namespace {
 
 using vtest::describe;
 using vtest::glyph_list;
+using vtest::ReferenceFace;
 
 class GlyphCacheTest : public vtest::LibraryTest {};
-
-// A face of the test's own at the size the library sets, to render glyphs
-// for comparison.
-class ReferenceFace {
-public:
-    ReferenceFace(const char *path, int face_index, int size) {
-        EXPECT_EQ(FT_Init_FreeType(&library_), 0);
-        EXPECT_EQ(FT_New_Face(library_, path, face_index, &face_), 0) << path;
-        if (face_) {
-            EXPECT_EQ(FT_Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(size) * 64, 0, 0), 0);
-        }
-    }
-    ~ReferenceFace() { FT_Done_FreeType(library_); }
-    FT_Face get() const { return face_; }
-
-private:
-    FT_Library library_ = nullptr;
-    FT_Face face_ = nullptr;
-};
 
 void expect_same_glyph(const GlyphCacheEntry &g, FT_GlyphSlot slot, Uint32 index, const std::string &what) {
     EXPECT_EQ(g.index, index) << what;

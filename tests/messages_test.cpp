@@ -56,6 +56,15 @@ int draw(Text &text, const FontDesc *src, FontDesc *dst) {
     return SDL_RenderTextUNICODE(s.get(), 2, 20, text.get(), src, dst);
 }
 
+// Walks "A" from a missing font while the default font is missing too.
+void without_any_font(int (*walk_call)(Text &, const FontDesc *, FontDesc *)) {
+    std::snprintf(SDL_DefaultFont.name, sizeof SDL_DefaultFont.name, "%s", FIXTURE_MISSING_FONT);
+    FontDesc d = vtest::describe(FIXTURE_MISSING_FONT, 16);
+    Text t("A");
+    walk_call(t, &d, nullptr);
+    std::snprintf(SDL_DefaultFont.name, sizeof SDL_DefaultFont.name, "%s", walk::crisp_path());
+}
+
 // A tag with parameters taken from units, for actions the Text builder
 // doesn't write.
 int apply_units(std::vector<unsigned> units) {
@@ -102,25 +111,13 @@ TEST_F(MessagesTest, EveryMessageReachesTheHookWholeAndUnchanged) {
          },
          [&] { return std::vector<std::string>{"Can`t find font " + long_name + " - using default\n"}; }},
         {"drawing, the default font missing too",
-         [] {
-             std::snprintf(SDL_DefaultFont.name, sizeof SDL_DefaultFont.name, "%s", FIXTURE_MISSING_FONT);
-             FontDesc d = vtest::describe(FIXTURE_MISSING_FONT, 16);
-             Text t("A");
-             draw(t, &d, nullptr);
-             std::snprintf(SDL_DefaultFont.name, sizeof SDL_DefaultFont.name, "%s", walk::crisp_path());
-         },
+         [] { without_any_font(draw); },
          [&] {
              return std::vector<std::string>{"Can`t find font " + missing + " - using default\n",
                                              "Permanent font error !\n"};
          }},
         {"measuring, the default font missing too",
-         [] {
-             std::snprintf(SDL_DefaultFont.name, sizeof SDL_DefaultFont.name, "%s", FIXTURE_MISSING_FONT);
-             FontDesc d = vtest::describe(FIXTURE_MISSING_FONT, 16);
-             Text t("A");
-             measure(t, &d, nullptr);
-             std::snprintf(SDL_DefaultFont.name, sizeof SDL_DefaultFont.name, "%s", walk::crisp_path());
-         },
+         [] { without_any_font(measure); },
          [&] {
              return std::vector<std::string>{"Can`t find font " + missing + " - using default",
                                              "Permanent font error !"};
