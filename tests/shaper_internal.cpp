@@ -122,6 +122,9 @@ std::vector<Oracle> oracle_cases() {
         {{"devanagari odd size", noto + "NotoSansDevanagari-Regular.ttf", 19, "स्त्री कृष्ण प्रार्थना", "Deva", false,
           "hi"},
          true},
+        // The language picks Marathi's own forms of SHA and LA.
+        {{"devanagari in marathi", noto + "NotoSansDevanagari-Regular.ttf", 16, "शाळा लहान", "Deva", false, "mr"},
+         true},
         {{"hebrew", noto + "NotoSansHebrew-Regular.ttf", 16, "שָׁלוֹם עוֹלָם", "Hebr", true, "he"}, true},
         {{"thai", noto + "NotoSansThai-Regular.ttf", 16, "สวัสดีครับ ภาษาไทยน้ำ", "Thai", false, "th"}, true},
         {{"dejavu ligatures and kerning", dejavu, 16, "office fish AVATAR Wave To", "Latn", false, "en"}, true},

@@ -104,7 +104,7 @@ TEST_F(ShapingTest, PerCharacterGivesThePlainCallsPositions) {
 }
 
 // Properties only shaping gives, each isolated by a fixture: kerning kept
-// in GPOS alone, a ligature, and their carets.  Advances at 16 px: the
+// in GPOS alone, a ligature, and their carets; and a glyph above U+FFFF.  Advances at 16 px: the
 // GPOS fixture's A, V 9 and W 11 with A V -2, V A -1, A W +1; the liga
 // fixture's "fi" ligature 9.
 TEST_F(ShapingTest, FixturesKernAndLigateOnlyWhenShaped) {
@@ -120,6 +120,14 @@ TEST_F(ShapingTest, FixturesKernAndLigateOnlyWhenShaped) {
         {FIXTURE_PATH(FIXTURE_FONT_GPOS), "AVAW", VELLIX_TEXT_PER_CHARACTER, 9 + 9 + 9 + 11, {0, 9, 18, 27, 38}},
         // One glyph for "fi": the caret between its letters halves it.
         {FIXTURE_PATH(FIXTURE_FONT_LIGA), "fi", 0, 9, {0, 5, 9}},
+        // U+10348 (four bytes of UTF-8) is its own glyph, 9 wide, not the
+        // missing-glyph box (8).
+        {FIXTURE_PATH(FIXTURE_FONT_ASTRAL),
+         "A\xF0\x90\x8D\x88"
+         "A",
+         0,
+         27,
+         {0, 9, 18, 27}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.font) + " " + c.text + " flags " + std::to_string(c.flags));
@@ -130,8 +138,11 @@ TEST_F(ShapingTest, FixturesKernAndLigateOnlyWhenShaped) {
         Sint32 w = -1;
         ASSERT_EQ(VellixTextGetSize(text.get(), &w, nullptr), 0);
         EXPECT_EQ(w, c.width);
-        std::vector<Sint32> carets;
-        for (Sint32 k = 0; k <= static_cast<Sint32>(std::strlen(c.text)); ++k) carets.push_back(caret(text.get(), k));
+        std::vector<Sint32> carets;  // at every character boundary
+        for (Sint32 k = 0; k <= static_cast<Sint32>(std::strlen(c.text)); ++k) {
+            Sint32 x = -1;
+            if (VellixTextGetCaret(text.get(), k, &x, nullptr, nullptr) == 0) carets.push_back(x);
+        }
         EXPECT_EQ(carets, c.carets);
     }
     // Per character the ligature fixture draws f and i on their own.
@@ -169,6 +180,31 @@ TEST_F(ShapingTest, TagInsideALigatureTakesEffectAtTheClusterStart) {
     EXPECT_TRUE(vtest::same_pixels(inside, before));
     EXPECT_FALSE(vtest::same_pixels(inside_apart, before_apart));
     for (SDL_Surface *s : {inside, before, inside_apart, before_apart}) SDL_FreeSurface(s);
+}
+
+// The options' language reaches HarfBuzz: Marathi draws its own forms of
+// SHA and LA (Noto Sans Devanagari's localized glyphs), Hindi the common
+// ones, which are also what no language gives here.
+TEST_F(ShapingTest, LanguageSelectsLocalizedForms) {
+    desc = vtest::describe("/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf", 16);
+    const std::vector<unsigned> text{0x0936, 0x0932};  // शल
+    const auto drawn = [&](const char *language) {
+        VellixTextOptions o = options();
+        o.language = language;
+        Prepared prepared = unicode(text, o);
+        EXPECT_TRUE(prepared) << SDL_GetError();
+        SDL_Surface *s = vtest::filled_surface(60, 40, 0, 0, 0);
+        if (prepared) {
+            EXPECT_EQ(VellixTextDraw(s, 2, 2, prepared.get()), 0);
+        }
+        return s;
+    };
+    SDL_Surface *hindi = drawn("hi");
+    SDL_Surface *marathi = drawn("mr");
+    SDL_Surface *none = drawn(nullptr);
+    EXPECT_FALSE(vtest::same_pixels(hindi, marathi));
+    EXPECT_TRUE(vtest::same_pixels(hindi, none));
+    for (SDL_Surface *s : {hindi, marathi, none}) SDL_FreeSurface(s);
 }
 
 // Lines of mixed direction in DejaVu Sans (which has Latin, Arabic and
