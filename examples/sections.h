@@ -9,4 +9,8 @@ namespace showcase {
 // Wrapping, alignment, truncation, tab stops, a label surface and carets.
 void laid_out_text(Page &page, const Fonts &fonts);
 
+// Arabic, Hebrew, Devanagari, Thai, Latin with ligatures, mixed directions
+// and CJK through the fallback chain, each with its font and package.
+void scripts_of_the_world(Page &page, const Fonts &fonts);
+
 }  // namespace showcase
