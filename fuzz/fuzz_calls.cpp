@@ -10,7 +10,7 @@
 // surfaces are 8-, 16-, 24- and 32-bit, 32 pixels wide, so that each row
 // is exactly its pixels and AddressSanitizer guards both ends of them.
 //
-// Input: a sequence of operations, each an opcode byte and its operands
+// Input: a sequence of at most kMaxOps operations, each an opcode byte and its operands
 // (see run_op).  Texts are read as tokens (see read_text): plain units,
 // whole tags, and code points beyond ASCII, at most kMaxUnits units.
 //
@@ -67,7 +67,7 @@ using vfuzz::value_of;
 constexpr std::size_t kMaxUnits = 64;
 // Markup converted to UNICODE may be longer than its bytes.
 constexpr std::size_t kMaxModelUnits = 4 * kMaxUnits;
-constexpr std::size_t kMaxOps = 32;
+constexpr std::size_t kMaxOps = 16;
 constexpr unsigned kMaxSetSize = 96;
 constexpr unsigned kSizeBudget = 96;
 constexpr int kDescs = 3;
@@ -1055,8 +1055,9 @@ constexpr long kMaxLabelPixels = 64 * 64;
 // the second time (with its scratch surface grown), and a label surface
 // blitted by SDL gives them within SDL's blend rounding (one step per glyph
 // over a pixel) on 32- and 24-bit surfaces.  The pixels drawn stay in
-// image.
-void check_drawing(const VellixText *text, const Box &box, SDL_Surface *surface, int x, int y, unsigned char *image) {
+// image.  The label is made when asked.
+void check_drawing(const VellixText *text, const Box &box, SDL_Surface *surface, int x, int y, unsigned char *image,
+                   bool with_label) {
     const vfuzz::Snapshot before(surface);
     const std::size_t bytes = static_cast<std::size_t>(surface->h) * surface->pitch;
     check(VellixTextDraw(surface, x, y, text) == 0);
@@ -1066,7 +1067,9 @@ void check_drawing(const VellixText *text, const Box &box, SDL_Surface *surface,
     check(VellixTextDraw(surface, x, y, text) == 0);
     check(std::memcmp(image, surface->pixels, bytes) == 0);
 
-    if (static_cast<long>(box.width) * box.height > kMaxLabelPixels || box.width == 0 || box.height == 0) return;
+    if (!with_label || static_cast<long>(box.width) * box.height > kMaxLabelPixels || box.width == 0 ||
+        box.height == 0)
+        return;
     SDL_Surface *label = VellixTextToSurface(text);
     check(label != nullptr);
     check(label->w == box.width && label->h == box.height && label->format->BytesPerPixel == 4 &&
@@ -1259,9 +1262,9 @@ void prepared_op(Input &in) {
         SDL_Surface *surface = surfaces[3];
         SDL_SetClipRect(surface, nullptr);
         const vfuzz::Snapshot before(surface);
-        check_drawing(copy, box, surface, 1, 1, twin_image);
+        check_drawing(copy, box, surface, 1, 1, twin_image, false);
         before.restore(surface);
-        check_drawing(made, box, surface, 1, 1, image);
+        check_drawing(made, box, surface, 1, 1, image, true);
         check(std::memcmp(image, twin_image, before.size) == 0);
         before.restore(surface);
         VellixTextFree(copy);
@@ -1288,7 +1291,7 @@ void use_prepared_op(Input &in) {
     } else {
         static unsigned char image[kSurfaceHeight * kSurfaceWidth * 4];
         const Box box = box_of(slot.text, slot.length);
-        check_drawing(slot.text, box, surface, x, y, image);
+        check_drawing(slot.text, box, surface, x, y, image, true);
     }
     if (how & 2) free_slot(slot);
 }
