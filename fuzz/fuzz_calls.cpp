@@ -4,15 +4,17 @@
 // descriptions still hold histories, changes of the default description and
 // of the load filter, a memory font whose bytes differ from one load to
 // the next, and prepared texts (from UTF-8, UNICODE and markup, with tags
-// or without, wrapped, aligned, cut short, with tab stops), made, queried,
+// or without, shaped or one glyph per character, in mixed scripts and
+// directions, wrapped, aligned, cut short, with tab stops), made, queried,
 // drawn, rendered to labels and kept across restarts.  Three descriptions
-// carry their state from call to call.  The
-// surfaces are 8-, 16-, 24- and 32-bit, 32 pixels wide, so that each row
-// is exactly its pixels and AddressSanitizer guards both ends of them.
+// carry their state from call to call.  The surfaces are 8-, 16-, 24- and
+// 32-bit, 32 pixels wide, so that each row is exactly its pixels and
+// AddressSanitizer guards both ends of them.
 //
-// Input: a sequence of at most kMaxOps operations, each an opcode byte and its operands
-// (see run_op).  Texts are read as tokens (see read_text): plain units,
-// whole tags, and code points beyond ASCII, at most kMaxUnits units.
+// Input: a sequence of at most kMaxOps operations, each an opcode byte and
+// its operands (see run_op).  Texts are read as tokens (see read_text):
+// plain units, whole tags, and code points beyond ASCII, at most kMaxUnits
+// units.
 //
 // A model follows every description: its fields, its face reference, and
 // its history as a stack of records (pushes and pops), kept in a shadow
