@@ -52,6 +52,7 @@
 #include "vellix.h"
 #include "fuzz_support.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -619,6 +620,7 @@ long unended_report() {
 }
 
 SDL_Surface *surfaces[4];
+const vfuzz::Snapshot *patterns[4];  // their pixels at the start of every input
 VellixLoadFilterFunc filter = calls_filter;
 
 bool in_int16(long value) { return value >= -32768 && value <= 32767; }
@@ -825,7 +827,8 @@ void text_op(TextCall &call) {
     const bool empty_call = call.form != kUnicode && call.text.units[0] == 0;
 
     vfuzz::Snapshot before(call.surface);
-    if (call.drawing && call.marker) check_marker(call, before);
+    // The marker's drawings, or the twins, not both: each costs calls.
+    if (call.drawing && call.marker && !call.twice) check_marker(call, before);
     before.restore(call.surface);
 
     // The same call from identical copies, first.
@@ -1035,17 +1038,24 @@ void check_carets(const VellixText *text, Sint32 length, const Box &box) {
 
 // No pixel outside the clip rectangle and the box at (x, y) differs.
 bool unchanged_outside_box(const SDL_Surface *surface, const vfuzz::Snapshot &before, int x, int y, const Box &box) {
+    // The rectangle both hold, compared around a run of bytes at a time.
     const SDL_Rect &clip = surface->clip_rect;
-    const int bpp = surface->format->BytesPerPixel;
+    const long long left = std::max<long long>(clip.x, x), top = std::max<long long>(clip.y, y);
+    const long long right = std::min<long long>(clip.x + clip.w, static_cast<long long>(x) + box.width);
+    const long long bottom = std::min<long long>(clip.y + clip.h, static_cast<long long>(y) + box.height);
+    const bool any = left < right && top < bottom;
+    const std::size_t bpp = surface->format->BytesPerPixel;
+    const std::size_t row_bytes = static_cast<std::size_t>(surface->w) * bpp;
     const auto *now = static_cast<const unsigned char *>(surface->pixels);
     for (int py = 0; py < surface->h; ++py) {
-        for (int px = 0; px < surface->w; ++px) {
-            const bool inside = px >= clip.x && px < clip.x + clip.w && py >= clip.y && py < clip.y + clip.h &&
-                                px >= x && px - x < box.width && py >= y && py - y < box.height;
-            if (inside) continue;
-            const std::size_t at = static_cast<std::size_t>(py) * surface->pitch + static_cast<std::size_t>(px) * bpp;
-            if (std::memcmp(now + at, before.pixels + at, bpp) != 0) return false;
+        const std::size_t row = static_cast<std::size_t>(py) * surface->pitch;
+        if (!any || py < top || py >= bottom) {
+            if (std::memcmp(now + row, before.pixels + row, row_bytes) != 0) return false;
+            continue;
         }
+        const std::size_t from = static_cast<std::size_t>(left) * bpp, to = static_cast<std::size_t>(right) * bpp;
+        if (std::memcmp(now + row, before.pixels + row, from) != 0) return false;
+        if (std::memcmp(now + row + to, before.pixels + row + to, row_bytes - to) != 0) return false;
     }
     return true;
 }
@@ -1446,7 +1456,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     FILE *memory = fmemopen(output, sizeof output, "w");
     if (!memory) std::abort();
     stdout = memory;
-    for (int i = 0; i < 4; ++i) surfaces[i] = vfuzz::make_surface(kSurfaceWidth, kSurfaceHeight, kDepths[i]);
+    for (int i = 0; i < 4; ++i) {
+        surfaces[i] = vfuzz::make_surface(kSurfaceWidth, kSurfaceHeight, kDepths[i]);
+        patterns[i] = new vfuzz::Snapshot(surfaces[i]);
+    }
     default_history_record.next = nullptr;
     // The introducer and a flags unit of 0: a record that changes nothing.
     default_history_record.units[0] = 0x0800;
@@ -1463,6 +1476,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (Tracked &t : descs) reset_tracked(t);
     // Start-up writes the default's name and its terminator only.
     std::memset(SDL_DefaultFont.name, 0, sizeof SDL_DefaultFont.name);
+    // What an input draws stays on the surfaces for its next operations,
+    // not for the next input.
+    for (int i = 0; i < 4; ++i) patterns[i]->restore(surfaces[i]);
     check(SDL_InitFreeType() == 0);
 
     for (std::size_t n = 0; n < kMaxOps && in.more(); ++n) run_op(in);
