@@ -340,6 +340,41 @@ TEST_F(ShapingTest, RightToLeftParagraphWrapsInLogicalOrder) {
     }
 }
 
+// A truncated line ends with the ellipsis at its paragraph's end: on the
+// right of a left-to-right line, on the left of a right-to-left one; a
+// character cut off has its caret before the ellipsis, which takes its own
+// advance.
+TEST_F(ShapingTest, EllipsisEndsATruncatedLineOnItsParagraphsEnd) {
+    const VellixTextOptions per_character = options(0, VELLIX_ALIGN_LEFT, 0, 0, VELLIX_TEXT_PER_CHARACTER);
+    Prepared ellipsis = unicode({0x2026}, per_character);
+    ASSERT_TRUE(ellipsis);
+    Sint32 ellipsis_width = 0;
+    ASSERT_EQ(VellixTextGetSize(ellipsis.get(), &ellipsis_width, nullptr), 0);
+    ASSERT_GT(ellipsis_width, 0);
+
+    const std::vector<unsigned> arabic = join({kSalam, ascii(" "), kAlaykum, ascii(" "), kSalam, ascii(" "), kAlaykum});
+    const std::vector<unsigned> latin = ascii("alpha beta gamma delta");
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        const std::vector<unsigned> &words = rtl ? arabic : latin;
+        Prepared text = unicode(words, options(80, VELLIX_ALIGN_START, 1));
+        ASSERT_TRUE(text) << SDL_GetError();
+        VellixTextLine line;
+        ASSERT_EQ(VellixTextGetLine(text.get(), 0, &line), 0);
+        ASSERT_EQ(VellixTextGetLineCount(text.get()), 1);
+        EXPECT_LE(line.width, 80);
+        EXPECT_EQ(line.x, rtl ? 80 - line.width : 0);
+        const Sint32 cut = caret(text.get(), static_cast<Sint32>(words.size()) - 1);
+        if (rtl) {
+            EXPECT_EQ(cut - line.x, ellipsis_width);
+            EXPECT_EQ(caret(text.get(), 0), line.x + line.width);
+        } else {
+            EXPECT_EQ(line.x + line.width - cut, ellipsis_width);
+            EXPECT_EQ(caret(text.get(), 0), 0);
+        }
+    }
+}
+
 // Han characters inside a DejaVu line: without a fallback chain they are
 // DejaVu's missing-glyph box (the same picture for any two of them); with
 // one, they are the CJK font's own glyphs, at the size in force: the same

@@ -124,15 +124,18 @@ struct Char {
     // character inside a cluster that another character starts has none.
     Uint32 first_glyph;
     Uint32 glyph_count;
-    // Positioning: its line, and the pen within the line where it starts
-    // (before the kerning of its first glyph), relative to the line's box.
+    // Positioning: its line, and its caret within the line's box: per
+    // character, the pen where it starts (before the kerning of its first
+    // glyph); shaped, its leading edge.
     Uint32 line;
     Sint32 x;
 };
 
-// A span of characters in one face and one paint.  Runs change wherever a
-// tag or a fallback changes the face or the paint; a shaper shapes each run
-// on its own.
+// A face and a paint the characters are drawn with.  The walk starts a run
+// wherever a tag or its own fallback changes the face or the paint; the
+// fallback chain adds runs (copies of a run in another face) after those,
+// which characters anywhere may refer to.  The shaper shapes spans of one
+// face, script and level, across runs of different paint.
 struct Run {
     Uint32 first_char;
     Uint32 char_count;
