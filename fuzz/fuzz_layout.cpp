@@ -7,7 +7,7 @@
 //   [0] bits 0-1 form: UTF-8 (each unit encoded, a valid surrogate pair as
 //                one four-byte sequence, a lone one as a malformed
 //                three-byte one), UNICODE, markup, raw UTF-8 bytes
-//       bit  2   VELLIX_TEXT_NO_TAGS
+//       bit  2   VELLIX_TEXT_NO_TAGS (markup must then be refused)
 //       bit  3   VELLIX_TEXT_PER_CHARACTER
 //       bits 4-5 direction: none, VELLIX_TEXT_LTR, VELLIX_TEXT_RTL, none
 //       bits 6-7 destination: none, one of its own, the source itself, one
@@ -47,6 +47,11 @@
 //     text's box, and drawing far away changes nothing;
 //   - the label surface is the box's size, transparent (0) wherever its
 //     alpha is 0 (or, for a box wider than SDL 1.2's rows allow, refused);
+//   - unwrapped, hit testing at a caret gives an offset whose caret is
+//     there too;
+//   - laid out per character, one line of text without tags, tabs, line
+//     ends or code points above U+FFFF in a font that opens is as wide as
+//     the plain measuring call measures it;
 //   - after shut-down every query fails, and freeing stays safe.
 #include "vellix.h"
 #include "fuzz_support.h"
@@ -139,6 +144,7 @@ void read_settings(const std::uint8_t *data, Settings &s) {
     if (data[3] & 0x80) o.fallbacks = kFallbacks;
     s.refused = data[1] >= 248;
     if (s.refused) break_option(o, data[1]);
+    if (s.form == kMarkup && (o.flags & VELLIX_TEXT_NO_TAGS)) s.refused = true;
 
     s.depth = kDepths[(data[3] >> 3) & 7];
     vfuzz::default_font_available = !(data[3] & 0x40);
@@ -307,7 +313,7 @@ bool on_a_line(Sint32 y, Sint32 height) {
     return false;
 }
 
-void check_carets(const VellixText *text, Sint32 length, Sint32 width, Sint32 height) {
+void check_carets(const VellixText *text, Sint32 length, Sint32 width, Sint32 height, bool round_trip) {
     Sint32 x = 0, y = 0, h = 0;
     for (Sint32 offset = 0; offset <= length; ++offset) {
         const int result = VellixTextGetCaret(text, offset, &x, &y, &h);
@@ -316,6 +322,12 @@ void check_carets(const VellixText *text, Sint32 length, Sint32 width, Sint32 he
         if (result != 0) continue;
         check(x >= 0 && x <= width && y >= 0 && h >= 0 && static_cast<long long>(y) + h <= height);
         check(on_a_line(y, h));
+        if (h > 0 && round_trip) {
+            Sint32 hx = -1, hy = -1;
+            const Sint32 hit = VellixTextHitTest(text, x, y);
+            check(hit >= 0 && VellixTextGetCaret(text, hit, &hx, &hy, nullptr) == 0);
+            check(hx == x && hy == y);
+        }
     }
     for (int i = 0; i < lines.count; ++i)
         check(VellixTextGetCaret(text, lines.line[i].start, nullptr, nullptr, nullptr) == 0);
@@ -429,6 +441,66 @@ void check_stopped(const VellixText *text) {
     SDL_FreeSurface(surface);
 }
 
+// Whether the text is one the plain measuring call lays out alike: per
+// character, unwrapped and untruncated, without fallback fonts, no tags (or
+// none taken), and no
+// character the layout treats apart (tab, line end) or keeps whole where
+// the plain calls don't (a surrogate pair, a sequence above U+FFFF).
+bool comparable(const Settings &s, const Source &text) {
+    if (!(s.options.flags & VELLIX_TEXT_PER_CHARACTER) || s.options.wrap_width != 0 || s.options.max_lines != 0 ||
+        s.options.fallbacks)
+        return false;
+    const bool tags = !(s.options.flags & VELLIX_TEXT_NO_TAGS);
+    const auto plain = [&](unsigned v) {
+        return !(v == 0x08 && tags) && v != 0x09 && v != 0x0A && v != 0x0D && v != 0x2028 && v != 0x2029 &&
+               (v < 0xD800 || v > 0xDFFF);
+    };
+    if (s.form == kUnicode || s.form == kUtf8) {
+        for (long i = 0; value_of(&text.units[i]) != 0; ++i)
+            if (!plain(value_of(&text.units[i]))) return false;
+    } else if (s.form == kRawUtf8) {
+        for (const char *p = text.bytes; *p; ++p) {
+            const auto byte = static_cast<unsigned char>(*p);
+            if (!plain(byte) || byte >= 0xF0) return false;
+        }
+    } else {
+        return false;
+    }
+    // The source's own font must open: a missing one is swapped by a
+    // prepared text and replaced whole by the plain calls.
+    static FontDesc probe;
+    std::memcpy(&probe, &s.src, sizeof probe);
+    return VellixGetFontFace(&probe) == 0;
+}
+
+void check_against_plain(const Settings &s, const Source &text, Sint32 width) {
+    // The same text without its introducers, which a text without tags
+    // takes as control characters that take no room.
+    static Source bare;
+    static FontDesc src;
+    std::memcpy(&src, &s.src, sizeof src);
+    Sint32 plain = 0;
+    int measured = 0;
+    if (s.form == kUnicode || s.form == kUtf8) {
+        long n = 0;
+        for (long i = 0; value_of(&text.units[i]) != 0; ++i)
+            if (value_of(&text.units[i]) != 0x08) bare.units[n++] = text.units[i];
+        bare.store(n, 0);
+        measured = SDL_GetTextSizeUNICODE(bare.units, &src, nullptr, &plain, nullptr, nullptr, nullptr, nullptr,
+                                          nullptr, nullptr);
+    } else {
+        std::size_t n = 0;
+        for (const char *p = text.bytes; *p; ++p)
+            if (*p != 0x08) bare.bytes[n++] = *p;
+        bare.bytes[n] = 0;
+        measured = SDL_GetTextSizeUTF8(bare.bytes, &src, nullptr, &plain, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr);
+    }
+    check(measured == 0);
+    check(lines.count == 1);
+    check(width == (plain > 0 ? plain : 0));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -518,10 +590,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             check(VellixTextGetSize(prepared, &width, &height) == 0);
             check(width >= 0 && height >= 0);
             check_lines(prepared, s, text.length, width, height);
-            check_carets(prepared, text.length, width, height);
+            // Wrapped lines have carets no point reaches: among the spaces
+            // that hang past a line's end, and past the box's edge on a
+            // line that a character wider than the wrap width widens.
+            const bool round_trip = s.options.wrap_width == 0 && s.options.max_lines == 0;
+            check_carets(prepared, text.length, width, height, round_trip);
             check_hit_tests(prepared, text.length, width, height);
             check_drawing(prepared, s, width, height);
             check_label(prepared, width, height);
+            if (comparable(s, text)) check_against_plain(s, text, width);
         }
         VellixTextFree(prepared);
     }

@@ -608,7 +608,9 @@ extern VELLIX_API VellixText *VellixTextFromUNICODE(const Uint16 *text, const Fo
 
 /* As VellixTextFromUTF8() for readable markup (VellixMarkupToUNICODE()'s
  * syntax); malformed markup gives null with SDL's error string naming the
- * byte, as VellixMarkupToUNICODE() does. */
+ * byte, as VellixMarkupToUNICODE() does.  VELLIX_TEXT_NO_TAGS is refused
+ * (null, SDL's error string set): markup's elements are tags, and text that
+ * isn't the host's own belongs in a text of its own, not in markup. */
 extern VELLIX_API VellixText *VellixTextFromMarkup(const char *markup, const FontDesc *src, FontDesc *dst,
                                                    const VellixTextOptions *options);
 

@@ -571,8 +571,8 @@ TEST_F(LayoutContractTest, CreationRefusesBadInputAndWritesNothing) {
          false},
         {"an unknown flag", with([](auto &o) { o.flags = 0x10; }), false},
         {"the top flag", with([](auto &o) { o.flags = 0x80000000u; }), false},
-        {"every known flag that fits together",
-         with([](auto &o) { o.flags = VELLIX_TEXT_NO_TAGS | VELLIX_TEXT_PER_CHARACTER | VELLIX_TEXT_RTL; }), true},
+        {"known flags that fit together",
+         with([](auto &o) { o.flags = VELLIX_TEXT_PER_CHARACTER | VELLIX_TEXT_RTL; }), true},
     };
     const Uint16 units[] = {0x4100, 0x4200, 0};  // "AB"
     for (const Case &c : cases) {
@@ -599,6 +599,21 @@ TEST_F(LayoutContractTest, CreationRefusesBadInputAndWritesNothing) {
             EXPECT_EQ(walk::history_length(src), 2) << "the source's records were taken";
             VellixClearFontChangeHistory(&src);
         }
+    }
+
+    // Markup's elements are tags: "no tags" is refused for it.
+    {
+        SCOPED_TRACE("markup without tags");
+        FontDesc src = carrying(1);
+        FontDesc dst = walk::sentinel();
+        const FontDesc untouched = dst;
+        const VellixTextOptions o = options(0, VELLIX_ALIGN_LEFT, 0, 0, VELLIX_TEXT_NO_TAGS);
+        SDL_SetError("stale");
+        EXPECT_EQ(VellixTextFromMarkup("{b}A{/}", &src, &dst, &o), nullptr);
+        EXPECT_STRNE(SDL_GetError(), "stale");
+        EXPECT_EQ(std::memcmp(&dst, &untouched, sizeof dst), 0);
+        EXPECT_EQ(walk::history_length(src), 1);
+        VellixClearFontChangeHistory(&src);
     }
 
     // Null text or source, in every form.

@@ -269,6 +269,15 @@ extern "C" VELLIX_API VellixText *VellixTextFromMarkup(const char *markup, const
                                                        const VellixTextOptions *options) {
     VellixTextOptions o;
     if (!check_call(markup, src, options, o)) return nullptr;
+    // Markup holds no raw U+0008 (the conversion refuses one): every tag in
+    // it is an element the host wrote, so "no tags" has nothing to disarm,
+    // and taking the elements' units for characters would draw their
+    // parameters.  A text that isn't the host's own belongs in a text of
+    // its own, not in markup.
+    if (o.flags & VELLIX_TEXT_NO_TAGS) {
+        SDL_SetError("VellixTextFromMarkup: VELLIX_TEXT_NO_TAGS doesn't apply to markup, whose elements are tags");
+        return nullptr;
+    }
     Source source;
     source.units = markup_to_unicode_mapped(markup, &source.offsets);
     if (!source.units) return nullptr;
