@@ -520,7 +520,8 @@ extern VELLIX_API int VellixDisarmUNICODE(Uint16 *text);
  * or cluster with a tag inside it is drawn, whole, in the state at its last
  * character, so the tag takes effect at the cluster's start.  Tags that
  * change the face (name, size, face index) cut it.  Tab stops count from
- * the line's left edge in display order.
+ * the paragraph's start: the line's left edge, or its right edge in a
+ * right-to-left paragraph.
  *
  * Fallback chain: VellixTextOptions.fallbacks names fonts tried, in order,
  * for each character the font in force lacks (a mark, joiner or variation

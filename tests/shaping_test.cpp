@@ -340,6 +340,30 @@ TEST_F(ShapingTest, RightToLeftParagraphWrapsInLogicalOrder) {
     }
 }
 
+// Tab stops count from the paragraph's start: from the left edge left to
+// right, from the right edge right to left, so the word after a tab starts
+// one tab width (50) from that edge, and the line is as wide as the stop
+// plus that word.
+TEST_F(ShapingTest, TabStopsCountFromTheParagraphsStart) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        const std::vector<unsigned> &before = rtl ? kSalam : ascii("ab");
+        const std::vector<unsigned> &after = rtl ? kAlaykum : ascii("cd");
+        Prepared word = unicode(after, options());
+        ASSERT_TRUE(word);
+        Sint32 word_width = 0;
+        ASSERT_EQ(VellixTextGetSize(word.get(), &word_width, nullptr), 0);
+        Prepared text = unicode(join({before, {0x0009}, after}), options(0, VELLIX_ALIGN_LEFT, 0, 50));
+        ASSERT_TRUE(text) << SDL_GetError();
+        Sint32 width = 0;
+        ASSERT_EQ(VellixTextGetSize(text.get(), &width, nullptr), 0);
+        EXPECT_EQ(width, 50 + word_width);
+        const Sint32 start = static_cast<Sint32>(before.size()) + 1;
+        EXPECT_EQ(caret(text.get(), start), rtl ? width - 50 : 50);
+        EXPECT_EQ(caret(text.get(), 0), rtl ? width : 0);
+    }
+}
+
 // A truncated line ends with the ellipsis at its paragraph's end: on the
 // right of a left-to-right line, on the left of a right-to-left one; a
 // character cut off has its caret before the ellipsis, which takes its own

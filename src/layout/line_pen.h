@@ -15,6 +15,23 @@ inline Sint32 clamp_pen(long long pen) {
     return static_cast<Sint32>(pen);
 }
 
+// A 26.6 pen kept within kPenLimit pixels.
+inline long long clamp_fine(long long v) {
+    constexpr long long limit = static_cast<long long>(kPenLimit) * 64;
+    if (v > limit) return limit;
+    return v < -limit ? -limit : v;
+}
+
+// Places a glyph whose pen is at (26.6) and returns the pen after it.
+inline long long place_glyph(Glyph &glyph, long long at) {
+    glyph.pen = round_26_6(at);
+    glyph.x = round_26_6(at + glyph.x_offset);
+    glyph.y = round_26_6(glyph.y_offset);
+    const long long after = clamp_fine(at + glyph.advance);
+    glyph.pen_end = round_26_6(after);
+    return after;
+}
+
 // Starts at 0 at the line's start and moves in 26.6 pixels.  The first
 // glyph of a line, and the first after a tab, drops its kerning: there is
 // no glyph before it on the line to kern against.  Control characters in
@@ -46,13 +63,7 @@ public:
     void step(Glyph &glyph, bool place) {
         long long at = pen_;
         if (!fresh_) at += glyph.kerning;
-        if (place) {
-            glyph.pen = round_26_6(at);
-            glyph.x = round_26_6(at + glyph.x_offset);
-            glyph.y = round_26_6(glyph.y_offset);
-        }
-        pen_ = clamp_fine(at + glyph.advance);
-        if (place) glyph.pen_end = round_26_6(pen_);
+        pen_ = place ? place_glyph(glyph, at) : clamp_fine(at + glyph.advance);
         fresh_ = false;
     }
 
@@ -63,12 +74,6 @@ public:
     }
 
 private:
-    static long long clamp_fine(long long v) {
-        constexpr long long limit = static_cast<long long>(kPenLimit) * 64;
-        return v > limit ? limit : v < -limit ? -limit
-                                              : v;
-    }
-
     VellixText *text_;
     long long pen_ = 0;
     bool fresh_ = true;

@@ -85,15 +85,14 @@ Uint32 place_cluster_carets(VellixText &text, Uint32 k, Uint32 shown_end, long l
 }
 
 // Shaped lines: the shown characters' levels get the line's part of rule L1
-// and go into display order by rule L2; the pen moves left to right over
-// them in that order (a right-to-left paragraph's ellipsis first, a
-// left-to-right one's last), and each character's caret is its leading
-// edge; the caret after the last shown character is on that character's
+// and go into display order by rule L2; they are placed in that order (a
+// right-to-left paragraph's ellipsis at the left, a left-to-right one's at
+// the right), and each character's caret is its leading edge; the caret after the last shown character is on that character's
 // trailing edge (next to it, as the logical order has it), or before the
 // ellipsis.  Characters past the shown ones take that caret, moving on
 // over hanging spaces as the pen would, in the paragraph's direction.
 bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &levels, Array<Uint32> &types,
-                  Array<Sint32> &order) {
+                  Array<Sint32> &order, Array<long long> &extents) {
     const Uint32 first = line.first_char;
     const Uint32 count = line.shown_end - first;
     levels.clear();
@@ -115,29 +114,55 @@ bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &leve
     }
     for (Uint32 k = first; k < line.end_char; ++k) text.chars[k].line = index;
 
+    // Each shown slot's extent [from, to) in 26.6 from the line's left
+    // edge.  The pen runs from the paragraph's start: from the left, or in
+    // a right-to-left paragraph from the right edge, so that tab stops count
+    // from the start as they do when the line is broken; those extents are
+    // turned round once the line's width is known (without tabs both ways
+    // give the same numbers).
+    if (!extents.reserve(2 * static_cast<std::size_t>(count))) return false;
+    long long *from_of = extents.begin();
+    long long *to_of = from_of + count;
+    const bool rtl = line.right_to_left;
     LinePen pen(text);
+    for (Uint32 n = 0; n < count; ++n) {
+        const Uint32 i = rtl ? count - 1 - n : n;
+        const Char &c = text.chars[first + static_cast<Uint32>(order.begin()[i])];
+        from_of[i] = pen.fine();
+        if (!c.continues) pen.step(c, false);
+        to_of[i] = pen.fine();
+    }
+    const long long ellipsis_advance = line.ellipsis ? line.ellipsis_glyph.advance : 0;
+    const long long total = clamp_fine(pen.fine() + ellipsis_advance);
+    if (rtl) {
+        for (Uint32 i = 0; i < count; ++i) {
+            const long long right = from_of[i];
+            from_of[i] = total - to_of[i];
+            to_of[i] = total - right;
+        }
+    }
+
     Sint32 trailing_edge = 0;
-    if (line.ellipsis && line.right_to_left) pen.step(line.ellipsis_glyph, true);
     for (Uint32 i = 0; i < count; ++i) {
         const Uint32 k = first + static_cast<Uint32>(order.begin()[i]);
         Char &c = text.chars[k];
         if (c.continues) continue;
-        const long long from = pen.fine();
-        pen.step(c, true);
+        long long at = from_of[i];
+        for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) at = place_glyph(text.glyphs[g], at);
         // A character whose level L1 changed (white space at the line's
-        // end) takes the direction of its new level.
+        // end, before a tab) takes the direction of its new level.
         const Uint8 kept = c.level;
         c.level = levels.begin()[k - first];
-        const Uint32 last = place_cluster_carets(text, k, line.shown_end, from, pen.fine());
+        const Uint32 last = place_cluster_carets(text, k, line.shown_end, from_of[i], to_of[i]);
         c.level = kept;
         // The caret after the line's last character in logical order sits
         // on that character's trailing edge.
         if (last + 1 == line.shown_end) {
-            trailing_edge = round_26_6((levels.begin()[k - first] & 1) ? from : pen.fine());
+            trailing_edge = round_26_6((levels.begin()[k - first] & 1) ? from_of[i] : to_of[i]);
         }
     }
-    if (line.ellipsis && !line.right_to_left) pen.step(line.ellipsis_glyph, true);
-    line.end_x = pen.pen();
+    if (line.ellipsis) place_glyph(line.ellipsis_glyph, rtl ? 0 : total - ellipsis_advance);
+    line.end_x = round_26_6(total);
     line.width = line.end_x > 0 ? line.end_x : 0;
     line.end_caret = line.right_to_left ? line.width : 0;
     if (line.ellipsis) {
@@ -251,11 +276,12 @@ bool position_lines(VellixText &text) {
     Array<Uint8> levels;
     Array<Uint32> types;
     Array<Sint32> order;
+    Array<long long> extents;
     for (std::size_t i = 0; i < text.lines.size(); ++i) {
         Line &line = text.lines[i];
         if (!text.shaped) {
             place_logical(text, line, static_cast<Uint32>(i));
-        } else if (!place_visual(text, line, static_cast<Uint32>(i), levels, types, order)) {
+        } else if (!place_visual(text, line, static_cast<Uint32>(i), levels, types, order, extents)) {
             SDL_OutOfMemory();
             return false;
         }
