@@ -214,6 +214,33 @@ TEST_F(LayoutPixelsTest, DrawingStaysInsideTheBoxAndTheClipRectangle) {
     }
 }
 
+// A clip rectangle only cuts: inside it, a drawing is the drawing without
+// it, and the label blitted onto the clipped surface gives it too, also
+// where the clip rectangle's left edge cuts through bold glyphs (each of
+// their two strikes is clipped on its own).
+TEST_F(LayoutPixelsTest, InsideTheClipRectangleDrawingIsTheUnclippedDrawingAndTheLabel) {
+    const VellixTextOptions o = options();
+    Prepared text(VellixTextFromMarkup("{b}{i}WAVE{/}{/} {b}lit{/}", &desc, nullptr, &o));
+    ASSERT_TRUE(text) << SDL_GetError();
+    Owned label(VellixTextToSurface(text.get()));
+    ASSERT_TRUE(label) << SDL_GetError();
+    Owned whole(gradient(160, 40, 32));
+    ASSERT_EQ(VellixTextDraw(whole.get(), 6, 4, text.get()), 0);
+    const int gap = std::max(1, sdl_rounding_gap(32, desc.r, desc.g, desc.b));
+    for (Sint16 left = 6; left < 60; left += 3) {
+        SCOPED_TRACE(left);
+        const SDL_Rect clip{left, 6, 70, 20};
+        Owned clipped(gradient(160, 40, 32)), blitted(gradient(160, 40, 32));
+        SDL_SetClipRect(clipped.get(), &clip);
+        SDL_SetClipRect(blitted.get(), &clip);
+        ASSERT_EQ(VellixTextDraw(clipped.get(), 6, 4, text.get()), 0);
+        SDL_Rect at{6, 4, 0, 0};
+        ASSERT_EQ(SDL_BlitSurface(label.get(), nullptr, blitted.get(), &at), 0);
+        EXPECT_EQ(largest_difference(clipped.get(), whole.get(), nullptr, &clip), 0);
+        EXPECT_LE(largest_difference(clipped.get(), blitted.get()), 2 * gap);
+    }
+}
+
 // Each glyph of a prepared text is exactly SDL's blit of an ARGB 8888
 // surface holding the paint's colour and the glyph's coverage in alpha
 // (scaled by the opacity below 255, (c * alpha) >> 8, as the plain calls

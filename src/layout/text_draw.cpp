@@ -18,10 +18,22 @@ bool draw_ops(const VellixText &text, SDL_Surface *surface, long long x, long lo
         const long long ox = x + op.x;
         const long long oy = y + op.y;
         if (op.bitmap) {
-            if (fits_int(ox) && fits_int(oy) &&
-                composite_bitmap(surface, *op.bitmap, static_cast<int>(ox), static_cast<int>(oy), run.paint,
-                                 scratch) != 0) {
-                drawn = false;
+            // Each strike of a bold glyph is composited and clipped on its
+            // own.  The plain calls' second strike reuses the first one's
+            // clipped rectangle, which loses the columns the shift brings
+            // back in where the clip rectangle cuts the glyph on the left;
+            // clipped this way, a drawing inside the clip rectangle is the
+            // drawing without it, and what a label blitted there gives.
+            GlyphPaint strike = run.paint;
+            strike.bold = false;
+            const int strikes = run.paint.bold ? 2 : 1;
+            for (int k = 0; k < strikes; ++k) {
+                const long long sx = ox + (k == 0 ? 0 : run.paint.bold_offset);
+                if (fits_int(sx) && fits_int(oy) &&
+                    composite_bitmap(surface, *op.bitmap, static_cast<int>(sx), static_cast<int>(oy), strike,
+                                     scratch) != 0) {
+                    drawn = false;
+                }
             }
             continue;
         }
