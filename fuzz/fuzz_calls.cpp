@@ -45,8 +45,7 @@
 //     order, carets and hit tests stay on its lines, drawing stays within
 //     the clip rectangle and the box and repeats itself, a label blitted by
 //     SDL gives the drawn pixels within SDL's rounding on 24- and 32-bit
-//     surfaces (unless the clip rectangle cuts the box on the left, see
-//     check_drawing), and after a restart every query and drawing refuses.
+//     surfaces, and after a restart every query and drawing refuses.
 // Sizes in texts are bounded (kMaxSetSize, kSizeBudget) and surfaces are
 // small, so that a whole sequence runs in about a millisecond.
 #include "vellix.h"
@@ -1087,11 +1086,7 @@ void check_drawing(const VellixText *text, const Box &box, SDL_Surface *surface,
     check(label->w == box.width && label->h == box.height && label->format->BytesPerPixel == 4 &&
           label->format->Amask == 0xFF000000u && (label->flags & SDL_SRCALPHA));
     const int bpp = surface->format->BytesPerPixel;
-    // A bold glyph's second strike is the first one's clipped rectangle
-    // shifted right (as the plain calls composite it): where the clip
-    // rectangle cuts the box on the left, drawing loses the columns the
-    // shift would have brought back in, which the label keeps.
-    if (bpp >= 3 && x >= surface->clip_rect.x && x <= 32767 && y >= -32768 && y <= 32767) {
+    if (bpp >= 3 && x >= -32768 && x <= 32767 && y >= -32768 && y <= 32767) {
         before.restore(surface);
         SDL_Rect at = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
         check(SDL_BlitSurface(label, nullptr, surface, &at) == 0);
