@@ -1064,7 +1064,7 @@ constexpr long kMaxLabelPixels = 64 * 64;
 
 // Draws a text: only within the clip rectangle and its box, the same pixels
 // the second time (with its scratch surface grown), and a label surface
-// blitted by SDL gives them within SDL's blend rounding (one step per glyph
+// blitted by SDL gives them within SDL's blend rounding (one step per layer
 // over a pixel) on 32- and 24-bit surfaces.  The pixels drawn stay in
 // image.  The label is made when asked.
 void check_drawing(const VellixText *text, const Box &box, SDL_Surface *surface, int x, int y, unsigned char *image,
@@ -1092,11 +1092,12 @@ void check_drawing(const VellixText *text, const Box &box, SDL_Surface *surface,
         check(SDL_BlitSurface(label, nullptr, surface, &at) == 0);
         // Where glyphs overlap, drawing blends each onto the surface and
         // rounds each time, while the label combines them first: a pixel
-        // may then differ by one step per glyph over it.  Where the label is
+        // may then differ by one step per layer over it.  Where the label is
         // transparent, drawing left the pixel alone.
         Sint32 characters = 0;
         for (const VellixTextLine &line : box.lines) characters += line.length;
-        const int layers = characters > 1 ? characters : 1;
+        // Two strikes per bold glyph, and an underline.
+        const int layers = 2 * characters + 1;
         const auto *now = static_cast<const unsigned char *>(surface->pixels);
         const auto *label_pixels = static_cast<const unsigned char *>(label->pixels);
         for (int py = 0; py < surface->h; ++py) {
