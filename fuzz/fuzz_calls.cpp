@@ -1227,7 +1227,9 @@ void prepared_op(Input &in) {
     if (dst && dst != &src) clear(*dst);
     free_slot(slot);
     // Refused before any walk: src and dst stay as they are.
-    const bool refused = !options_valid(options) || !converted;
+    // Markup's elements are its only tags: it refuses to be taken without.
+    const bool refused = !options_valid(options) || !converted ||
+                         (form == PreparedForm::kMarkup && (options.flags & VELLIX_TEXT_NO_TAGS));
 
     static Outcome copied;
     static VellixText *copy = nullptr;
