@@ -52,6 +52,10 @@
 //   - laid out per character, one line of text without tags, tabs, line
 //     ends or code points above U+FFFF in a font that opens is as wide as
 //     the plain measuring call measures it;
+//   - drawn again after the label, the text gives the same pixels, and
+//     made again from warm caches, the same box and lines;
+//   - the messages at creation are the plain measuring call's, byte for
+//     byte, when every font opens; drawing and querying say nothing;
 //   - after shut-down every query fails, and freeing stays safe.
 #include "vellix.h"
 #include "fuzz_support.h"
@@ -371,6 +375,15 @@ SDL_Surface *canvas(int depth, vfuzz::Snapshot *&pattern) {
     return c.surface;
 }
 
+// Records a source carries in, pushed by tags that change nothing.
+void carry(FontDesc &src, int records) {
+    const Uint16 nothing[] = {0x0800, 0x4000, 0};
+    for (int i = 0; i < records; ++i) check(VellixFormatTagProc(nothing, &src, 1) == 2);
+}
+
+// The pixels the first drawing left, for drawing again.
+unsigned char first_drawing[kSurfaceHeight * kSurfaceWidth * 4 + 64];
+
 void check_drawing(const VellixText *text, const Settings &s, Sint32 width, Sint32 height) {
     vfuzz::Snapshot *before = nullptr;
     SDL_Surface *surface = canvas(s.depth, before);
@@ -402,6 +415,7 @@ void check_drawing(const VellixText *text, const Settings &s, Sint32 width, Sint
     }
     // Far away, nothing shows.
     const vfuzz::Snapshot drawn(surface);
+    std::memcpy(first_drawing, drawn.pixels, drawn.size);
     const int far[][2] = {{INT_MIN, INT_MIN}, {INT_MAX, 0}, {0, INT_MAX}, {-32768, -32768}, {32767, 32767}};
     for (const auto &at : far) check(VellixTextDraw(surface, at[0], at[1], text) == 0);
     check(std::memcmp(surface->pixels, drawn.pixels, drawn.size) == 0);
@@ -425,6 +439,33 @@ void check_label(const VellixText *text, Sint32 width, Sint32 height) {
         for (int x = 0; x < label->w; ++x) check((row[x] >> 24) != 0 || row[x] == 0);
     }
     SDL_FreeSurface(label);
+}
+
+// Drawn again, after the label used its scratch surface, the text gives
+// the same pixels; made again, now from warm caches, the same lines.
+void check_again(const VellixText *text, const Settings &s, const Source &source) {
+    vfuzz::Snapshot *before = nullptr;
+    SDL_Surface *surface = canvas(s.depth, before);
+    SDL_SetClipRect(surface, &s.clip);
+    check(VellixTextDraw(surface, s.x, s.y, text) == 0);
+    check(std::memcmp(surface->pixels, first_drawing, before->size) == 0);
+    SDL_SetClipRect(surface, nullptr);
+
+    static FontDesc src;
+    std::memcpy(&src, &s.src, sizeof src);
+    carry(src, s.carried);
+    VellixText *again = create(s, source, &src, nullptr);
+    check(again != nullptr);
+    Sint32 w[2] = {-1, -2}, h[2] = {-1, -2};
+    check(VellixTextGetSize(text, &w[0], &h[0]) == 0 && VellixTextGetSize(again, &w[1], &h[1]) == 0);
+    check(w[0] == w[1] && h[0] == h[1]);
+    check(VellixTextGetLineCount(again) == lines.count);
+    for (int i = 0; i < lines.count; ++i) {
+        VellixTextLine line;
+        check(VellixTextGetLine(again, i, &line) == 0);
+        check(std::memcmp(&line, &lines.line[i], sizeof line) == 0);
+    }
+    VellixTextFree(again);
 }
 
 void check_stopped(const VellixText *text) {
@@ -459,10 +500,16 @@ bool comparable(const Settings &s, const Source &text) {
         for (long i = 0; value_of(&text.units[i]) != 0; ++i)
             if (!plain(value_of(&text.units[i]))) return false;
     } else if (s.form == kRawUtf8) {
+        // Removing an introducer from inside a malformed sequence can make
+        // it another one (or a well-formed one): such texts are left out.
+        bool introducer = false, high = false;
         for (const char *p = text.bytes; *p; ++p) {
             const auto byte = static_cast<unsigned char>(*p);
             if (!plain(byte) || byte >= 0xF0) return false;
+            introducer |= byte == 0x08;
+            high |= byte >= 0x80;
         }
+        if (introducer && high) return false;
     } else {
         return false;
     }
@@ -501,11 +548,95 @@ void check_against_plain(const Settings &s, const Source &text, Sint32 width) {
     check(width == (plain > 0 ? plain : 0));
 }
 
+// The messages since the last reset, run together, as the hook got them.
+struct Heard {
+    char text[16384];
+    std::size_t length = 0;
+    bool cut = false;
+    void reset() { length = 0, cut = false; }
+    bool has(const char *part) const {
+        const std::size_t n = std::strlen(part);
+        for (std::size_t i = 0; i + n <= length; ++i)
+            if (std::memcmp(text + i, part, n) == 0) return true;
+        return false;
+    }
+};
+Heard heard;
+
+void hear(const char *message) {
+    const std::size_t n = std::strlen(message);
+    if (heard.length + n > sizeof heard.text) {
+        heard.cut = true;
+        return;
+    }
+    std::memcpy(heard.text + heard.length, message, n);
+    heard.length += n;
+}
+
+// A text whose messages the plain measuring call must repeat: one whose
+// fonts all open (a prepared text swaps a missing font where the plain
+// calls take the whole default, and the two go on differently), without a
+// fallback list, and in UTF-8 without sequences above U+FFFF (which the
+// plain calls read as one U+FFFD, also inside a tag).
+bool same_messages_expected(const Settings &s, const Source &text) {
+    if (heard.cut || heard.has("Can`t find font") || heard.has("Permanent font error") || s.options.fallbacks)
+        return false;
+    if (s.form == kUtf8)
+        for (long i = 0; value_of(&text.units[i]) != 0; ++i)
+            if (value_of(&text.units[i]) >= 0xD800 && value_of(&text.units[i]) < 0xE000) return false;
+    return s.form != kRawUtf8 || !(s.options.flags & VELLIX_TEXT_NO_TAGS);
+}
+
+// The plain call on the same text, from the same source into the same kind
+// of destination, says the same: without tags, on the text with its
+// introducers removed.
+void check_messages_against_plain(const Settings &s, const Source &text, const Heard &prepared) {
+    static Source plain_text;
+    static FontDesc src, dst;
+    std::memcpy(&src, &s.src, sizeof src);
+    carry(src, s.carried);
+    FontDesc *to = s.destination == kNone ? nullptr : s.destination == kSource ? &src
+                                                                               : &dst;
+    const bool tags = !(s.options.flags & VELLIX_TEXT_NO_TAGS);
+    Uint16 *converted = nullptr;
+    const Uint16 *units = text.units;
+    if (s.form == kMarkup) {
+        converted = VellixMarkupToUNICODE(text.bytes);
+        check(converted != nullptr);
+        units = converted;
+    } else if (s.form != kRawUtf8 && !tags) {
+        long n = 0;
+        for (long i = 0; value_of(&text.units[i]) != 0; ++i)
+            if (value_of(&text.units[i]) != 0x08) plain_text.units[n++] = text.units[i];
+        plain_text.store(n, 0);
+        units = plain_text.units;
+    }
+    heard.reset();
+    Sint32 width = 0;
+    // The plain UTF-8 calls take an empty text for nothing to do at all;
+    // an empty prepared text is walked like an empty UNICODE one.
+    static const Uint16 empty[] = {0};
+    if (s.form == kRawUtf8 && text.bytes[0] != 0) {
+        SDL_GetTextSizeUTF8(text.bytes, &src, to, &width, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    } else {
+        if (s.form == kRawUtf8) units = empty;
+        SDL_GetTextSizeUNICODE(units, &src, to, &width, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    std::free(converted);
+    if (to) VellixClearFontChangeHistory(to);
+    if (heard.has("Can`t find font") || heard.has("Permanent font error")) return;
+    if (heard.length != prepared.length || std::memcmp(heard.text, prepared.text, heard.length) != 0)
+        std::fprintf(stderr, "messages differ: plain [%.*s], prepared [%.*s]\n", static_cast<int>(heard.length),
+                     heard.text, static_cast<int>(prepared.length), prepared.text);
+    check(heard.length == prepared.length && std::memcmp(heard.text, prepared.text, heard.length) == 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     vfuzz::silence_stdout();
     vfuzz::load_fonts();
+    VellixMessageHook = hear;
     return 0;
 }
 
@@ -558,17 +689,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     static FontDesc src, dst, untouched;
     std::memcpy(&src, &s.src, sizeof src);
-    for (int i = 0; i < s.carried; ++i) {
-        const Uint16 nothing[] = {0x0800, 0x4000, 0};  // a tag that changes nothing
-        check(VellixFormatTagProc(nothing, &src, 1) == 2);
-    }
+    carry(src, s.carried);
     std::memset(&dst, 0xA5, sizeof dst);
     std::memcpy(&untouched, &dst, sizeof dst);
     FontDesc *to = s.destination == kNone ? nullptr : s.destination == kSource ? &src
                                                                                : &dst;
 
     SDL_SetError("fuzz: no error");
+    heard.reset();
     VellixText *prepared = create(s, text, &src, to);
+    static Heard at_creation;
+    std::memcpy(&at_creation, &heard, sizeof heard);
     if (s.refused || malformed) check(prepared == nullptr);
     if (!prepared) {
         check(std::strcmp(SDL_GetError(), "fuzz: no error") != 0);
@@ -578,13 +709,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // its walk, or when it is the destination; taken over otherwise.
     if (s.destination == kSource || s.refused || malformed) VellixClearFontChangeHistory(&src);
     if (prepared && to == &dst) VellixClearFontChangeHistory(&dst);
+    if (prepared && same_messages_expected(s, text)) check_messages_against_plain(s, text, at_creation);
 
     if (prepared) {
+        heard.reset();
         if (s.destination == kOwnThenStop) {
             SDL_DoneFreeType();
             check_stopped(prepared);
             check(SDL_InitFreeType() == 0);
             check_stopped(prepared);
+            check(heard.length == 0);
         } else {
             Sint32 width = -1, height = -1;
             check(VellixTextGetSize(prepared, &width, &height) == 0);
@@ -598,8 +732,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             check_hit_tests(prepared, text.length, width, height);
             check_drawing(prepared, s, width, height);
             check_label(prepared, width, height);
+            check(heard.length == 0);
+            check_again(prepared, s, text);
             if (comparable(s, text)) check_against_plain(s, text, width);
         }
+        heard.reset();
         VellixTextFree(prepared);
     }
 

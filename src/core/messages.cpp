@@ -20,12 +20,18 @@ namespace {
 
 constexpr std::size_t kShortMessage = 256;
 
+int quiet = 0;
+
 }  // namespace
+
+QuietMessages::QuietMessages() { ++quiet; }
+QuietMessages::~QuietMessages() { --quiet; }
 
 // A C variadic on purpose: the format attribute on its declaration lets the
 // compiler check every call's format against its values, as it does for
 // printf, which a parameter pack would give up.
 void message(const char *format, ...) {  // NOLINT(cert-dcl50-cpp)
+    if (quiet > 0) return;
     std::va_list arguments;
     va_start(arguments, format);
     const VellixMessageFunc hook = VellixMessageHook;

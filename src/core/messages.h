@@ -19,4 +19,16 @@ namespace vellix::detail {
 // printed.
 void message(const char *format, ...) VELLIX_PRINTF_LIKE(1, 2);
 
+// While one lives, messages are dropped: for a look-up made on the side
+// (the face a prepared text needs at a line end, where the plain calls look
+// nothing up) whose complaint the plain calls would not make, or would make
+// once themselves when the text reaches a character.
+class QuietMessages {
+public:
+    QuietMessages();
+    ~QuietMessages();
+    QuietMessages(const QuietMessages &) = delete;
+    QuietMessages &operator=(const QuietMessages &) = delete;
+};
+
 }  // namespace vellix::detail

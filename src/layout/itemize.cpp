@@ -4,6 +4,7 @@
 #include "layout/itemize.h"
 
 #include "core/font_desc.h"
+#include "core/messages.h"
 
 namespace vellix::detail {
 namespace {
@@ -161,6 +162,7 @@ private:
 }  // namespace
 
 FaceCacheEntry *quiet_face(const FontDesc &desc) {
+    const QuietMessages quiet;
     FontDesc probe;
     std::memcpy(&probe, &desc, sizeof probe);
     probe.history = nullptr;
