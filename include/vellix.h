@@ -587,18 +587,20 @@ typedef struct VellixTextLine {
 } VellixTextLine;
 
 /* Lays out UTF-8 text (malformed sequences as U+FFFD) with its tags,
- * starting from src; dst (may be null, may be src) receives the state at
- * its end as the drawing calls leave it.  Lines end at U+000A, U+000D,
- * U+000D U+000A, U+2028 and U+2029; U+0009 moves the pen to the next tab
- * stop; other control characters are skipped.  When wrapping, lines break
- * at the break opportunities of UAX #14, a word wider than the width
- * breaks between characters, and white space at the end of a line hangs:
- * it counts neither for the line's width nor for its alignment.  The text's
- * box is wrap_width wide when wrapping and as wide as its widest line
- * otherwise, and as tall as its lines; an empty text is one empty line of
- * the face in force.  Returns the new text, or null with SDL's error string
- * set (null text or src, options out of range, no font at all, memory),
- * with dst not written and nothing leaked. */
+ * starting from src; dst (may be null, may be src) receives the state at its
+ * end as the drawing calls leave it (an empty text, which the plain UTF-8
+ * calls leave alone, as SDL_RenderTextUNICODE() leaves an empty UNICODE
+ * text: dst gets the source's state and its records).  Lines end at U+000A,
+ * U+000D, U+000D U+000A, U+2028 and U+2029; U+0009 moves the pen to the next
+ * tab stop; other control characters are skipped.  When wrapping, lines
+ * break at the break opportunities of UAX #14, a word wider than the width
+ * breaks between characters, and white space at the end of a line hangs: it
+ * counts neither for the line's width nor for its alignment.  The text's box
+ * is wrap_width wide when wrapping and as wide as its widest line otherwise,
+ * and as tall as its lines; an empty text is one empty line of the face in
+ * force.  Returns the new text, or null with SDL's error string set (null
+ * text or src, options out of range, no font at all, memory), with dst not
+ * written and nothing leaked. */
 extern VELLIX_API VellixText *VellixTextFromUTF8(const char *text, const FontDesc *src, FontDesc *dst,
                                                  const VellixTextOptions *options);
 

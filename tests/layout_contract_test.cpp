@@ -271,6 +271,24 @@ TEST_F(LayoutContractTest, DestinationReceivesTheEndStateAsTheDrawingCallsLeaveI
         }
     }
 
+    // An empty text leaves what the UNICODE call leaves for one, in every
+    // form (the plain UTF-8 calls leave an empty text alone).
+    for (int form = 0; form < 3; ++form) {
+        SCOPED_TRACE("empty text in form " + std::to_string(form));
+        FontDesc src = carrying(2), dst = walk::sentinel();
+        const Uint16 nothing[] = {0};
+        Prepared text(form == 0   ? VellixTextFromUTF8("", &src, &dst, &plain)
+                      : form == 1 ? VellixTextFromUNICODE(nothing, &src, &dst, &plain)
+                                  : VellixTextFromMarkup("", &src, &dst, &plain));
+        ASSERT_TRUE(text) << SDL_GetError();
+        FontDesc drawn_src = carrying(2), drawn = walk::sentinel();
+        walk::Surface s(8, 8);
+        ASSERT_EQ(SDL_RenderTextUNICODE(s.get(), 0, 4, nothing, &drawn_src, &drawn), 0);
+        expect_same_state(dst, drawn);
+        VellixClearFontChangeHistory(&dst);
+        VellixClearFontChangeHistory(&drawn);
+    }
+
     // Markup leaves what its UNICODE text leaves.
     const char *const markups[] = {"{b}A{/}{size=20}B", "{#102030}{u}A\nB{/}"};
     for (const char *markup : markups) {
@@ -729,6 +747,29 @@ TEST_F(LayoutContractTest, QueriesRefuseWhatLiesOutsideTheTextAndWriteNothing) {
     EXPECT_EQ(VellixTextGetCaret(text.get(), 0, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(VellixTextHitTest(text.get(), w, h - 1), 8);
     EXPECT_EQ(VellixTextHitTest(text.get(), 0, 0), 0);
+}
+
+// A character wider than the wrap width makes its line wider than the box;
+// carets past the box's edge are shown at the edge, and hit testing finds
+// them there.
+TEST_F(LayoutContractTest, HitTestsFindCaretsWhereTheyAreShownOnOverWideLines) {
+    for (const Sint32 wrap : {3, 5, 8}) {
+        SCOPED_TRACE(wrap);
+        const VellixTextOptions o = options(wrap);
+        Prepared text(VellixTextFromUTF8("AB", &desc, nullptr, &o));  // A 9, B 8: a line each
+        ASSERT_TRUE(text);
+        for (const Sint32 offset : {0, 1, 2}) {
+            SCOPED_TRACE(offset);
+            Sint32 x = -1, y = -1, hx = -1, hy = -1;
+            ASSERT_EQ(VellixTextGetCaret(text.get(), offset, &x, &y, nullptr), 0);
+            EXPECT_LE(x, wrap);
+            const Sint32 hit = VellixTextHitTest(text.get(), x, y);
+            ASSERT_EQ(VellixTextGetCaret(text.get(), hit, &hx, &hy, nullptr), 0);
+            EXPECT_EQ(hx, x);
+            EXPECT_EQ(hy, y);
+        }
+        EXPECT_EQ(VellixTextHitTest(text.get(), wrap, 0), 1);
+    }
 }
 
 }  // namespace

@@ -367,7 +367,12 @@ extern "C" VELLIX_API Sint32 VellixTextHitTest(const VellixText *text, Sint32 x,
     // text's end).
     Sint32 best = -1;
     long long best_distance = 0;
+    // Positions are taken as VellixTextGetCaret reports them, within the
+    // box, so that a caret past the edge of a line wider than the wrap
+    // width is found where it is shown.
     const auto consider = [&](Sint32 offset, long long at) {
+        if (at > text->width) at = text->width;
+        if (at < 0) at = 0;
         const long long distance = at > x ? at - x : x - at;
         if (best < 0 || distance < best_distance) {
             best = offset;
