@@ -727,6 +727,24 @@ TEST_F(LayoutContractTest, QueriesRefuseWhatLiesOutsideTheTextAndWriteNothing) {
         EXPECT_EQ(line.start, 0x5A5A5A5A);
     }
     refused("null line", VellixTextGetLine(text.get(), 0, nullptr));
+    {
+        // SDL 1.2 keeps a surface's row length in 16 bits: no label is
+        // wider than 16383 pixels.
+        const VellixTextOptions wide = options(16384);
+        Prepared box(VellixTextFromUTF8("AB", &desc, nullptr, &wide));
+        ASSERT_TRUE(box);
+        EXPECT_EQ(VellixTextToSurface(box.get()), nullptr);
+        EXPECT_STRNE(SDL_GetError(), "stale");
+        SDL_SetError("stale");
+        const VellixTextOptions widest = options(16383);
+        Prepared fits(VellixTextFromUTF8("AB", &desc, nullptr, &widest));
+        SDL_Surface *label = VellixTextToSurface(fits.get());
+        EXPECT_NE(label, nullptr) << SDL_GetError();
+        if (label) {
+            EXPECT_EQ(label->w, 16383);
+        }
+        SDL_FreeSurface(label);
+    }
     refused("null surface", VellixTextDraw(nullptr, 0, 0, text.get()));
 
     walk::Surface s(10, 10);
