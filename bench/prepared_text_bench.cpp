@@ -12,7 +12,8 @@
 //   palettized:  both drawings onto an 8-bit surface with a 256-colour
 //                palette, and the plain drawing call for comparison;
 //   create:      VellixTextFromUTF8 of the whole prose wrapped at 800 pixels
-//                (and freed) against SDL_GetTextSizeUTF8 of the same text;
+//                (and freed) against SDL_GetTextSizeUTF8 of the same text,
+//                shaped and with VELLIX_TEXT_PER_CHARACTER;
 //   label:       VellixTextToSurface (and SDL_FreeSurface) against
 //                TTF_RenderUTF8_Blended (and free) of each line;
 //   shaped:      creating and drawing the lines as shaped text against the
@@ -243,6 +244,9 @@ void create_prepared(benchmark::State &state, const char *source, Sint32 wrap_wi
 }
 
 void create_ours(benchmark::State &state) { create_prepared(state, kProse, kWrapWidth, 0); }
+void create_per_character(benchmark::State &state) {
+    create_prepared(state, kProse, kWrapWidth, VELLIX_TEXT_PER_CHARACTER);
+}
 void create_lines(benchmark::State &state) { create_prepared(state, joined_lines().c_str(), 0, 0); }
 void create_lines_per_character(benchmark::State &state) {
     create_prepared(state, joined_lines().c_str(), 0, VELLIX_TEXT_PER_CHARACTER);
@@ -320,6 +324,7 @@ BENCHMARK(draw_ours)->Name("draw/ours")->Apply(timed);
 BENCHMARK(draw_per_character)->Name("draw/per_character")->Apply(timed);
 BENCHMARK(palettized_ours)->Name("palettized/ours")->Apply(timed);
 BENCHMARK(create_ours)->Name("create/ours")->Apply(timed);
+BENCHMARK(create_per_character)->Name("create/per_character")->Apply(timed);
 BENCHMARK(create_lines)->Name("create/lines")->Apply(timed);
 BENCHMARK(create_lines_per_character)->Name("create/lines_per_character")->Apply(timed);
 BENCHMARK(label_ours)->Name("label/ours")->Apply(timed);
@@ -341,6 +346,9 @@ int main(int argc, char **argv) {
     print_line(reporter, "prepared draw palettized", "palettized/ours", "palettized/peer", 1.0);
     print_line(reporter, "plain draw palettized", "palettized/plain", "palettized/peer");
     print_line(reporter, "prepared create wrapped", "create/ours", "create/plain_measure", 2.0);
+    print_line(reporter, "prepared create wrapped per character", "create/per_character", "create/plain_measure", 2.0);
+    print_line(reporter, "per character create vs measure", "create/lines_per_character", "create/plain_measure",
+               2.0);
     print_line(reporter, "prepared label", "label/ours", "label/peer", 0.6);
     print_line(reporter, "shaped create vs per character", "create/lines", "create/lines_per_character", 1.5);
     print_line(reporter, "shaped draw vs per character", "draw/ours", "draw/per_character", 1.0);
