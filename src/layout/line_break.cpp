@@ -54,18 +54,56 @@ Line empty_line(Uint32 first) {
     return line;
 }
 
+// The break opportunities are found the first time a line overflows: a
+// text whose lines all fit (or that isn't wrapped) never needs them.
+class Breaks {
+public:
+    explicit Breaks(VellixText &text) : text_(text) {}
+
+    // The last character in [first, end) after which a line may break
+    // (not inside a cluster), or end when there is none.  False when
+    // memory runs out.
+    bool last_before(Uint32 first, Uint32 end, Uint32 &out) {
+        if (!found_) {
+            if (!find_breaks(text_)) return false;
+            found_ = true;
+        }
+        const Uint32 n = static_cast<Uint32>(text_.chars.size());
+        out = end;
+        for (Uint32 k = end; k > first; --k) {
+            const Uint32 j = k - 1;
+            // No line starts inside a cluster.
+            if (text_.chars[j].breaks == LINEBREAK_ALLOWBREAK && (j + 1 >= n || !text_.chars[j + 1].continues)) {
+                out = j;
+                break;
+            }
+        }
+        return true;
+    }
+
+private:
+    VellixText &text_;
+    bool found_ = false;
+};
+
 // The characters from first on that fit one line: up to and including a
 // line end, or, when wrapping, up to the last break opportunity before the
 // first character that doesn't fit (white space never fails to fit: it
 // hangs).  Without an opportunity the line breaks before that character,
-// so every line holds at least one character while any remain.
-Line next_line(VellixText &text, Uint32 first) {
+// so every line holds at least one character while any remain.  False
+// when memory runs out.
+bool next_line(VellixText &text, Breaks &breaks, Uint32 first, Line &line) {
     const Uint32 n = static_cast<Uint32>(text.chars.size());
     const Sint32 wrap = text.options.wrap_width;
-    Line line = empty_line(first);
-    LinePen pen(text);
-    Uint32 last_break = n;  // none yet
+    line = empty_line(first);
     Uint32 end = first;
+    if (wrap <= 0) {
+        while (end < n && text.chars[end].kind != CharKind::line_end) ++end;
+        if (end < n) ++end;
+        line.end_char = line.shown_end = end;
+        return true;
+    }
+    LinePen pen(text);
     while (end < n) {
         const Char &c = text.chars[end];
         if (c.kind == CharKind::line_end) {
@@ -74,17 +112,17 @@ Line next_line(VellixText &text, Uint32 first) {
         }
         LinePen ahead = pen;
         ahead.step(c, false);
-        if (wrap > 0 && !c.hangs && !c.continues && ahead.pen() > wrap && end > first) {
-            end = last_break != n ? last_break + 1 : end;
+        if (!c.hangs && !c.continues && ahead.pen() > wrap && end > first) {
+            Uint32 last_break = end;
+            if (!breaks.last_before(first, end, last_break)) return false;
+            if (last_break != end) end = last_break + 1;
             break;
         }
         pen = ahead;
-        // No line starts inside a cluster.
-        if (c.breaks == LINEBREAK_ALLOWBREAK && (end + 1 >= n || !text.chars[end + 1].continues)) last_break = end;
         ++end;
     }
     line.end_char = line.shown_end = end;
-    return line;
+    return true;
 }
 
 // Where a line's shown characters end: before its line end, and, when
@@ -149,12 +187,13 @@ void truncate_last(VellixText &text, Line &line) {
 }  // namespace
 
 bool break_lines(VellixText &text) {
-    if (!find_breaks(text)) return false;
     const Uint32 n = static_cast<Uint32>(text.chars.size());
     const Sint32 max_lines = text.options.max_lines;
+    Breaks breaks(text);
     Uint32 first = 0;
     for (;;) {
-        Line line = first < n ? next_line(text, first) : empty_line(n);
+        Line line = empty_line(n);
+        if (first < n && !next_line(text, breaks, first, line)) return false;
         line.shown_end = shown_end_of(text, line);
         // An empty line after a final line end keeps the last paragraph's
         // direction.
