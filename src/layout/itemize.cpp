@@ -45,15 +45,15 @@ public:
     // gave it; U+2028 and U+2029 end lines instead.
     void glyph(const FontDesc &work, const WalkStep &step) {
         const bool ends_line = step.code_point == kLineSeparator || step.code_point == kParagraphSeparator;
-        Char c = make(step.code_point, step.at, step.units, ends_line ? CharKind::line_end : CharKind::printable);
-        if (!ends_line) {
-            c.walk_glyph = step.glyph;
+        Char *c = add(step.code_point, step.at, step.units, ends_line ? CharKind::line_end : CharKind::printable,
+                      work, step.face);
+        if (c && !ends_line) {
+            c->walk_glyph = step.glyph;
             // The walk's pen wraps around as the plain calls' pen does;
             // differences taken the same way give back its steps.
-            c.walk_kerning = pen_step(step.pen, step.kerned_pen);
-            c.walk_advance = pen_step(step.kerned_pen, step.new_pen);
+            c->walk_kerning = pen_step(step.pen, step.kerned_pen);
+            c->walk_advance = pen_step(step.kerned_pen, step.new_pen);
         }
-        add(c, work, step.face);
     }
 
     // The control characters the walk skips: tabs and line ends take their
@@ -70,8 +70,7 @@ public:
         CharKind kind = CharKind::control;
         if (code_point == kTab) kind = CharKind::tab;
         if (code_point == kLineFeed || code_point == kCarriageReturn) kind = CharKind::line_end;
-        Char c = make(code_point, at, 1, kind);
-        add(c, work, face_in_force(work));
+        add(code_point, at, 1, kind, work, face_in_force(work));
         if (code_point == kCarriageReturn) last_cr_ = at;
     }
 
@@ -90,25 +89,25 @@ private:
         return source_.offsets ? source_.offsets[unit] : static_cast<Sint32>(unit);
     }
 
-    Char make(Uint32 code_point, const Uint16 *at, int units, CharKind kind) const {
-        Char c;
-        std::memset(&c, 0, sizeof c);
-        c.code_point = code_point;
-        c.offset = offset(at);
-        c.length = offset(at + units) - c.offset;
-        c.kind = kind;
-        c.hangs = hangs(code_point);
-        return c;
-    }
-
-    void add(Char &c, const FontDesc &work, FaceCacheEntry *face) {
-        c.run = run_for(work, face);
-        if (!text_.chars.push(c)) {
+    // The character, written in place at the end of the text's characters
+    // (null when memory runs out).
+    Char *add(Uint32 code_point, const Uint16 *at, int units, CharKind kind, const FontDesc &work,
+              FaceCacheEntry *face) {
+        const Uint32 run = run_for(work, face);
+        Char *c = text_.chars.append();
+        if (!c) {
             failed_ = true;
-            return;
+            return nullptr;
         }
-        if (c.run < text_.runs.size()) ++text_.runs[c.run].char_count;
-        if (c.kind != CharKind::line_end || c.code_point != kCarriageReturn) last_cr_ = nullptr;
+        c->code_point = code_point;
+        c->offset = offset(at);
+        c->length = offset(at + units) - c->offset;
+        c->kind = kind;
+        c->hangs = hangs(code_point);
+        c->run = run;
+        if (run < text_.runs.size()) ++text_.runs[run].char_count;
+        if (kind != CharKind::line_end || code_point != kCarriageReturn) last_cr_ = nullptr;
+        return c;
     }
 
     // The run of the characters drawn from here: the current one while face
@@ -179,6 +178,13 @@ FaceCacheEntry *quiet_face(const FontDesc &desc) {
 }
 
 int itemize(VellixText &text, const WalkSource &source, TextWalk &walk) {
+    // No more characters than units: room for them all at once.
+    std::size_t units = 0;
+    while (source.units[units] != 0) ++units;
+    if (!text.chars.reserve(units)) {
+        SDL_OutOfMemory();
+        return -2;
+    }
     Itemizer itemizer(text, source);
     Sint32 pen = 0;
     if (walk.run(source.units, pen, itemizer) != 0) return -1;

@@ -28,8 +28,12 @@ void measure_line(VellixText &text, Line &line) {
     line.height = line.baseline = 0;
     const Uint32 end = line.ellipsis ? line.shown_end : line.end_char;
     bool any = false;
+    Uint32 folded = 0;
     for (Uint32 k = line.first_char; k < end; ++k) {
-        fold_run(line, text.runs[text.chars[k].run]);
+        const Uint32 run = text.chars[k].run;
+        if (any && run == folded) continue;
+        fold_run(line, text.runs[run]);
+        folded = run;
         any = true;
     }
     if (line.ellipsis) {
@@ -187,13 +191,13 @@ bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &leve
 
 bool add_glyph(VellixText &text, const Line &line, const Glyph &g) {
     if (!g.composite) return true;
-    DrawOp op;
-    op.bitmap = &g.entry->bitmap;
-    op.x = clamp_pen(static_cast<long long>(line.x) + g.x + g.entry->left);
-    op.y = clamp_pen(static_cast<long long>(line.y) + line.baseline - g.y - g.entry->top);
-    op.w = op.h = 0;
-    op.run = g.run;
-    return text.draw.push(op);
+    DrawOp *op = text.draw.append();
+    if (!op) return false;
+    op->bitmap = &g.entry->bitmap;
+    op->x = clamp_pen(static_cast<long long>(line.x) + g.x + g.entry->left);
+    op->y = clamp_pen(static_cast<long long>(line.y) + line.baseline - g.y - g.entry->top);
+    op->run = g.run;
+    return true;
 }
 
 // Underline bars from the baseline down, as the plain calls draw them: the
@@ -322,6 +326,11 @@ bool position_lines(VellixText &text) {
     }
     text.height = clamp_pen(y);
 
+    // Room for every glyph, and a bar or two per line.
+    if (!text.draw.reserve(text.glyphs.size() + 2 * text.lines.size() + 2)) {
+        SDL_OutOfMemory();
+        return false;
+    }
     for (const Line &line : text.lines) {
         if (!draw_line(text, line)) {
             SDL_OutOfMemory();

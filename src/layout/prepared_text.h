@@ -68,6 +68,15 @@ public:
         data_[size_++] = value;
         return true;
     }
+    // A new last record, all bytes 0, to be filled in place (a record built
+    // elsewhere and copied in is read back before its last stores have
+    // landed, a stall per record); null when memory runs out.
+    T *append() {
+        if (size_ == capacity_ && !reserve(capacity_ < 8 ? 8 : capacity_ * 2)) return nullptr;
+        T *record = data_ + size_++;
+        std::memset(static_cast<void *>(record), 0, sizeof(T));
+        return record;
+    }
     void clear() { size_ = 0; }
     void truncate(std::size_t size) {
         if (size < size_) size_ = size;

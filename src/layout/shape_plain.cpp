@@ -42,8 +42,7 @@ bool shape_per_character(VellixText &text) {
         c.paragraph_rtl = (text.options.flags & VELLIX_TEXT_RTL) != 0;
         if (c.kind != CharKind::printable) continue;
         const Run &run = text.runs[c.run];
-        Glyph g;
-        std::memset(&g, 0, sizeof g);
+        Glyph &g = *text.glyphs.append();  // reserved above
         g.cluster = static_cast<Uint32>(i);
         g.run = c.run;
         g.entry = c.walk_glyph;
@@ -51,7 +50,6 @@ bool shape_per_character(VellixText &text) {
         g.composite = g.entry && c.code_point != 0x0020 && run.paint.alpha != 0;
         g.kerning = to_26_6(c.walk_kerning);
         g.advance = to_26_6(c.walk_advance);
-        text.glyphs.push(g);
         c.glyph_count = 1;
     }
     return true;
