@@ -19,6 +19,7 @@ constexpr Uint32 kParagraphSeparator = 0x2029;
 // and the other spaces that UAX #14 lets a line break after (not the
 // no-break ones).
 bool hangs(Uint32 c) {
+    if (c < 0x1680) return c == 0x0020 || c == kTab;
     return c == 0x0020 || c == kTab || c == 0x1680 || (c >= 0x2000 && c <= 0x200A && c != 0x2007) || c == 0x205F ||
            c == 0x3000;
 }
@@ -37,7 +38,11 @@ Sint32 pen_step(Sint32 pen, Sint32 next) {
 
 class Itemizer {
 public:
-    Itemizer(VellixText &text, const WalkSource &source) : text_(text), source_(source) {}
+    Itemizer(VellixText &text, const WalkSource &source, const TextWalk &walk)
+        : text_(text),
+          source_(source),
+          per_character_((text.options.flags & VELLIX_TEXT_PER_CHARACTER) != 0),
+          walk_(walk) {}
 
     void face(const FaceCacheEntry &) {}
 
@@ -47,13 +52,7 @@ public:
         const bool ends_line = step.code_point == kLineSeparator || step.code_point == kParagraphSeparator;
         Char *c = add(step.code_point, step.at, step.units, ends_line ? CharKind::line_end : CharKind::printable,
                       work, step.face);
-        if (c && !ends_line) {
-            c->walk_glyph = step.glyph;
-            // The walk's pen wraps around as the plain calls' pen does;
-            // differences taken the same way give back its steps.
-            c->walk_kerning = pen_step(step.pen, step.kerned_pen);
-            c->walk_advance = pen_step(step.kerned_pen, step.new_pen);
-        }
+        if (c && !ends_line && per_character_) add_glyph(*c, step);
     }
 
     // The control characters the walk skips: tabs and line ends take their
@@ -105,9 +104,32 @@ private:
         c->kind = kind;
         c->hangs = hangs(code_point);
         c->run = run;
+        c->first_glyph = static_cast<Uint32>(text_.glyphs.size());
         if (run < text_.runs.size()) ++text_.runs[run].char_count;
         if (kind != CharKind::line_end || code_point != kCarriageReturn) last_cr_ = nullptr;
         return c;
+    }
+
+    // The per-character layout's one glyph for a printable character, with
+    // the very glyph, kerning and advance the walk found (whole pixels),
+    // which are the plain calls' positions.
+    void add_glyph(Char &c, const WalkStep &step) {
+        Glyph *g = text_.glyphs.append();
+        if (!g) {
+            failed_ = true;
+            return;
+        }
+        g->cluster = static_cast<Uint32>(&c - text_.chars.begin());
+        g->run = c.run;
+        g->entry = step.glyph;
+        // A space has nothing to composite; opacity 0 draws no glyph.
+        g->composite = g->entry && c.code_point != 0x0020 && c.run < text_.runs.size() &&
+                       text_.runs[c.run].paint.alpha != 0;
+        // The walk's pen wraps around as the plain calls' pen does;
+        // differences taken the same way give back its steps.
+        g->kerning = to_26_6(pen_step(step.pen, step.kerned_pen));
+        g->advance = to_26_6(pen_step(step.kerned_pen, step.new_pen));
+        c.glyph_count = 1;
     }
 
     // The run of the characters drawn from here: the current one while face
@@ -140,7 +162,16 @@ private:
     // character the face in force is the working copy's when its key still
     // matches, or what its key resolves to (without messages: the plain
     // calls print none for control characters either).
+    // The answer is kept until the walk next changes the working copy.
     FaceCacheEntry *face_in_force(const FontDesc &work) {
+        if (have_answer_ && answered_at_ == walk_.changes()) return answer_;
+        answer_ = find_face_in_force(work);
+        answered_at_ = walk_.changes();
+        have_answer_ = true;
+        return answer_;
+    }
+
+    FaceCacheEntry *find_face_in_force(const FontDesc &work) {
         if (work.face && same_font_key(work, work.face->key)) return work.face;
         if (have_last_ && same_font_key(work, last_key_)) return last_face_;
         copy_font_key(last_key_, work);
@@ -151,11 +182,16 @@ private:
 
     VellixText &text_;
     const WalkSource &source_;
+    const bool per_character_;
     const Uint16 *last_cr_ = nullptr;
     bool failed_ = false;
     bool have_last_ = false;
     FontKey last_key_{};
     FaceCacheEntry *last_face_ = nullptr;
+    const TextWalk &walk_;
+    bool have_answer_ = false;
+    unsigned long answered_at_ = 0;
+    FaceCacheEntry *answer_ = nullptr;
 };
 
 }  // namespace
@@ -181,11 +217,12 @@ int itemize(VellixText &text, const WalkSource &source, TextWalk &walk) {
     // No more characters than units: room for them all at once.
     std::size_t units = 0;
     while (source.units[units] != 0) ++units;
-    if (!text.chars.reserve(units)) {
+    const bool per_character = (text.options.flags & VELLIX_TEXT_PER_CHARACTER) != 0;
+    if (!text.chars.reserve(units) || (per_character && !text.glyphs.reserve(units))) {
         SDL_OutOfMemory();
         return -2;
     }
-    Itemizer itemizer(text, source);
+    Itemizer itemizer(text, source, walk);
     Sint32 pen = 0;
     if (walk.run(source.units, pen, itemizer) != 0) return -1;
     itemizer.finish(walk.work);

@@ -251,7 +251,18 @@ private:
     Sint32 x_ = 0, w_ = 0;
 };
 
-bool draw_line(VellixText &text, const Line &line) {
+bool draw_line(VellixText &text, const Line &line, bool underlined) {
+    // The per-character layout without underlines: its glyphs are the
+    // shown characters' own, one each, in the same order.
+    if (!text.shaped && !underlined) {
+        const Uint32 from = line.first_char < text.chars.size() ? text.chars[line.first_char].first_glyph
+                                                                : static_cast<Uint32>(text.glyphs.size());
+        const Uint32 to = line.shown_end < text.chars.size() ? text.chars[line.shown_end].first_glyph
+                                                             : static_cast<Uint32>(text.glyphs.size());
+        for (Uint32 g = from; g < to; ++g)
+            if (!add_glyph(text, line, text.glyphs[g])) return false;
+        return !line.ellipsis || add_glyph(text, line, line.ellipsis_glyph);
+    }
     Bars bars(text, line);
     for (Uint32 k = line.first_char; k < line.shown_end; ++k) {
         const Char &c = text.chars[k];
@@ -331,8 +342,10 @@ bool position_lines(VellixText &text) {
         SDL_OutOfMemory();
         return false;
     }
+    bool underlined = false;
+    for (const Run &run : text.runs) underlined = underlined || run.underline;
     for (const Line &line : text.lines) {
-        if (!draw_line(text, line)) {
+        if (!draw_line(text, line, underlined)) {
             SDL_OutOfMemory();
             return false;
         }

@@ -10,10 +10,12 @@
 //             characters drawn in one face with one paint;
 //   shape     each run becomes Glyphs, each with the index of the character
 //             it stands for (its cluster), its advance, offsets and the
-//             kerning before it, in 26.6 pixels.  The per-character shaper
-//             gives one glyph per printable character with the very values
-//             the walk found (whole pixels), which are the plain calls'
-//             positions; the shaper (shape_text.cpp) finds each
+//             kerning before it, in 26.6 pixels.  In the per-character
+//             layout the itemizer already gave each printable character
+//             its one glyph with the very values the walk found (whole
+//             pixels), which are the plain calls' positions, and the
+//             per-character shaper only applies the fallback chain; the
+//             shaper (shape_text.cpp) finds each
 //             paragraph's embedding levels and scripts, takes missing
 //             characters from the fallback fonts, and shapes each span of
 //             one face, script and level with HarfBuzz;
@@ -123,12 +125,6 @@ struct Char {
     bool continues;
     bool paragraph_rtl;  // its paragraph runs right to left
     Uint32 bidi_type;    // FriBidi's type of it, for the line's rule L1
-    // The per-character shaper's input, as the walk found it: the glyph
-    // (null when there is nothing to draw or FreeType can't load it), the
-    // kerning against the glyph before it and the advance after it.
-    const GlyphCacheEntry *walk_glyph;
-    Sint32 walk_kerning;
-    Sint32 walk_advance;
     // Shaping: the glyphs [first_glyph, first_glyph + glyph_count).  A
     // character inside a cluster that another character starts has none.
     Uint32 first_glyph;

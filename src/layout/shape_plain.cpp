@@ -18,40 +18,29 @@ bool fall_back(VellixText &text) {
     if (!fallbacks.any()) return true;
     const std::size_t own_runs = text.runs.size();
     if (!fallbacks.assign(0, static_cast<Uint32>(text.chars.size()))) return false;
-    for (Char &c : text.chars) {
-        if (c.run < own_runs) continue;  // kept its face
+    for (const Char &c : text.chars) {
+        if (c.run < own_runs || c.glyph_count == 0) continue;  // kept its face
         const Run &run = text.runs[c.run];
-        c.walk_glyph = glyph(run.face, char_index(run.face, c.code_point));
-        c.walk_kerning = 0;
-        c.walk_advance = c.walk_glyph ? c.walk_glyph->advance + (run.paint.bold ? run.paint.bold_offset : 0) : 0;
+        Glyph &g = text.glyphs[c.first_glyph];
+        g.run = c.run;
+        g.entry = glyph(run.face, char_index(run.face, c.code_point));
+        g.composite = g.entry && c.code_point != 0x0020 && run.paint.alpha != 0;
+        g.kerning = 0;
+        g.advance = g.entry ? to_26_6(g.entry->advance + (run.paint.bold ? run.paint.bold_offset : 0)) : 0;
     }
     return true;
 }
 
 }  // namespace
 
+// The itemizer gave every printable character its glyph already.
 bool shape_per_character(VellixText &text) {
-    if (!text.glyphs.reserve(text.chars.size()) || !fall_back(text)) {
+    if (!fall_back(text)) {
         SDL_OutOfMemory();
         return false;
     }
-    for (std::size_t i = 0; i < text.chars.size(); ++i) {
-        Char &c = text.chars[i];
-        c.first_glyph = static_cast<Uint32>(text.glyphs.size());
-        c.glyph_count = 0;
-        c.paragraph_rtl = (text.options.flags & VELLIX_TEXT_RTL) != 0;
-        if (c.kind != CharKind::printable) continue;
-        const Run &run = text.runs[c.run];
-        Glyph &g = *text.glyphs.append();  // reserved above
-        g.cluster = static_cast<Uint32>(i);
-        g.run = c.run;
-        g.entry = c.walk_glyph;
-        // A space has nothing to composite; opacity 0 draws no glyph.
-        g.composite = g.entry && c.code_point != 0x0020 && run.paint.alpha != 0;
-        g.kerning = to_26_6(c.walk_kerning);
-        g.advance = to_26_6(c.walk_advance);
-        c.glyph_count = 1;
-    }
+    if (text.options.flags & VELLIX_TEXT_RTL)
+        for (Char &c : text.chars) c.paragraph_rtl = true;
     return true;
 }
 

@@ -92,6 +92,7 @@ int TextWalk::take_tag(const Uint16 *tag) {
         }
     }
     key_checked_ = false;
+    ++changes_;
     // The processor always consumes a tag that starts with U+0008; stepping
     // on by at least one unit keeps the walk finite whatever it answers.
     return used > 0 ? used : 1;
@@ -104,6 +105,7 @@ FaceCacheEntry *TextWalk::resolve_face(bool &looked_up) {
         return work.face;
     }
     looked_up = true;
+    ++changes_;
     work.face = nullptr;
     if (VellixGetFontFace(&work) == 0 && work.face) {
         key_checked_ = true;

@@ -111,6 +111,10 @@ public:
 
     FontDesc work;
 
+    // Counts what may have changed the working copy's font key or face
+    // (tags, and faces looked up): while it stays, so do they.
+    unsigned long changes() const { return changes_; }
+
 private:
     int take_tag(const Uint16 *tag);
     FaceCacheEntry *resolve_face(bool &looked_up);
@@ -127,6 +131,7 @@ private:
     std::size_t pushed_ = 0;
     FontChangeRecord *orphaned_ = nullptr;
     bool swapped_ = false;  // a swap of the font alone failed and printed the message
+    unsigned long changes_ = 0;
 };
 
 template <class Visitor>
