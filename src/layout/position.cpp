@@ -271,10 +271,10 @@ bool draw_line(VellixText &text, const Line &line, bool underlined) {
         for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) {
             const Glyph &glyph = text.glyphs[g];
             if (!add_glyph(text, line, glyph)) return false;
-            if (text.shaped && !bars.add(glyph.run, glyph.pen, glyph.pen_end)) return false;
+            if (underlined && text.shaped && !bars.add(glyph.run, glyph.pen, glyph.pen_end)) return false;
             after = glyph.pen_end;
         }
-        if (!text.shaped && !bars.add(c.run, c.x, after)) return false;
+        if (underlined && !text.shaped && !bars.add(c.run, c.x, after)) return false;
     }
     if (line.ellipsis) {
         const Glyph &g = line.ellipsis_glyph;

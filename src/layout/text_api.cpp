@@ -90,6 +90,11 @@ bool utf8_source(const char *text, Uint16 **units, Sint32 **offsets) {
     std::size_t n = 0;
     std::size_t at = 0;
     while (bytes[at] != 0) {
+        if (bytes[at] < 0x80) {  // ASCII, one byte a unit
+            map[n] = static_cast<Sint32>(at);
+            store_unit(&out[n++], bytes[at++]);
+            continue;
+        }
         unsigned code_point = 0;
         const std::size_t taken = decode_utf8_full(bytes + at, &code_point);
         if (code_point > 0xFFFF) {
