@@ -135,6 +135,12 @@ private:
     // The run of the characters drawn from here: the current one while face
     // and paint stay, a new one otherwise.
     Uint32 run_for(const FontDesc &work, FaceCacheEntry *face) {
+        // The paint stays while the walk leaves the working copy alone.
+        if (have_run_ && run_at_ == walk_.changes() && run_face_ == face && !text_.runs.empty())
+            return static_cast<Uint32>(text_.runs.size() - 1);
+        have_run_ = true;
+        run_at_ = walk_.changes();
+        run_face_ = face;
         if (!text_.runs.empty() && same_paint(text_.runs.back(), face, work))
             return static_cast<Uint32>(text_.runs.size() - 1);
         Run run;
@@ -189,6 +195,9 @@ private:
     FontKey last_key_{};
     FaceCacheEntry *last_face_ = nullptr;
     const TextWalk &walk_;
+    bool have_run_ = false;
+    unsigned long run_at_ = 0;
+    const FaceCacheEntry *run_face_ = nullptr;
     bool have_answer_ = false;
     unsigned long answered_at_ = 0;
     FaceCacheEntry *answer_ = nullptr;
