@@ -11,9 +11,23 @@ namespace {
 
 constexpr unsigned kIntroducer = 0x0008;
 
-// The count of removed units, held to what an int can answer; the removal
-// itself is always complete.
-int removed_count(std::size_t removed) { return removed > INT_MAX ? INT_MAX : static_cast<int>(removed); }
+// Drops every unit that introduces a tag, moving the rest down in place
+// and ending the text again; returns the count removed, held to what an int
+// can answer (the removal itself is always complete).
+template <typename Unit, typename IsIntroducer>
+int remove_introducers(Unit *text, IsIntroducer is_introducer) {
+    std::size_t removed = 0;
+    Unit *out = text;
+    for (const Unit *in = text; *in != 0; ++in) {
+        if (is_introducer(in)) {
+            ++removed;
+        } else {
+            *out++ = *in;
+        }
+    }
+    *out = 0;
+    return removed > INT_MAX ? INT_MAX : static_cast<int>(removed);
+}
 
 }  // namespace
 }  // namespace vellix::detail
@@ -26,17 +40,8 @@ extern "C" VELLIX_API int VellixDisarmUTF8(char *text) {
         SDL_SetError("VellixDisarmUTF8: no text");
         return -1;
     }
-    std::size_t removed = 0;
-    char *out = text;
-    for (const char *in = text; *in != 0; ++in) {
-        if (static_cast<unsigned char>(*in) == vellix::detail::kIntroducer) {
-            ++removed;
-        } else {
-            *out++ = *in;
-        }
-    }
-    *out = 0;
-    return vellix::detail::removed_count(removed);
+    return vellix::detail::remove_introducers(
+        text, [](const char *in) { return static_cast<unsigned char>(*in) == vellix::detail::kIntroducer; });
 }
 
 // Only a unit whose whole code point is U+0008 introduces a tag; U+0108 or
@@ -46,15 +51,6 @@ extern "C" VELLIX_API int VellixDisarmUNICODE(Uint16 *text) {
         SDL_SetError("VellixDisarmUNICODE: no text");
         return -1;
     }
-    std::size_t removed = 0;
-    Uint16 *out = text;
-    for (const Uint16 *in = text; *in != 0; ++in) {
-        if (vellix::detail::unit_value(in) == vellix::detail::kIntroducer) {
-            ++removed;
-        } else {
-            *out++ = *in;
-        }
-    }
-    *out = 0;
-    return vellix::detail::removed_count(removed);
+    return vellix::detail::remove_introducers(
+        text, [](const Uint16 *in) { return vellix::detail::unit_value(in) == vellix::detail::kIntroducer; });
 }
