@@ -542,16 +542,7 @@ struct Encoded {
             }
             case kUtf8:
                 if (v >= 0xD800 && v <= 0xDFFF) v = 0xFFFD;
-                if (v < 0x80) {
-                    bytes[at++] = static_cast<unsigned char>(v);
-                } else if (v < 0x800) {
-                    bytes[at++] = static_cast<unsigned char>(0xC0 | (v >> 6));
-                    bytes[at++] = static_cast<unsigned char>(0x80 | (v & 0x3F));
-                } else {
-                    bytes[at++] = static_cast<unsigned char>(0xE0 | (v >> 12));
-                    bytes[at++] = static_cast<unsigned char>(0x80 | ((v >> 6) & 0x3F));
-                    bytes[at++] = static_cast<unsigned char>(0x80 | (v & 0x3F));
-                }
+                at += vfuzz::put_utf8(v, bytes + at);
                 break;
             default:
                 bytes[at++] = static_cast<unsigned char>(v >> 8);

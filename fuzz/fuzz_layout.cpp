@@ -238,22 +238,7 @@ struct Source {
                 v = 0x10000 + ((v - 0xD800) << 10) + (next - 0xDC00);
                 ++i;
             }
-            auto *out = reinterpret_cast<unsigned char *>(bytes);
-            if (v < 0x80) {
-                out[at++] = static_cast<unsigned char>(v);
-            } else if (v < 0x800) {
-                out[at++] = static_cast<unsigned char>(0xC0 | (v >> 6));
-                out[at++] = static_cast<unsigned char>(0x80 | (v & 0x3F));
-            } else if (v < 0x10000) {
-                out[at++] = static_cast<unsigned char>(0xE0 | (v >> 12));
-                out[at++] = static_cast<unsigned char>(0x80 | ((v >> 6) & 0x3F));
-                out[at++] = static_cast<unsigned char>(0x80 | (v & 0x3F));
-            } else {
-                out[at++] = static_cast<unsigned char>(0xF0 | (v >> 18));
-                out[at++] = static_cast<unsigned char>(0x80 | ((v >> 12) & 0x3F));
-                out[at++] = static_cast<unsigned char>(0x80 | ((v >> 6) & 0x3F));
-                out[at++] = static_cast<unsigned char>(0x80 | (v & 0x3F));
-            }
+            at += vfuzz::put_utf8(v, reinterpret_cast<unsigned char *>(bytes) + at);
         }
         bytes[at] = 0;
         length = static_cast<Sint32>(at);

@@ -100,6 +100,31 @@ inline long tag_length(const Uint16 *text) {
     return pos;
 }
 
+// Writes code point v as UTF-8 at out and returns how many bytes that took
+// (1 to 4); v is a valid scalar value, below 0x110000.
+inline std::size_t put_utf8(unsigned v, unsigned char *out) {
+    if (v < 0x80) {
+        out[0] = static_cast<unsigned char>(v);
+        return 1;
+    }
+    if (v < 0x800) {
+        out[0] = static_cast<unsigned char>(0xC0 | (v >> 6));
+        out[1] = static_cast<unsigned char>(0x80 | (v & 0x3F));
+        return 2;
+    }
+    if (v < 0x10000) {
+        out[0] = static_cast<unsigned char>(0xE0 | (v >> 12));
+        out[1] = static_cast<unsigned char>(0x80 | ((v >> 6) & 0x3F));
+        out[2] = static_cast<unsigned char>(0x80 | (v & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<unsigned char>(0xF0 | (v >> 18));
+    out[1] = static_cast<unsigned char>(0x80 | ((v >> 12) & 0x3F));
+    out[2] = static_cast<unsigned char>(0x80 | ((v >> 6) & 0x3F));
+    out[3] = static_cast<unsigned char>(0x80 | (v & 0x3F));
+    return 4;
+}
+
 // Calls abort() when the condition is false, after naming the line of the
 // check that failed: the fuzzer then keeps the input.
 inline void check(bool condition, const char *file = __builtin_FILE(), int line = __builtin_LINE()) {

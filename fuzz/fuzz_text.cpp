@@ -114,15 +114,10 @@ struct Encoded {
             }
             case kAscii: bytes[at++] = static_cast<unsigned char>(v); break;
             case kUtf8:
-                if (raw_utf8 || v < 0x80) {
+                if (raw_utf8) {
                     bytes[at++] = static_cast<unsigned char>(v);
-                } else if (v < 0x800) {
-                    bytes[at++] = static_cast<unsigned char>(0xC0 | (v >> 6));
-                    bytes[at++] = static_cast<unsigned char>(0x80 | (v & 0x3F));
                 } else {
-                    bytes[at++] = static_cast<unsigned char>(0xE0 | (v >> 12));
-                    bytes[at++] = static_cast<unsigned char>(0x80 | ((v >> 6) & 0x3F));
-                    bytes[at++] = static_cast<unsigned char>(0x80 | (v & 0x3F));
+                    at += vfuzz::put_utf8(v, bytes + at);
                 }
                 break;
             }
