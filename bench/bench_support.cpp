@@ -64,6 +64,32 @@ const std::vector<std::string> &latin_lines() {
     return lines;
 }
 
+void for_each_latin_glyph(const std::function<void(const GlyphCacheEntry *glyph, int x, int y)> &place) {
+    FontDesc desc = describe(kLatinFont);
+    if (VellixGetFontFace(&desc) != 0) return;
+    const FaceCacheEntry *face = desc.face;
+    int y = kFirstBaseline;
+    for (const std::string &line : latin_lines()) {
+        int pen = kLeft;
+        FT_UInt previous = 0;
+        for (unsigned char c : line) {
+            const FT_UInt index = FT_Get_Char_Index(face->face, c);
+            if (face->kerning && previous && index) {
+                FT_Vector delta;
+                FT_Get_Kerning(face->face, previous, index, FT_KERNING_DEFAULT, &delta);
+                pen += int(delta.x >> 6);
+            }
+            previous = index;
+            const GlyphCacheEntry *glyph = VellixGetGlyph(&desc, index);
+            if (!glyph) continue;
+            if (c != ' ' && glyph->bitmap.width > 0 && glyph->bitmap.rows > 0)
+                place(glyph, pen + glyph->left, y - glyph->top);
+            pen += glyph->advance;
+        }
+        y += kLineSkip;
+    }
+}
+
 SDL_Surface *destination() {
     static SDL_Surface *surface =
         SDL_CreateRGBSurface(SDL_SWSURFACE, 1024, 768, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);

@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,6 +30,12 @@ extern const char *const kProse;
 
 // The prose in lines of at most kColumns characters, broken at spaces.
 const std::vector<std::string> &latin_lines();
+
+// Every inked glyph of the prose's lines in kLatinFont, placed as the plain
+// calls place them (kerning table, advances, baselines from kFirstBaseline
+// kLineSkip apart, lines from kLeft): the glyph and its bitmap's top-left.
+// Does nothing when the font can't be opened.
+void for_each_latin_glyph(const std::function<void(const GlyphCacheEntry *glyph, int x, int y)> &place);
 
 // A 1024x768 32-bit surface without alpha, made once.
 SDL_Surface *destination();

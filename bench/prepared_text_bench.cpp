@@ -109,39 +109,18 @@ const std::vector<PlacedGlyph> &latin_glyphs() {
     static bool done = false;
     if (done) return placed;
     done = true;
-    FontDesc desc = describe(kLatinFont);
-    if (VellixGetFontFace(&desc) != 0) return placed;
-    const FaceCacheEntry *face = desc.face;
-    int y = kFirstBaseline;
-    for (const std::string &line : latin_lines()) {
-        int pen = kLeft;
-        FT_UInt previous = 0;
-        for (unsigned char c : line) {
-            const FT_UInt index = FT_Get_Char_Index(face->face, c);
-            if (face->kerning && previous && index) {
-                FT_Vector delta;
-                FT_Get_Kerning(face->face, previous, index, FT_KERNING_DEFAULT, &delta);
-                pen += int(delta.x >> 6);
-            }
-            previous = index;
-            const GlyphCacheEntry *glyph = VellixGetGlyph(&desc, index);
-            if (!glyph) continue;
-            const int w = int(glyph->bitmap.width), h = int(glyph->bitmap.rows);
-            if (c != ' ' && w > 0 && h > 0) {
-                SDL_Surface *s = SDL_CreateRGBSurface(SDL_SRCALPHA, w, h, 32, 0x00FF0000, 0x0000FF00, 0x000000FF,
-                                                      0xFF000000);
-                if (!s) continue;
-                for (int row = 0; row < h; ++row) {
-                    Uint32 *out = reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(s->pixels) + row * s->pitch);
-                    const Uint8 *in = glyph->bitmap.buffer + row * glyph->bitmap.pitch;
-                    for (int col = 0; col < w; ++col) out[col] = Uint32(in[col]) << 24 | 0xFFFFFF;
-                }
-                placed.push_back({pen + glyph->left, y - glyph->top, s});
-            }
-            pen += glyph->advance;
+    for_each_latin_glyph([](const GlyphCacheEntry *glyph, int x, int y) {
+        const int w = int(glyph->bitmap.width), h = int(glyph->bitmap.rows);
+        SDL_Surface *s =
+            SDL_CreateRGBSurface(SDL_SRCALPHA, w, h, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
+        if (!s) return;
+        for (int row = 0; row < h; ++row) {
+            Uint32 *out = reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(s->pixels) + row * s->pitch);
+            const Uint8 *in = glyph->bitmap.buffer + row * glyph->bitmap.pitch;
+            for (int col = 0; col < w; ++col) out[col] = Uint32(in[col]) << 24 | 0xFFFFFF;
         }
-        y += kLineSkip;
-    }
+        placed.push_back({x, y, s});
+    });
     return placed;
 }
 

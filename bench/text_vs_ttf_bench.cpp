@@ -112,48 +112,27 @@ const std::vector<PlacedGlyph> &latin_glyphs() {
     static bool done = false;
     if (done) return placed;
     done = true;
-    FontDesc desc = describe(kLatinFont);
-    if (VellixGetFontFace(&desc) != 0) return placed;
-    const FaceCacheEntry *face = desc.face;
-    int y = kFirstBaseline;
-    for (const std::string &line : latin_lines()) {
-        int pen = kLeft;
-        FT_UInt previous = 0;
-        for (unsigned char c : line) {
-            const FT_UInt index = FT_Get_Char_Index(face->face, c);
-            if (face->kerning && previous && index) {
-                FT_Vector delta;
-                FT_Get_Kerning(face->face, previous, index, FT_KERNING_DEFAULT, &delta);
-                pen += int(delta.x >> 6);
+    for_each_latin_glyph([](const GlyphCacheEntry *glyph, int x, int y) {
+        const int w = int(glyph->bitmap.width), h = int(glyph->bitmap.rows);
+        SDL_Surface *s =
+            SDL_CreateRGBSurface(SDL_SRCALPHA, w, h, 32, 0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF);
+        if (!s) return;
+        const int alpha_byte = s->format->Ashift / 8;
+        for (int row = 0; row < h; ++row) {
+            Uint8 *out = static_cast<Uint8 *>(s->pixels) + row * s->pitch;
+            const Uint8 *in = glyph->bitmap.buffer + row * glyph->bitmap.pitch;
+            for (int col = 0; col < w; ++col) {
+                const Uint32 white = SDL_MapRGBA(s->format, 255, 255, 255, 0);
+                std::memcpy(out + 4 * col, &white, 4);
+                out[4 * col + alpha_byte] = in[col];
             }
-            previous = index;
-            const GlyphCacheEntry *glyph = VellixGetGlyph(&desc, index);
-            if (!glyph) continue;
-            if (c != ' ' && glyph->bitmap.rows > 0 && glyph->bitmap.width > 0) {
-                const int w = int(glyph->bitmap.width), h = int(glyph->bitmap.rows);
-                SDL_Surface *s = SDL_CreateRGBSurface(SDL_SRCALPHA, w, h, 32, 0xFF000000, 0x00FF0000,
-                                                      0x0000FF00, 0x000000FF);
-                if (!s) continue;
-                const int alpha_byte = s->format->Ashift / 8;
-                for (int row = 0; row < h; ++row) {
-                    Uint8 *out = static_cast<Uint8 *>(s->pixels) + row * s->pitch;
-                    const Uint8 *in = glyph->bitmap.buffer + row * glyph->bitmap.pitch;
-                    for (int col = 0; col < w; ++col) {
-                        const Uint32 white = SDL_MapRGBA(s->format, 255, 255, 255, 0);
-                        std::memcpy(out + 4 * col, &white, 4);
-                        out[4 * col + alpha_byte] = in[col];
-                    }
-                }
-                std::vector<Uint8> coverage(std::size_t(w) * std::size_t(h));
-                for (int row = 0; row < h; ++row)
-                    std::memcpy(&coverage[std::size_t(row * w)], glyph->bitmap.buffer + row * glyph->bitmap.pitch,
-                                std::size_t(w));
-                placed.push_back({pen + glyph->left, y - glyph->top, w, h, std::move(coverage), s});
-            }
-            pen += glyph->advance;
         }
-        y += kLineSkip;
-    }
+        std::vector<Uint8> coverage(std::size_t(w) * std::size_t(h));
+        for (int row = 0; row < h; ++row)
+            std::memcpy(&coverage[std::size_t(row * w)], glyph->bitmap.buffer + row * glyph->bitmap.pitch,
+                        std::size_t(w));
+        placed.push_back({x, y, w, h, std::move(coverage), s});
+    });
     return placed;
 }
 
