@@ -17,15 +17,23 @@ void free_records(FontChangeRecord *record) {
     }
 }
 
-// The units of an undo record: introducer, flags, the parameters its flags
-// select and, with a name, the name up to its closing U+0001.
-std::size_t record_units(const FontChangeRecord &record) {
-    const unsigned flags = unit_value(&record.units[1]) & 0xFFu;
+// The units of a tag before its face index (or, without one, before its
+// name): introducer, flags and the style, size, opacity and colour
+// parameters its flags select.
+std::size_t units_before_face_index(unsigned flags) {
     std::size_t length = 2;
     if (flags & TAG_STYLE) length += 2;
     if (flags & TAG_SIZE) length += 2;
     if (flags & TAG_ALPHA) length += 1;
     if (flags & TAG_COLOR) length += 3;
+    return length;
+}
+
+// The units of an undo record: introducer, flags, the parameters its flags
+// select and, with a name, the name up to its closing U+0001.
+std::size_t record_units(const FontChangeRecord &record) {
+    const unsigned flags = unit_value(&record.units[1]) & 0xFFu;
+    std::size_t length = units_before_face_index(flags);
     if (flags & TAG_FACE_INDEX) length += 1;
     if (flags & TAG_NAME) {
         while (unit_value(&record.units[length]) != 0x0001) ++length;
@@ -50,11 +58,7 @@ void restore_face_index_with_name(FontChangeRecord **head, std::size_t pushed, S
         if (flags & TAG_FACE_INDEX) return;
         if (!(flags & TAG_NAME)) continue;
         const std::size_t length = record_units(record);
-        std::size_t before_name = 2;
-        if (flags & TAG_STYLE) before_name += 2;
-        if (flags & TAG_SIZE) before_name += 2;
-        if (flags & TAG_ALPHA) before_name += 1;
-        if (flags & TAG_COLOR) before_name += 3;
+        const std::size_t before_name = units_before_face_index(flags);
         auto *replaced = static_cast<FontChangeRecord *>(
             std::malloc(offsetof(FontChangeRecord, units) + (length + 1) * sizeof(Uint16)));
         if (!replaced) return;
