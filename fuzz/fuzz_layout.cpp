@@ -491,6 +491,10 @@ bool comparable(const Settings &s, const Source &text) {
         for (const char *p = text.bytes; *p; ++p) {
             const auto byte = static_cast<unsigned char>(*p);
             if (!plain(byte) || byte >= 0xF0) return false;
+            // U+2028 and U+2029 end a line in their UTF-8 form too.
+            if (byte == 0xE2 && static_cast<unsigned char>(p[1]) == 0x80 &&
+                (static_cast<unsigned char>(p[2]) | 1) == 0xA9)
+                return false;
             introducer |= byte == 0x08;
             high |= byte >= 0x80;
         }
