@@ -88,6 +88,60 @@ Uint32 place_cluster_carets(VellixText &text, Uint32 k, Uint32 shown_end, long l
     return k + count - 1;
 }
 
+// A shaped line of a left-to-right paragraph whose shown characters are
+// all at level 0: display order is logical order, so one pass gives what
+// place_visual gives such a line (each slot's extent is the pen before and
+// after its character, its glyphs are placed from its start, its carets
+// are its cluster's leading edges, and the caret after the last shown
+// character is its trailing edge), without the level, order and extent
+// arrays.
+void place_left_to_right(VellixText &text, Line &line, Uint32 index) {
+    const Uint32 first = line.first_char;
+    for (Uint32 k = first; k < line.end_char; ++k) text.chars[k].line = index;
+    LinePen pen(text);
+    Sint32 trailing_edge = 0;
+    for (Uint32 k = first; k < line.shown_end;) {
+        Char &c = text.chars[k];
+        if (c.continues) {  // never at a line's start; skipped as place_visual skips it
+            ++k;
+            continue;
+        }
+        const long long from = pen.fine();
+        long long at = from;
+        for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) at = place_glyph(text.glyphs[g], at);
+        pen.step(c, false);
+        const long long to = pen.fine();
+        const Uint32 last = place_cluster_carets(text, k, line.shown_end, from, to);
+        if (last + 1 == line.shown_end) trailing_edge = round_26_6(to);
+        k = last + 1;
+    }
+    const long long ellipsis_advance = line.ellipsis ? line.ellipsis_glyph.advance : 0;
+    const long long total = clamp_fine(pen.fine() + ellipsis_advance);
+    if (line.ellipsis) place_glyph(line.ellipsis_glyph, total - ellipsis_advance);
+    line.end_x = round_26_6(total);
+    line.width = line.end_x > 0 ? line.end_x : 0;
+    line.end_caret = 0;
+    if (line.ellipsis) {
+        line.end_caret = line.ellipsis_glyph.pen;
+    } else if (line.shown_end > first) {
+        line.end_caret = trailing_edge;
+    }
+    LinePen after(text);
+    after.jump(0);
+    for (Uint32 k = line.shown_end; k < line.end_char; ++k) {
+        Char &c = text.chars[k];
+        c.x = line.ellipsis ? line.end_caret : line.end_caret + after.step(c, false);
+    }
+}
+
+// Whether place_left_to_right may place a shaped line.
+bool all_left_to_right(const VellixText &text, const Line &line) {
+    if (line.right_to_left) return false;
+    for (Uint32 k = line.first_char; k < line.shown_end; ++k)
+        if (text.chars[k].level != 0) return false;
+    return true;
+}
+
 // Shaped lines: the shown characters' levels get the line's part of rule L1
 // and go into display order by rule L2; they are placed in that order (a
 // right-to-left paragraph's ellipsis at the left, a left-to-right one's at
@@ -296,6 +350,8 @@ bool position_lines(VellixText &text) {
         Line &line = text.lines[i];
         if (!text.shaped) {
             place_logical(text, line, static_cast<Uint32>(i));
+        } else if (all_left_to_right(text, line)) {
+            place_left_to_right(text, line, static_cast<Uint32>(i));
         } else if (!place_visual(text, line, static_cast<Uint32>(i), levels, types, order, extents)) {
             SDL_OutOfMemory();
             return false;
