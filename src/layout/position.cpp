@@ -243,13 +243,15 @@ bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &leve
     return true;
 }
 
-bool add_glyph(VellixText &text, const Line &line, const Glyph &g) {
+// Called once per glyph: inlined into each loop over a line's glyphs.
+inline __attribute__((always_inline)) bool add_glyph(VellixText &text, const Line &line, const Glyph &g) {
     if (!g.composite) return true;
-    DrawOp *op = text.draw.append();
+    DrawOp *op = text.draw.append_unset();
     if (!op) return false;
     op->bitmap = &g.entry->bitmap;
     op->x = clamp_pen(static_cast<long long>(line.x) + g.x + g.entry->left);
     op->y = clamp_pen(static_cast<long long>(line.y) + line.baseline - g.y - g.entry->top);
+    op->w = op->h = 0;
     op->run = g.run;
     return true;
 }

@@ -79,6 +79,12 @@ public:
         std::memset(static_cast<void *>(record), 0, sizeof(T));
         return record;
     }
+    // A new last record left unwritten, for a caller that sets every field
+    // (and its padding is never read); null when memory runs out.
+    T *append_unset() {
+        if (size_ == capacity_ && !reserve(capacity_ < 8 ? 8 : capacity_ * 2)) return nullptr;
+        return data_ + size_++;
+    }
     void clear() { size_ = 0; }
     void truncate(std::size_t size) {
         if (size < size_) size_ = size;
