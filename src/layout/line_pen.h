@@ -67,6 +67,14 @@ public:
         fresh_ = false;
     }
 
+    // Moves the pen to where glyphs placed one after another from it with
+    // place_glyph ended: the same as stepping over them when they carry no
+    // kerning, as shaped glyphs don't (HarfBuzz's advances include it).
+    void placed_to(long long fine) {
+        pen_ = fine;
+        fresh_ = false;
+    }
+
     // Moves the pen to a whole pixel (a tab stop found elsewhere).
     void jump(Sint32 pixels) {
         pen_ = static_cast<long long>(pixels) * 64;

@@ -107,11 +107,21 @@ void place_left_to_right(VellixText &text, Line &line, Uint32 index) {
             continue;
         }
         const long long from = pen.fine();
-        long long at = from;
-        for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) at = place_glyph(text.glyphs[g], at);
-        pen.step(c, false);
+        if (c.kind == CharKind::tab) {
+            pen.step(c, false);
+        } else if (c.glyph_count > 0) {
+            long long at = from;
+            for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) at = place_glyph(text.glyphs[g], at);
+            pen.placed_to(at);
+        }
         const long long to = pen.fine();
-        const Uint32 last = place_cluster_carets(text, k, line.shown_end, from, to);
+        // Most clusters are one character.
+        Uint32 last = k;
+        if (k + 1 < line.shown_end && text.chars[k + 1].continues) {
+            last = place_cluster_carets(text, k, line.shown_end, from, to);
+        } else {
+            c.x = round_26_6(from);
+        }
         if (last + 1 == line.shown_end) trailing_edge = round_26_6(to);
         k = last + 1;
     }

@@ -20,6 +20,31 @@ struct OpenBracket {
     Sint32 position;
 };
 
+// Latin text asks the same few hundred code points over and over: their
+// script and bracket property are read from HarfBuzz and FriBidi once and
+// kept, and the libraries answer the rest.
+constexpr Uint32 kKeptProperties = 0x0300;
+
+struct Properties {
+    hb_script_t script;
+    FriBidiBracketType bracket;
+};
+
+struct KeptProperties {
+    Properties of[kKeptProperties];
+    KeptProperties() {
+        hb_unicode_funcs_t *unicode = hb_unicode_funcs_get_default();
+        for (Uint32 c = 0; c < kKeptProperties; ++c) of[c] = Properties{hb_unicode_script(unicode, c), fribidi_get_bracket(c)};
+    }
+};
+
+Properties properties(hb_unicode_funcs_t *unicode, Uint32 c) {
+    static const KeptProperties kept;
+    if (c < kKeptProperties) return kept.of[c];
+    const hb_script_t script = hb_unicode_script(unicode, c);
+    return Properties{script, has_own_script(script) ? FRIBIDI_NO_BRACKET : fribidi_get_bracket(c)};
+}
+
 }  // namespace
 
 // Until the first character with a script, characters are marked
@@ -32,7 +57,8 @@ void resolve_scripts(const Uint32 *text, Sint32 length, hb_script_t *scripts) {
     int depth = 0;
 
     for (Sint32 i = 0; i < length; ++i) {
-        hb_script_t script = hb_unicode_script(unicode, text[i]);
+        const Properties props = properties(unicode, text[i]);
+        hb_script_t script = props.script;
         if (has_own_script(script)) {
             if (current == HB_SCRIPT_INVALID) {
                 for (Sint32 j = 0; j < i; ++j) scripts[j] = script;
@@ -42,7 +68,7 @@ void resolve_scripts(const Uint32 *text, Sint32 length, hb_script_t *scripts) {
             continue;
         }
         script = current;
-        const FriBidiBracketType bracket = fribidi_get_bracket(text[i]);
+        const FriBidiBracketType bracket = props.bracket;
         if (bracket != FRIBIDI_NO_BRACKET) {
             const Uint32 id = FRIBIDI_BRACKET_ID(bracket);
             if (FRIBIDI_IS_BRACKET_OPEN(bracket)) {
