@@ -76,6 +76,9 @@ TEST_F(LayoutTest, WrappingBreaksAtOpportunitiesBetweenCharactersInOverWideWords
         {"AB", 5, "0+1 1+1", {9, 8}},            // no line is empty: one character each
         {"AB-BA", 30, "0+3 3+2", {17 + 8, 17}},  // a break after the hyphen (glyph 0 here)
         {"AB\nAB AB", 30, "0+3 3+3 6+2", {17, 17, 17}},
+        // A flag (two regional indicators, glyph 0 here) breaks as a word.
+        {"AB \xF0\x9F\x87\xAB\xF0\x9F\x87\xB7 AB", 30, "0+3 3+9 12+2", {17, 16, 17}},
+        {"AB \xF0\x9F\x87\xAB\xF0\x9F\x87\xB7 AB", 30, "0+3 3+9 12+2", {17, 16, 17}, VELLIX_TEXT_PER_CHARACTER},
         // Kerned widths: per character, kern-table pixels, dropped at a
         // line's start; shaped, HarfBuzz's kerning (-200 in 26.6, half of it
         // on each glyph's advance) in the line's 26.6 pen.

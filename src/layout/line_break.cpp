@@ -1,51 +1,15 @@
 // Breaking: lines end at line ends, wrap at UAX #14 break opportunities
 // (from libunibreak) or, in a word wider than the width, between
 // characters, and the last line kept under a line limit ends with U+2026.
+#include "layout/break_finder.h"
 #include "layout/line_pen.h"
 
 #include "fonts/face_cache.h"
-
-#include <linebreak.h>
 
 namespace vellix::detail {
 namespace {
 
 constexpr Uint32 kEllipsis = 0x2026;
-constexpr Uint32 kLibunibreakEnd = 0xFFFF;
-constexpr Uint32 kReplacement = 0xFFFD;
-
-// Fills every character's break verdict.  libunibreak sees the characters
-// without the tags between them, as the reader does.
-bool find_breaks(VellixText &text) {
-    const std::size_t n = text.chars.size();
-    if (n == 0) return true;
-    static bool initialised = false;
-    if (!initialised) {
-        init_linebreak();
-        initialised = true;
-    }
-    auto *code_points = static_cast<utf32_t *>(std::malloc(n * sizeof(utf32_t)));
-    auto *verdicts = static_cast<char *>(std::malloc(n));
-    if (!code_points || !verdicts) {
-        std::free(code_points);
-        std::free(verdicts);
-        SDL_OutOfMemory();
-        return false;
-    }
-    // libunibreak ends its input at U+FFFF, its end-of-string mark, and
-    // fails an assertion when that comes before the length given: the
-    // noncharacter is handed over as U+FFFD, which breaks the same way
-    // (both resolve to the alphabetic class).
-    for (std::size_t i = 0; i < n; ++i) {
-        const Uint32 c = text.chars[i].code_point;
-        code_points[i] = c == kLibunibreakEnd ? kReplacement : c;
-    }
-    set_linebreaks_utf32(code_points, n, text.options.language, verdicts);
-    for (std::size_t i = 0; i < n; ++i) text.chars[i].breaks = verdicts[i];
-    std::free(code_points);
-    std::free(verdicts);
-    return true;
-}
 
 Line empty_line(Uint32 first) {
     Line line;
@@ -54,45 +18,13 @@ Line empty_line(Uint32 first) {
     return line;
 }
 
-// The break opportunities are found the first time a line overflows: a
-// text whose lines all fit (or that isn't wrapped) never needs them.
-class Breaks {
-public:
-    explicit Breaks(VellixText &text) : text_(text) {}
-
-    // The last character in [first, end) after which a line may break
-    // (not inside a cluster), or end when there is none.  False when
-    // memory runs out.
-    bool last_before(Uint32 first, Uint32 end, Uint32 &out) {
-        if (!found_) {
-            if (!find_breaks(text_)) return false;
-            found_ = true;
-        }
-        const Uint32 n = static_cast<Uint32>(text_.chars.size());
-        out = end;
-        for (Uint32 k = end; k > first; --k) {
-            const Uint32 j = k - 1;
-            // No line starts inside a cluster.
-            if (text_.chars[j].breaks == LINEBREAK_ALLOWBREAK && (j + 1 >= n || !text_.chars[j + 1].continues)) {
-                out = j;
-                break;
-            }
-        }
-        return true;
-    }
-
-private:
-    VellixText &text_;
-    bool found_ = false;
-};
-
 // The characters from first on that fit one line: up to and including a
 // line end, or, when wrapping, up to the last break opportunity before the
 // first character that doesn't fit (white space never fails to fit: it
 // hangs).  Without an opportunity the line breaks before that character,
 // so every line holds at least one character while any remain.  False
 // when memory runs out.
-bool next_line(VellixText &text, Breaks &breaks, Uint32 first, Line &line) {
+bool next_line(VellixText &text, BreakFinder &breaks, Uint32 first, Line &line) {
     const Uint32 n = static_cast<Uint32>(text.chars.size());
     const Sint32 wrap = text.options.wrap_width;
     line = empty_line(first);
@@ -189,7 +121,9 @@ void truncate_last(VellixText &text, Line &line) {
 bool break_lines(VellixText &text) {
     const Uint32 n = static_cast<Uint32>(text.chars.size());
     const Sint32 max_lines = text.options.max_lines;
-    Breaks breaks(text);
+    // Break opportunities are looked for only where a line overflows: a
+    // text whose lines all fit (or that isn't wrapped) never needs them.
+    BreakFinder breaks(text.chars.begin(), text.chars.size(), text.options.language);
     Uint32 first = 0;
     for (;;) {
         Line line = empty_line(n);
