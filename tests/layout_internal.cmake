@@ -15,6 +15,7 @@ add_executable(layout_internal
   ${CMAKE_CURRENT_LIST_DIR}/break_finder_internal.cpp
   ${PROJECT_SOURCE_DIR}/src/fonts/char_index.cpp
   ${PROJECT_SOURCE_DIR}/src/layout/shaper_hb.cpp
+  ${PROJECT_SOURCE_DIR}/src/layout/word_cache.cpp
   ${PROJECT_SOURCE_DIR}/src/layout/bidi.cpp
   ${PROJECT_SOURCE_DIR}/src/layout/script_runs.cpp
   ${PROJECT_SOURCE_DIR}/src/layout/break_finder.cpp)

@@ -11,6 +11,8 @@ struct hb_font_t;
 
 namespace vellix::detail {
 
+class WordCache;
+
 // Code points U+0000..U+FFFF are cached in pages of 256, each slot holding
 // glyph index + 1, or 0 while the code point has not been looked up.
 constexpr unsigned kCharPageBits = 8;
@@ -52,6 +54,9 @@ struct FaceRecord {
     // prepared text shapes with it; null until then.  The plain calls never
     // make one.  Released before the face.
     hb_font_t *shaping_font;
+    // The words shaped in this entry (layout/word_cache.h), made with the
+    // shaping font; null until then.  Released before the face.
+    WordCache *word_cache;
 };
 
 static_assert(std::is_standard_layout_v<FaceRecord> && offsetof(FaceRecord, entry) == 0,

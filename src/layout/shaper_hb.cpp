@@ -2,6 +2,7 @@
 #include "layout/shaper_hb.h"
 
 #include "fonts/face_cache.h"
+#include "layout/word_cache.h"
 
 #include <hb-ft.h>
 
@@ -65,15 +66,35 @@ Shaper::~Shaper() { hb_buffer_destroy(buffer_); }
 Sint32 Shaper::shape(FaceCacheEntry *face, const ShapeRun &run) {
     infos_ = nullptr;
     positions_ = nullptr;
+    from_words_ = false;
     if (run.start < 0 || run.length < 0 || run.start > run.paragraph_length ||
         run.length > run.paragraph_length - run.start)
         return -1;
     hb_font_t *font = shaping_font(face);
     if (!font) return -1;
 
+    if (!run.right_to_left && word_caches_enabled()) {
+        // The language hb_buffer_guess_segment_properties gives a buffer
+        // without one.
+        const hb_language_t language =
+            run.language ? hb_language_from_string(run.language, -1) : hb_language_get_default();
+        WordCache *cache = word_cache(face);
+        if (!cache) return -1;
+        const Sint32 props = word_properties(*cache, face, font, run.script, language);
+        if (props == kWordsOutOfMemory) return -1;
+        if (props >= 0) return shape_words(font, run, *cache, props, language);
+    }
+
+    if (!shape_piece(font, run, run.start, run.length)) return -1;
+    unsigned count = 0;
+    infos_ = hb_buffer_get_glyph_infos(buffer_, &count);
+    positions_ = hb_buffer_get_glyph_positions(buffer_, nullptr);
+    return static_cast<Sint32>(count);
+}
+
+bool Shaper::shape_piece(hb_font_t *font, const ShapeRun &run, Sint32 start, Sint32 length) {
     hb_buffer_clear_contents(buffer_);
-    hb_buffer_add_codepoints(buffer_, run.paragraph, run.paragraph_length, static_cast<unsigned>(run.start),
-                             run.length);
+    hb_buffer_add_codepoints(buffer_, run.paragraph, run.paragraph_length, static_cast<unsigned>(start), length);
     hb_buffer_set_script(buffer_, run.script);
     hb_buffer_set_direction(buffer_, run.right_to_left ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     if (run.language) hb_buffer_set_language(buffer_, hb_language_from_string(run.language, -1));
@@ -83,17 +104,117 @@ Sint32 Shaper::shape(FaceCacheEntry *face, const ShapeRun &run) {
     // a text's edges (a mark there gets a dotted circle to sit on, as
     // HarfBuzz shows a broken cluster).
     unsigned flags = HB_BUFFER_FLAG_DEFAULT;
-    if (run.start == 0) flags |= HB_BUFFER_FLAG_BOT;
-    if (run.start + run.length == run.paragraph_length) flags |= HB_BUFFER_FLAG_EOT;
+    if (start == 0) flags |= HB_BUFFER_FLAG_BOT;
+    if (start + length == run.paragraph_length) flags |= HB_BUFFER_FLAG_EOT;
     hb_buffer_set_flags(buffer_, static_cast<hb_buffer_flags_t>(flags));
 
     hb_shape(font, buffer_, nullptr, 0);
-    if (!hb_buffer_allocation_successful(buffer_)) return -1;
+    return hb_buffer_allocation_successful(buffer_);
+}
 
+namespace {
+
+// Whether a character may follow a space where the run is cut: HarfBuzz
+// would otherwise join it to the space (a mark, a joiner, a variation
+// selector, an emoji modifier, a tag...) and shape the two together.
+bool starts_segment(Uint32 c) {
+    if (word_character(c)) return true;
+    if ((c >= 0x1F1E6u && c <= 0x1F1FFu) || (c >= 0x1F3FBu && c <= 0x1F3FFu) || (c >= 0xFF9Eu && c <= 0xFF9Fu) ||
+        (c >= 0xE0000u && c <= 0xE0FFFu))
+        return false;
+    switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), c)) {
+    case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_FORMAT:
+    case HB_UNICODE_GENERAL_CATEGORY_CONTROL:
+    case HB_UNICODE_GENERAL_CATEGORY_UNASSIGNED:
+    case HB_UNICODE_GENERAL_CATEGORY_SURROGATE: return false;
+    default: return true;
+    }
+}
+
+}  // namespace
+
+// The run is cut after every run of spaces.  A segment of word characters
+// (no longer than kMaxWordLength) comes from the cache, unless what follows
+// it can't start a segment; everything else between two such segments is
+// shaped in one piece.  No lookup can see a space (the face passed
+// word_properties' test), and nothing else of HarfBuzz's reaches across a
+// space followed by a character that starts a segment, so the pieces and
+// the words together are the glyphs of the whole run.
+Sint32 Shaper::shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cache, Sint32 props,
+                           hb_language_t language) {
+    words_.clear();
+    const Uint32 *text = run.paragraph;
+    const Sint32 end = run.start + run.length;
+    Sint32 piece = -1;  // where the characters waiting to be shaped together start
+    for (Sint32 at = run.start; at < end;) {
+        Sint32 next = at;
+        bool word = true;
+        while (next < end && text[next] != 0x20u) word = word_character(text[next++]) && word;
+        while (next < end && text[next] == 0x20u) ++next;
+        word = word && next - at <= static_cast<Sint32>(kMaxWordLength) && (next == end || starts_segment(text[next]));
+        if (!word) {
+            if (piece < 0) piece = at;
+        } else {
+            if (piece >= 0) {
+                if (!shape_piece(font, run, piece, at - piece) || !add_buffer(0)) return -1;
+                piece = -1;
+            }
+            if (!add_word(font, run, cache, props, language, at, next - at)) return -1;
+        }
+        at = next;
+    }
+    if (piece >= 0 && (!shape_piece(font, run, piece, end - piece) || !add_buffer(0))) return -1;
+    from_words_ = true;
+    return static_cast<Sint32>(words_.size());
+}
+
+// Appends the glyphs in the buffer, their clusters moved by shift.
+bool Shaper::add_buffer(Uint32 shift) {
     unsigned count = 0;
-    infos_ = hb_buffer_get_glyph_infos(buffer_, &count);
-    positions_ = hb_buffer_get_glyph_positions(buffer_, nullptr);
-    return static_cast<Sint32>(count);
+    const hb_glyph_info_t *infos = hb_buffer_get_glyph_infos(buffer_, &count);
+    const hb_glyph_position_t *positions = hb_buffer_get_glyph_positions(buffer_, nullptr);
+    for (unsigned i = 0; i < count; ++i) {
+        if (!words_.push(ShapedGlyph{infos[i].codepoint, infos[i].cluster + shift, positions[i].x_advance,
+                                     positions[i].x_offset, positions[i].y_offset}))
+            return false;
+    }
+    return true;
+}
+
+// Appends the glyphs of the word run.paragraph[start, start + length):
+// kept ones, or HarfBuzz's for the word alone (no context, default flags:
+// a word character is never a mark, so the run's edges change nothing),
+// which are then kept.  Clusters move from the word's start to the
+// paragraph's.
+bool Shaper::add_word(hb_font_t *font, const ShapeRun &run, WordCache &cache, Sint32 props, hb_language_t language,
+                      Sint32 start, Sint32 length) {
+    const Uint32 *word = run.paragraph + start;
+    const Uint32 shift = static_cast<Uint32>(start);
+    Uint32 count = 0;
+    if (const ShapedGlyph *kept = find_word(cache, word, static_cast<Uint32>(length), props, &count)) {
+        for (Uint32 i = 0; i < count; ++i) {
+            ShapedGlyph g = kept[i];
+            g.cluster += shift;
+            if (!words_.push(g)) return false;
+        }
+        return true;
+    }
+    hb_buffer_clear_contents(buffer_);
+    hb_buffer_add_codepoints(buffer_, word, length, 0, length);
+    hb_buffer_set_script(buffer_, run.script);
+    hb_buffer_set_direction(buffer_, HB_DIRECTION_LTR);
+    hb_buffer_set_language(buffer_, language);
+    hb_buffer_set_flags(buffer_, HB_BUFFER_FLAG_DEFAULT);
+    hb_shape(font, buffer_, nullptr, 0);
+    if (!hb_buffer_allocation_successful(buffer_)) return false;
+    unsigned n = 0;
+    const hb_glyph_info_t *infos = hb_buffer_get_glyph_infos(buffer_, &n);
+    keep_word(cache, word, static_cast<Uint32>(length), props, infos, hb_buffer_get_glyph_positions(buffer_, nullptr),
+              n);
+    return add_buffer(shift);
 }
 
 }  // namespace vellix::detail

@@ -10,10 +10,13 @@
 #pragma once
 
 #include "core/common.h"
+#include "layout/prepared_text.h"
 
 #include <hb.h>
 
 namespace vellix::detail {
+
+class WordCache;
 
 // HarfBuzz's font for a face cache entry, made on first use and kept with
 // the entry until the face cache is freed; null when HarfBuzz can't make
@@ -48,6 +51,13 @@ struct ShapeRun {
 
 // A shaper owns one HarfBuzz buffer, reused from run to run.  The glyphs of
 // the last run shaped stay readable until the next shape() or destruction.
+//
+// A left-to-right run whose face passes the word cache's test is shaped
+// segment by segment (layout/word_cache.h): each segment of plain Latin
+// characters comes from the face entry's cache, or is shaped alone and
+// kept there; the rest is shaped as it comes, in pieces as long as the
+// characters between two cached segments, with the paragraph around them
+// as context.  The glyphs are those of shaping the run whole.
 class Shaper {
 public:
     Shaper();
@@ -61,14 +71,27 @@ public:
 
     // Glyph i of the last run shaped, 0 <= i < the count shape() returned.
     ShapedGlyph glyph(Sint32 i) const {
+        if (from_words_) return words_[static_cast<std::size_t>(i)];
         return ShapedGlyph{infos_[i].codepoint, infos_[i].cluster, positions_[i].x_advance,
                            positions_[i].x_offset, positions_[i].y_offset};
     }
 
 private:
+    // HarfBuzz's glyphs for run.paragraph[start, start + length) in the
+    // buffer, the paragraph around it as context; false when out of memory.
+    bool shape_piece(hb_font_t *font, const ShapeRun &run, Sint32 start, Sint32 length);
+    Sint32 shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cache, Sint32 props,
+                       hb_language_t language);
+    bool add_word(hb_font_t *font, const ShapeRun &run, WordCache &cache, Sint32 props, hb_language_t language,
+                  Sint32 start, Sint32 length);
+    bool add_buffer(Uint32 shift);
+
     hb_buffer_t *buffer_;
     const hb_glyph_info_t *infos_ = nullptr;
     const hb_glyph_position_t *positions_ = nullptr;
+    // Shaped segment by segment: the glyphs are here.
+    bool from_words_ = false;
+    Array<ShapedGlyph> words_;
 };
 
 }  // namespace vellix::detail
