@@ -364,6 +364,21 @@ bool lookups_miss_space(hb_face_t *face, hb_shape_plan_t *plan, hb_tag_t table, 
     return true;
 }
 
+// The scripts HarfBuzz shapes with its default shaper: the others join,
+// reorder or look at the characters around a run.
+bool default_shaper_script(hb_script_t script) {
+    switch (script) {
+    case HB_SCRIPT_LATIN:
+    case HB_SCRIPT_COMMON:
+    case HB_SCRIPT_INHERITED:
+    case HB_SCRIPT_GREEK:
+    case HB_SCRIPT_CYRILLIC: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
 // Whether shaping a left-to-right span of the font in script and language
 // segment by segment gives the glyphs of shaping it whole.  Shaping is
 // then the same on either side of a space as long as
@@ -377,9 +392,7 @@ bool lookups_miss_space(hb_face_t *face, hb_shape_plan_t *plan, hb_tag_t table, 
 //     'mort', 'kerx' or 'trak';
 //   - no 'rand' feature, whose random alternates follow a sequence that
 //     runs through the whole buffer.
-// Only the scripts HarfBuzz shapes with its default shaper are asked: the
-// others join, reorder or look at the characters around a run.
-bool judge(FaceCacheEntry *face, hb_font_t *font, hb_script_t script, hb_language_t language) {
+bool space_stands_alone(FaceCacheEntry *face, hb_font_t *font, hb_script_t script, hb_language_t language) {
     if (!FT_IS_SFNT(face->face)) return false;
     hb_codepoint_t space = 0;
     if (!hb_font_get_nominal_glyph(font, 0x20, &space) || space == 0) return false;
@@ -408,19 +421,6 @@ bool judge(FaceCacheEntry *face, hb_font_t *font, hb_script_t script, hb_languag
     return ok;
 }
 
-bool default_shaper_script(hb_script_t script) {
-    switch (script) {
-    case HB_SCRIPT_LATIN:
-    case HB_SCRIPT_COMMON:
-    case HB_SCRIPT_INHERITED:
-    case HB_SCRIPT_GREEK:
-    case HB_SCRIPT_CYRILLIC: return true;
-    default: return false;
-    }
-}
-
-}  // namespace
-
 WordCache *word_cache(FaceCacheEntry *face) {
     FaceRecord *record = face_record(face);
     if (!record->word_cache) record->word_cache = new (std::nothrow) WordCache;
@@ -445,7 +445,7 @@ Sint32 word_properties(WordCache &cache, FaceCacheEntry *face, hb_font_t *font, 
             return p.cacheable ? static_cast<Sint32>(i) : kWordsNotCached;
     }
     if (n >= kMaxProperties) cache.clear_all();
-    const bool cacheable = judge(face, font, script, language);
+    const bool cacheable = space_stands_alone(face, font, script, language);
     if (!cache.properties_.push(WordProperties{script, language, cacheable})) return kWordsOutOfMemory;
     return cacheable ? static_cast<Sint32>(cache.properties_.size() - 1) : kWordsNotCached;
 }

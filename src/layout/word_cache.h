@@ -39,6 +39,12 @@ WordCache *word_cache(FaceCacheEntry *face);
 // it releases, before the face.
 void free_word_cache(WordCache *cache);
 
+// Whether shaping a left-to-right span of the face entry in script and
+// language segment by segment gives the glyphs of shaping it whole: no
+// lookup, legacy table or feature of the font can act across a space.
+// font is the entry's HarfBuzz font.  Memory running out gives false.
+bool space_stands_alone(FaceCacheEntry *face, hb_font_t *font, hb_script_t script, hb_language_t language);
+
 // What word_properties answers besides an index.
 constexpr Sint32 kWordsNotCached = -1;
 constexpr Sint32 kWordsOutOfMemory = -2;

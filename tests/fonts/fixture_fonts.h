@@ -23,12 +23,14 @@
 #define FIXTURE_FONT_COLLECTION     "vellix-test-collection.ttc" /* 2 faces */
 #define FIXTURE_FONT_THIN_UNDERLINE "vellix-thin-underline.ttf"
 #define FIXTURE_FONT_TALL           "vellix-test-tall.ttf"
-#define FIXTURE_FONT_GPOS           "vellix-test-gpos.ttf"   /* kerning in GPOS alone */
-#define FIXTURE_FONT_LIGA           "vellix-test-liga.ttf"   /* f i -> f_i under liga */
-#define FIXTURE_FONT_ASTRAL         "vellix-test-astral.ttf" /* a glyph above U+FFFF */
-#define FIXTURE_FONT_BITMAP         "vellix-test-bitmap.bdf" /* opens, not scalable */
-#define FIXTURE_NOT_A_FONT          "not-a-font.ttf"         /* FreeType error 2 */
-#define FIXTURE_MISSING_FONT        "no-such-font.ttf"       /* never exists */
+#define FIXTURE_FONT_GPOS           "vellix-test-gpos.ttf"       /* kerning in GPOS alone */
+#define FIXTURE_FONT_LIGA           "vellix-test-liga.ttf"       /* f i -> f_i under liga */
+#define FIXTURE_FONT_SPACE_KERN     "vellix-test-space-kern.ttf" /* GPOS kerns the space */
+#define FIXTURE_FONT_SPACE_LIGA     "vellix-test-space-liga.ttf" /* f space i -> f_i, nested */
+#define FIXTURE_FONT_ASTRAL         "vellix-test-astral.ttf"     /* a glyph above U+FFFF */
+#define FIXTURE_FONT_BITMAP         "vellix-test-bitmap.bdf"     /* opens, not scalable */
+#define FIXTURE_NOT_A_FONT          "not-a-font.ttf"             /* FreeType error 2 */
+#define FIXTURE_MISSING_FONT        "no-such-font.ttf"           /* never exists */
 
 /* Design facts of the outline fixtures. */
 #define FIXTURE_UNITS_PER_EM 2048

@@ -110,6 +110,31 @@ feature liga {
 } liga;
 """
 
+# Lookups that reach across the space, which keep a font's words from
+# being shaped one by one: GPOS kerning of the space against A and V (-2
+# and -1 px at 16 px), and a ligature of "f space i" to f_i applied only
+# from a contextual 'calt' rule on f alone (a lookup no feature names,
+# which matches past what its rule matched).
+SPACE_KERN_FEATURES = """\
+languagesystem DFLT dflt;
+languagesystem latn dflt;
+feature kern {
+    pos A space -256;
+    pos space V -128;
+} kern;
+"""
+
+SPACE_LIGA_FEATURES = """\
+languagesystem DFLT dflt;
+languagesystem latn dflt;
+lookup F_SPACE_I {
+    sub f space i by f_i;
+} F_SPACE_I;
+feature calt {
+    sub f' lookup F_SPACE_I;
+} calt;
+"""
+
 # One character above U+FFFF, GOTHIC LETTER HWAIR, a box 7 x 8 px at 16 px;
 # the character map then has a format 12 subtable beside format 4.
 ASTRAL_CP = 0x10348
@@ -337,6 +362,12 @@ def main():
     test_font("Vellix Test Liga", kern=False, extra_glyphs=LIGA_GLYPHS,
               features=LIGA_FEATURES).save(
         os.path.join(HERE, "vellix-test-liga.ttf"))
+    test_font("Vellix Test Space Kern", kern=False,
+              features=SPACE_KERN_FEATURES).save(
+        os.path.join(HERE, "vellix-test-space-kern.ttf"))
+    test_font("Vellix Test Space Liga", kern=False, extra_glyphs=LIGA_GLYPHS,
+              features=SPACE_LIGA_FEATURES).save(
+        os.path.join(HERE, "vellix-test-space-liga.ttf"))
     test_font("Vellix Test Astral", kern=False,
               extra_glyphs=ASTRAL_GLYPHS).save(
         os.path.join(HERE, "vellix-test-astral.ttf"))

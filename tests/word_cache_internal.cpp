@@ -1,0 +1,263 @@
+// Shaping through the face entries' caches of words against shaping every
+// span whole: glyph for glyph, line for line and caret for caret, in fonts
+// whose words may be shaped alone and in fonts whose lookups reach across
+// the space.
+#include "layout/prepared_text.h"
+#include "layout/shaper_hb.h"
+#include "layout/word_cache.h"
+
+#include "fonts/face_cache.h"
+#include "test_support.h"
+
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using vellix::detail::enable_word_caches;
+using vellix::detail::ShapedGlyph;
+
+const std::string kNoto = "/usr/share/fonts/truetype/noto/";
+const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/";
+
+std::vector<std::string> texts() {
+    std::string many;  // more distinct words than a cache keeps
+    for (int i = 0; i < 2600; ++i) many += "w" + std::to_string(i * 7919 % 10007) + (i % 40 == 39 ? "\n" : " ");
+    return {
+        "The lighthouse keeper climbed the winding stair each evening, and each evening the lamp was lit "
+        "before the tide turned. The keeper kept a log of the ships that passed, the weather, the wind and "
+        "the light; the log was read by no one, and the keeper kept it all the same.",
+        "The quick brown fox jumps over the lazy dog. Pack my box with five dozen liquor jugs! "
+        "Sphinx of black quartz, judge my vow. WAVE To AV Yo LT P. Ta",
+        "Punctuation: (a), [b], {c}; \"quoted\" 'single' -- dash... ?! @#$%^&*_+=~`|\\/<>",
+        "ffi office offline affluent fjord waffle fi fl ff ffl official efficient of if f i A V AVA V VA",
+        "Caf\xC3\xA9 na\xC3\xAFve fa\xC3\xA7"
+        "ade r\xC3\xA9sum\xC3\xA9 \xC3\x85ngstr\xC3\xB6m \xC3\x98re \xC3\x86sir "
+        "\xC5\x93uvre \xC5\x81\xC3\xB3"
+        "d\xC5\xBA \xC5\xA0KODA \xC7\x85 \xC8\x98\xC8\x9A \xC3\xA0 \xC3\xBF \xC2\xA0nbsp",
+        "0123456789 3.14159 1,000,000 -42 +7 1/2 \xC2\xBD \xC2\xBC 10% $5.99 \xC2\xA3"
+        "3",
+        // Spans switch script and direction.
+        "Hello \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 \xD8\xB9\xD9\x84\xD9\x8A\xD9\x83\xD9\x85 world "
+        "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D again "
+        "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87 end 12 \xD8\xB3 34",
+        "  leading spaces,   runs   of spaces and trailing ones   \n\nnext paragraph   ",
+        // Characters that are never cached, among words that are.
+        "a\xCC\x81 combining e\xCC\x80 marks, soft\xC2\xADhyphen, zero\xE2\x80\x8Dwidth \xE2\x80\x8Bjoiners, A\xEF\xB8\x8F "
+        "\xE2\x80\x9C"
+        "curly\xE2\x80\x9D \xE2\x80\x94 dash \xE2\x80\x99tis\xE2\x80\xA6 1\xE2\x81\x84"
+        "2",
+        // A mark or a joiner just after a space belongs with the space.
+        "word \xCC\x81mark word \xE2\x80\x8Djoiner word \xEF\xB8\x8F"
+        "vs \xF0\x9F\x8F\xBD"
+        "mod end",
+        many,
+    };
+}
+
+std::vector<std::string> fonts() {
+    return {kDejaVu + "DejaVuSans.ttf",
+            kDejaVu + "DejaVuSerif.ttf",
+            kNoto + "NotoSans-Regular.ttf",
+            kNoto + "NotoSerif-Italic.ttf",
+            FIXTURE_PATH(FIXTURE_FONT_GPOS),
+            FIXTURE_PATH(FIXTURE_FONT_LIGA),
+            FIXTURE_PATH(FIXTURE_FONT_SPACE_KERN),
+            FIXTURE_PATH(FIXTURE_FONT_SPACE_LIGA)};
+}
+
+const std::string kFallbacks[] = {kNoto + "NotoSansArabic-Regular.ttf", kNoto + "NotoSansHebrew-Regular.ttf",
+                                  kNoto + "NotoSansDevanagari-Regular.ttf"};
+
+// Everything shaping decides, as a prepared text holds it and its queries
+// answer.
+struct Layout {
+    std::vector<std::tuple<Uint32, Uint32, const void *, Sint32, Sint32, Sint32, Sint32, Sint32>> glyphs;
+    std::vector<std::tuple<Uint32, Uint32, bool>> chars;
+    std::vector<std::tuple<Sint32, Sint32, Sint32, Sint32, Sint32, Sint32, Sint32>> lines;
+    std::vector<std::tuple<int, Sint32, Sint32, Sint32>> carets;
+    Sint32 width = 0, height = 0;
+};
+
+Layout lay_out(const std::string &font, const std::string &text, Sint32 wrap_width, bool cached) {
+    enable_word_caches(cached);
+    FontDesc desc = vtest::describe(font.c_str(), 17);
+    const char *fallbacks[] = {kFallbacks[0].c_str(), kFallbacks[1].c_str(), kFallbacks[2].c_str(), nullptr};
+    VellixTextOptions options;
+    std::memset(&options, 0, sizeof options);
+    options.wrap_width = wrap_width;
+    options.fallbacks = fallbacks;
+    VellixText *t = VellixTextFromUTF8(text.c_str(), &desc, nullptr, &options);
+    enable_word_caches(true);
+    Layout out;
+    if (!t) return out;
+    for (const auto &g : t->glyphs)
+        out.glyphs.emplace_back(g.cluster, g.run, g.entry, g.advance, g.x_offset, g.y_offset, g.x, g.y);
+    for (const auto &c : t->chars) out.chars.emplace_back(c.first_glyph, c.glyph_count, c.continues);
+    for (int i = 0; i < VellixTextGetLineCount(t); ++i) {
+        VellixTextLine line{};
+        EXPECT_EQ(VellixTextGetLine(t, i, &line), 0);
+        out.lines.emplace_back(line.x, line.y, line.width, line.height, line.baseline, line.start, line.length);
+    }
+    for (Sint32 offset = 0; offset <= static_cast<Sint32>(text.size()); ++offset) {
+        Sint32 x = 0, y = 0, h = 0;
+        const int r = VellixTextGetCaret(t, offset, &x, &y, &h);
+        out.carets.emplace_back(r, x, y, h);
+    }
+    out.width = t->width;
+    out.height = t->height;
+    VellixTextFree(t);
+    return out;
+}
+
+class WordCacheTest : public vtest::LibraryTest {
+protected:
+    FaceCacheEntry *open(const std::string &path, int size) {
+        FontDesc desc = vtest::describe(path.c_str(), size);
+        if (VellixGetFontFace(&desc) != 0) return nullptr;
+        return desc.face;
+    }
+};
+
+// Which faces may have their words shaped alone.  DejaVu Sans's only
+// lookup with the space is an Arabic ligature: Latin passes, an Arabic
+// plan does not.  A 'kern' table without a GPOS 'kern' feature, GPOS
+// kerning of the space, and a ligature over the space that only a
+// contextual rule's nested lookup applies all keep the words together.
+TEST_F(WordCacheTest, SpaceStandsAloneOnlyWhereNoLookupReachesIt) {
+    struct Case {
+        std::string font;
+        hb_script_t script;
+        const char *language;
+        bool alone;
+    } cases[] = {
+        {kDejaVu + "DejaVuSans.ttf", HB_SCRIPT_LATIN, "en", true},
+        {kDejaVu + "DejaVuSans.ttf", HB_SCRIPT_COMMON, "en", true},
+        {kDejaVu + "DejaVuSans.ttf", HB_SCRIPT_LATIN, nullptr, true},
+        {kDejaVu + "DejaVuSans.ttf", HB_SCRIPT_ARABIC, "ar", false},
+        {kDejaVu + "DejaVuSerif.ttf", HB_SCRIPT_LATIN, "en", true},
+        {kNoto + "NotoSans-Regular.ttf", HB_SCRIPT_LATIN, "en", true},
+        {FIXTURE_PATH(FIXTURE_FONT_GPOS), HB_SCRIPT_LATIN, "en", true},
+        {FIXTURE_PATH(FIXTURE_FONT_LIGA), HB_SCRIPT_LATIN, "en", true},
+        {FIXTURE_PATH(FIXTURE_FONT), HB_SCRIPT_LATIN, "en", false},
+        {FIXTURE_PATH(FIXTURE_FONT_SPACE_KERN), HB_SCRIPT_LATIN, "en", false},
+        {FIXTURE_PATH(FIXTURE_FONT_SPACE_LIGA), HB_SCRIPT_LATIN, "en", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.font + " " + std::to_string(c.script));
+        FaceCacheEntry *face = open(c.font, 16);
+        ASSERT_NE(face, nullptr);
+        hb_font_t *font = vellix::detail::shaping_font(face);
+        ASSERT_NE(font, nullptr);
+        const hb_language_t language = c.language ? hb_language_from_string(c.language, -1) : hb_language_get_default();
+        EXPECT_EQ(vellix::detail::space_stands_alone(face, font, c.script, language), c.alone);
+        vellix::detail::WordCache *cache = vellix::detail::word_cache(face);
+        ASSERT_NE(cache, nullptr);
+        const Sint32 props = vellix::detail::word_properties(*cache, face, font, c.script, language);
+        EXPECT_EQ(props >= 0, c.alone && c.script != HB_SCRIPT_ARABIC);
+        EXPECT_EQ(vellix::detail::word_properties(*cache, face, font, c.script, language), props) << "remembered";
+    }
+}
+
+// Prepared texts made with the caches (twice: filling them, then from
+// them) and without: the same glyphs, clusters, advances, offsets and
+// positions, the same lines and carets, unwrapped and wrapped.
+TEST_F(WordCacheTest, CachedWordsGiveTheGlyphsOfWholeSpans) {
+    for (const std::string &font : fonts()) {
+        for (const std::string &text : texts()) {
+            for (Sint32 wrap : {0, 160}) {
+                SCOPED_TRACE(font + " wrap " + std::to_string(wrap) + ": " + text.substr(0, 40));
+                const Layout whole = lay_out(font, text, wrap, false);
+                ASSERT_FALSE(whole.glyphs.empty());
+                for (int pass = 0; pass < 2; ++pass) {
+                    const Layout cached = lay_out(font, text, wrap, true);
+                    EXPECT_EQ(cached.glyphs, whole.glyphs);
+                    EXPECT_EQ(cached.chars, whole.chars);
+                    EXPECT_EQ(cached.lines, whole.lines);
+                    EXPECT_EQ(cached.carets, whole.carets);
+                    EXPECT_EQ(std::make_tuple(cached.width, cached.height), std::make_tuple(whole.width, whole.height));
+                }
+            }
+        }
+    }
+}
+
+std::vector<Uint32> utf32(const char *s) {
+    std::vector<Uint32> out;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(s); *p;) {
+        Uint32 c = *p++;
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2
+                                : c >= 0xC0   ? 1
+                                              : 0;
+        if (extra) c &= 0x3Fu >> extra;
+        while (extra-- > 0) c = (c << 6) | (*p++ & 0x3Fu);
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::vector<std::tuple<Uint32, Uint32, Sint32, Sint32, Sint32>> shape(vellix::detail::Shaper &shaper,
+                                                                      FaceCacheEntry *face,
+                                                                      const std::vector<Uint32> &text, bool cached) {
+    enable_word_caches(cached);
+    const vellix::detail::ShapeRun run{
+        text.data(), static_cast<Sint32>(text.size()), 0, static_cast<Sint32>(text.size()), HB_SCRIPT_LATIN, false,
+        "en"};
+    const Sint32 count = shaper.shape(face, run);
+    enable_word_caches(true);
+    std::vector<std::tuple<Uint32, Uint32, Sint32, Sint32, Sint32>> out;
+    for (Sint32 i = 0; i < count; ++i) {
+        const ShapedGlyph g = shaper.glyph(i);
+        out.emplace_back(g.index, g.cluster, g.x_advance, g.x_offset, g.y_offset);
+    }
+    return out;
+}
+
+// Fonts whose lookups reach across the space are shaped whole, and still
+// right: the kerning of the space and the ligature over it are there (the
+// fixtures' numbers at 16 px, README of tests/fonts).
+TEST_F(WordCacheTest, FontsReachingAcrossTheSpaceAreShapedWhole) {
+    vellix::detail::Shaper shaper;
+    using G = std::tuple<Uint32, Uint32, Sint32, Sint32, Sint32>;
+    const struct {
+        const char *font;
+        const char *text;
+        std::vector<G> glyphs;
+    } cases[] = {
+        {FIXTURE_PATH(FIXTURE_FONT_SPACE_KERN), "A V", {G{3, 0, 448, 0, 0}, G{1, 1, 192, 0, 0}, G{7, 2, 576, 0, 0}}},
+        {FIXTURE_PATH(FIXTURE_FONT_SPACE_LIGA), "f i", {G{15, 0, 576, 0, 0}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.font);
+        FaceCacheEntry *face = open(c.font, 16);
+        ASSERT_NE(face, nullptr);
+        const std::vector<Uint32> text = utf32(c.text);
+        EXPECT_EQ(shape(shaper, face, text, true), c.glyphs);
+        EXPECT_EQ(shape(shaper, face, text, true), c.glyphs);
+        EXPECT_EQ(shape(shaper, face, text, false), c.glyphs);
+    }
+}
+
+// The glyph of a character is the character map's: a host that selects
+// another map gets that map's glyphs, not the words kept from the first.
+TEST_F(WordCacheTest, AnotherCharacterMapForgetsTheWords) {
+    FaceCacheEntry *face = open(kDejaVu + "DejaVuSans.ttf", 16);
+    ASSERT_NE(face, nullptr);
+    vellix::detail::Shaper shaper;
+    // U+00E9 is e acute in Unicode; in the Macintosh Roman map code 0xE9
+    // is E grave.
+    const std::vector<Uint32> text = utf32("caf\xC3\xA9 caf\xC3\xA9 office ");
+    const auto unicode = shape(shaper, face, text, true);
+    FT_CharMap mac = nullptr;
+    for (FT_Int i = 0; i < face->face->num_charmaps; ++i)
+        if (face->face->charmaps[i]->encoding == FT_ENCODING_APPLE_ROMAN) mac = face->face->charmaps[i];
+    ASSERT_NE(mac, nullptr);
+    ASSERT_EQ(FT_Set_Charmap(face->face, mac), 0);
+    const auto roman = shape(shaper, face, text, true);
+    EXPECT_EQ(roman, shape(shaper, face, text, false));
+    EXPECT_NE(roman, unicode);
+}
+
+}  // namespace
