@@ -54,11 +54,19 @@
 //     the plain measuring call measures it;
 //   - drawn again after the label, the text gives the same pixels, and
 //     made again from warm caches, the same box and lines;
+//   - made with every span shaped whole instead of through the word
+//     caches, the same glyphs, lines and carets;
 //   - the messages at creation are the plain measuring call's, byte for
 //     byte, when every font opens; drawing and querying say nothing;
 //   - after shut-down every query fails, and freeing stays safe.
 #include "vellix.h"
 #include "fuzz_support.h"
+
+// Internal: the prepared text's glyphs, and the switch that shapes every
+// span whole instead of through the word caches (the target links the
+// library statically).
+#include "layout/prepared_text.h"
+#include "layout/word_cache.h"
 
 #include <algorithm>
 #include <climits>
@@ -426,6 +434,42 @@ void check_label(const VellixText *text, Sint32 width, Sint32 height) {
     SDL_FreeSurface(label);
 }
 
+// Made with every span shaped whole instead of through the word caches,
+// the text has the same glyphs (index, cluster, advance, offsets and
+// place), lines and carets.
+void check_shaped_whole(const VellixText *text, const Settings &s, const Source &source) {
+    static FontDesc src;
+    std::memcpy(&src, &s.src, sizeof src);
+    carry(src, s.carried);
+    vellix::detail::enable_word_caches(false);
+    VellixText *whole = create(s, source, &src, nullptr);
+    vellix::detail::enable_word_caches(true);
+    check(whole != nullptr);
+    check(whole->glyphs.size() == text->glyphs.size() && whole->chars.size() == text->chars.size());
+    for (std::size_t i = 0; i < text->glyphs.size(); ++i) {
+        const vellix::detail::Glyph &a = text->glyphs[i];
+        const vellix::detail::Glyph &b = whole->glyphs[i];
+        check(a.cluster == b.cluster && a.run == b.run && a.entry == b.entry && a.advance == b.advance &&
+              a.x_offset == b.x_offset && a.y_offset == b.y_offset && a.x == b.x && a.y == b.y);
+    }
+    for (std::size_t i = 0; i < text->chars.size(); ++i)
+        check(text->chars[i].first_glyph == whole->chars[i].first_glyph &&
+              text->chars[i].glyph_count == whole->chars[i].glyph_count);
+    check(VellixTextGetLineCount(whole) == lines.count);
+    for (int i = 0; i < lines.count; ++i) {
+        VellixTextLine line;
+        check(VellixTextGetLine(whole, i, &line) == 0);
+        check(std::memcmp(&line, &lines.line[i], sizeof line) == 0);
+    }
+    for (Sint32 offset = 0; offset <= source.length; ++offset) {
+        Sint32 a[3] = {0, 0, 0}, b[3] = {0, 0, 0};
+        check(VellixTextGetCaret(text, offset, &a[0], &a[1], &a[2]) ==
+              VellixTextGetCaret(whole, offset, &b[0], &b[1], &b[2]));
+        check(std::memcmp(a, b, sizeof a) == 0);
+    }
+    VellixTextFree(whole);
+}
+
 // Drawn again, after the label used its scratch surface, the text gives
 // the same pixels; made again, now from warm caches, the same lines.
 void check_again(const VellixText *text, const Settings &s, const Source &source) {
@@ -723,6 +767,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             check_label(prepared, width, height);
             check(heard.length == 0);
             check_again(prepared, s, text);
+            check_shaped_whole(prepared, s, text);
             if (comparable(s, text)) check_against_plain(s, text, width);
         }
         heard.reset();

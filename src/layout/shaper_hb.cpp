@@ -143,32 +143,79 @@ bool starts_segment(Uint32 c) {
 // word_properties' test), and nothing else of HarfBuzz's reaches across a
 // space followed by a character that starts a segment, so the pieces and
 // the words together are the glyphs of the whole run.
+//
+// A run with many words not kept yet (the first text in a face) is shaped
+// whole, as without the cache, and its new words are kept from its glyphs:
+// the glyphs of their clusters are theirs alone.
 Sint32 Shaper::shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cache, Sint32 props,
                            hb_language_t language) {
-    words_.clear();
+    segments_.clear();
     const Uint32 *text = run.paragraph;
     const Sint32 end = run.start + run.length;
-    Sint32 piece = -1;  // where the characters waiting to be shaped together start
+    Uint32 missing = 0;
     for (Sint32 at = run.start; at < end;) {
         Sint32 next = at;
         bool word = true;
         while (next < end && text[next] != 0x20u) word = word_character(text[next++]) && word;
         while (next < end && text[next] == 0x20u) ++next;
         word = word && next - at <= static_cast<Sint32>(kMaxWordLength) && (next == end || starts_segment(text[next]));
-        if (!word) {
-            if (piece < 0) piece = at;
-        } else {
-            if (piece >= 0) {
-                if (!shape_piece(font, run, piece, at - piece) || !add_buffer(0)) return -1;
-                piece = -1;
-            }
-            if (!add_word(font, run, cache, props, language, at, next - at)) return -1;
+        Segment segment{at, next - at, word, nullptr, 0};
+        if (word) {
+            segment.kept = find_word(cache, text + at, static_cast<Uint32>(next - at), props, &segment.count);
+            if (!segment.kept) ++missing;
         }
+        if (!segments_.push(segment)) return -1;
         at = next;
+    }
+
+    if (missing >= kShapeWholeFrom) {
+        if (!shape_piece(font, run, run.start, run.length)) return -1;
+        unsigned count = 0;
+        infos_ = hb_buffer_get_glyph_infos(buffer_, &count);
+        positions_ = hb_buffer_get_glyph_positions(buffer_, nullptr);
+        unsigned g = 0;
+        for (const Segment &segment : segments_) {
+            const unsigned first = g;
+            const Uint32 segment_end = static_cast<Uint32>(segment.start + segment.length);
+            while (g < count && infos_[g].cluster < segment_end) ++g;
+            if (segment.word && !segment.kept)
+                keep_word(cache, text + segment.start, static_cast<Uint32>(segment.length), props, infos_ + first,
+                          positions_ + first, g - first, static_cast<Uint32>(segment.start));
+        }
+        return static_cast<Sint32>(count);
+    }
+
+    // Keeping a word may move the kept glyphs: with words to keep, each is
+    // looked up again as it comes.
+    words_.clear();
+    Sint32 piece = -1;  // where the characters waiting to be shaped together start
+    for (const Segment &segment : segments_) {
+        if (!segment.word) {
+            if (piece < 0) piece = segment.start;
+            continue;
+        }
+        if (piece >= 0) {
+            if (!shape_piece(font, run, piece, segment.start - piece) || !add_buffer(0)) return -1;
+            piece = -1;
+        }
+        if (missing == 0) {
+            if (!add_kept(segment.kept, segment.count, static_cast<Uint32>(segment.start))) return -1;
+        } else if (!add_word(font, run, cache, props, language, segment.start, segment.length)) {
+            return -1;
+        }
     }
     if (piece >= 0 && (!shape_piece(font, run, piece, end - piece) || !add_buffer(0))) return -1;
     from_words_ = true;
     return static_cast<Sint32>(words_.size());
+}
+
+bool Shaper::add_kept(const ShapedGlyph *kept, Uint32 count, Uint32 shift) {
+    for (Uint32 i = 0; i < count; ++i) {
+        ShapedGlyph g = kept[i];
+        g.cluster += shift;
+        if (!words_.push(g)) return false;
+    }
+    return true;
 }
 
 // Appends the glyphs in the buffer, their clusters moved by shift.
@@ -194,14 +241,8 @@ bool Shaper::add_word(hb_font_t *font, const ShapeRun &run, WordCache &cache, Si
     const Uint32 *word = run.paragraph + start;
     const Uint32 shift = static_cast<Uint32>(start);
     Uint32 count = 0;
-    if (const ShapedGlyph *kept = find_word(cache, word, static_cast<Uint32>(length), props, &count)) {
-        for (Uint32 i = 0; i < count; ++i) {
-            ShapedGlyph g = kept[i];
-            g.cluster += shift;
-            if (!words_.push(g)) return false;
-        }
-        return true;
-    }
+    if (const ShapedGlyph *kept = find_word(cache, word, static_cast<Uint32>(length), props, &count))
+        return add_kept(kept, count, shift);
     hb_buffer_clear_contents(buffer_);
     hb_buffer_add_codepoints(buffer_, word, length, 0, length);
     hb_buffer_set_script(buffer_, run.script);
@@ -213,7 +254,7 @@ bool Shaper::add_word(hb_font_t *font, const ShapeRun &run, WordCache &cache, Si
     unsigned n = 0;
     const hb_glyph_info_t *infos = hb_buffer_get_glyph_infos(buffer_, &n);
     keep_word(cache, word, static_cast<Uint32>(length), props, infos, hb_buffer_get_glyph_positions(buffer_, nullptr),
-              n);
+              n, 0);
     return add_buffer(shift);
 }
 

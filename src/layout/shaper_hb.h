@@ -57,7 +57,9 @@ struct ShapeRun {
 // characters comes from the face entry's cache, or is shaped alone and
 // kept there; the rest is shaped as it comes, in pieces as long as the
 // characters between two cached segments, with the paragraph around them
-// as context.  The glyphs are those of shaping the run whole.
+// as context.  A run with many segments not kept yet is shaped whole and
+// its segments' glyphs kept from it.  The glyphs are those of shaping the
+// run whole either way.
 class Shaper {
 public:
     Shaper();
@@ -85,6 +87,19 @@ private:
     bool add_word(hb_font_t *font, const ShapeRun &run, WordCache &cache, Sint32 props, hb_language_t language,
                   Sint32 start, Sint32 length);
     bool add_buffer(Uint32 shift);
+    bool add_kept(const ShapedGlyph *kept, Uint32 count, Uint32 shift);
+
+    // A run's segments as shape_words finds them: word says it may come
+    // from the cache, kept holds its glyphs when the cache has them.
+    struct Segment {
+        Sint32 start;
+        Sint32 length;
+        bool word;
+        const ShapedGlyph *kept;
+        Uint32 count;
+    };
+    // Runs with this many words not yet kept are shaped whole.
+    static constexpr Uint32 kShapeWholeFrom = 4;
 
     hb_buffer_t *buffer_;
     const hb_glyph_info_t *infos_ = nullptr;
@@ -92,6 +107,7 @@ private:
     // Shaped segment by segment: the glyphs are here.
     bool from_words_ = false;
     Array<ShapedGlyph> words_;
+    Array<Segment> segments_;
 };
 
 }  // namespace vellix::detail

@@ -95,7 +95,7 @@ public:
     const ShapedGlyph *glyphs(const WordSlot &slot) const { return glyphs_.begin() + slot.glyph_at; }
 
     void keep(const Uint32 *text, Uint32 length, Uint32 props, Uint32 hash, const hb_glyph_info_t *infos,
-              const hb_glyph_position_t *positions, Uint32 count) {
+              const hb_glyph_position_t *positions, Uint32 count, Uint32 cluster_start) {
         if (length == 0 || length > 0xFFFFu || count > 0xFFFFu || props > 0xFFFFu) return;
         if (count_ + 1 > kMaxWords ||
             (keys_.size() + length) * sizeof(Uint32) + (glyphs_.size() + count) * sizeof(ShapedGlyph) > kMaxWordBytes)
@@ -106,7 +106,7 @@ public:
         if (!keys_.reserve(key_at + length) || !glyphs_.reserve(glyph_at + count)) return;
         for (Uint32 i = 0; i < length; ++i) keys_.push(text[i]);
         for (Uint32 i = 0; i < count; ++i)
-            glyphs_.push(ShapedGlyph{infos[i].codepoint, infos[i].cluster, positions[i].x_advance,
+            glyphs_.push(ShapedGlyph{infos[i].codepoint, infos[i].cluster - cluster_start, positions[i].x_advance,
                                      positions[i].x_offset, positions[i].y_offset});
         WordSlot slot{hash,
                       static_cast<Uint32>(key_at),
@@ -460,9 +460,9 @@ const ShapedGlyph *find_word(const WordCache &cache, const Uint32 *text, Uint32 
 }
 
 void keep_word(WordCache &cache, const Uint32 *text, Uint32 length, Sint32 props, const hb_glyph_info_t *infos,
-               const hb_glyph_position_t *positions, Uint32 count) {
+               const hb_glyph_position_t *positions, Uint32 count, Uint32 cluster_start) {
     cache.keep(text, length, static_cast<Uint32>(props), word_hash(text, length, static_cast<Uint32>(props)), infos,
-               positions, count);
+               positions, count, cluster_start);
 }
 
 bool word_caches_enabled() { return enabled; }

@@ -63,11 +63,12 @@ Sint32 word_properties(WordCache &cache, FaceCacheEntry *face, hb_font_t *font, 
 const ShapedGlyph *find_word(const WordCache &cache, const Uint32 *text, Uint32 length, Sint32 props,
                              Uint32 *count);
 
-// Keeps count glyphs for text[0, length) with the properties props, as
-// HarfBuzz shaped the segment alone.  When memory runs out the word is
-// simply not kept; past its bounds the cache starts again empty.
+// Keeps count glyphs of HarfBuzz's for text[0, length) with the
+// properties props, their clusters less cluster_start (the segment's
+// start where it was shaped).  When memory runs out the word is simply not
+// kept; past its bounds the cache starts again empty.
 void keep_word(WordCache &cache, const Uint32 *text, Uint32 length, Sint32 props, const hb_glyph_info_t *infos,
-               const hb_glyph_position_t *positions, Uint32 count);
+               const hb_glyph_position_t *positions, Uint32 count, Uint32 cluster_start);
 
 // Whether prepared texts shape through the word caches (they do unless a
 // test turns it off, to compare against shaping every span whole).
