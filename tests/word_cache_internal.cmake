@@ -21,6 +21,9 @@ target_compile_definitions(word_cache_internal PRIVATE VELLIX_BUILDING_LIBRARY
 target_link_libraries(word_cache_internal PRIVATE GTest::gtest_main PkgConfig::SDL PkgConfig::FREETYPE
                       PkgConfig::HARFBUZZ PkgConfig::FRIBIDI PkgConfig::UNIBREAK)
 target_compile_options(word_cache_internal PRIVATE ${VELLIX_WARNINGS})
+# The library's sources are checked (clang-tidy) as the library compiles
+# them, not as this test does.
+set_target_properties(word_cache_internal PROPERTIES EXPORT_COMPILE_COMMANDS OFF)
 gtest_discover_tests(word_cache_internal
   PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy"
   DISCOVERY_TIMEOUT 60)

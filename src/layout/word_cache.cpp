@@ -40,7 +40,7 @@ struct WordSlot {
 // points and glyphs take more than kMaxWordBytes; a text of a few
 // thousand words of prose has a few hundred distinct ones.
 constexpr Uint32 kMaxWords = 2048;
-constexpr std::size_t kMaxWordBytes = 192 * 1024;
+constexpr std::size_t kMaxWordBytes = std::size_t{192} * 1024;
 constexpr Uint32 kFirstSlots = 256;
 // Distinct scripts and languages remembered before they are all forgotten.
 constexpr std::size_t kMaxProperties = 64;
@@ -101,13 +101,20 @@ public:
             (keys_.size() + length) * sizeof(Uint32) + (glyphs_.size() + count) * sizeof(ShapedGlyph) > kMaxWordBytes)
             clear_words();
         if (!make_room()) return;
+        // Pushed one by one, the pools grow by doubling; a failure takes
+        // back what this word added.
         const std::size_t key_at = keys_.size();
         const std::size_t glyph_at = glyphs_.size();
-        if (!keys_.reserve(key_at + length) || !glyphs_.reserve(glyph_at + count)) return;
-        for (Uint32 i = 0; i < length; ++i) keys_.push(text[i]);
-        for (Uint32 i = 0; i < count; ++i)
-            glyphs_.push(ShapedGlyph{infos[i].codepoint, infos[i].cluster - cluster_start, positions[i].x_advance,
-                                     positions[i].x_offset, positions[i].y_offset});
+        bool pushed = true;
+        for (Uint32 i = 0; i < length && pushed; ++i) pushed = keys_.push(text[i]);
+        for (Uint32 i = 0; i < count && pushed; ++i)
+            pushed = glyphs_.push(ShapedGlyph{infos[i].codepoint, infos[i].cluster - cluster_start,
+                                              positions[i].x_advance, positions[i].x_offset, positions[i].y_offset});
+        if (!pushed) {
+            keys_.truncate(key_at);
+            glyphs_.truncate(glyph_at);
+            return;
+        }
         WordSlot slot{hash,
                       static_cast<Uint32>(key_at),
                       static_cast<Uint32>(glyph_at),
@@ -148,7 +155,7 @@ private:
 
 namespace {
 
-bool enabled = true;
+bool caches_enabled = true;
 
 // ---- whether HarfBuzz may reach across a space -------------------------------------
 
@@ -328,9 +335,9 @@ struct GlyphSets {
     GlyphSets(const GlyphSets &) = delete;
     GlyphSets &operator=(const GlyphSets &) = delete;
     bool made() const {
-        for (hb_set_t *set : {lookups, before, input, after, output})
-            if (!hb_set_allocation_successful(set)) return false;
-        return true;
+        return hb_set_allocation_successful(lookups) && hb_set_allocation_successful(before) &&
+               hb_set_allocation_successful(input) && hb_set_allocation_successful(after) &&
+               hb_set_allocation_successful(output);
     }
 };
 
@@ -358,8 +365,9 @@ bool lookups_miss_space(hb_face_t *face, hb_shape_plan_t *plan, hb_tag_t table, 
         for (hb_set_t *set : {sets.before, sets.input, sets.after, sets.output}) hb_set_clear(set);
         hb_ot_layout_lookup_collect_glyphs(face, table, l, sets.before, sets.input, sets.after, sets.output);
         if (!sets.made()) return false;
-        for (hb_set_t *set : {sets.before, sets.input, sets.after, sets.output})
-            if (hb_set_has(set, space)) return false;
+        if (hb_set_has(sets.before, space) || hb_set_has(sets.input, space) || hb_set_has(sets.after, space) ||
+            hb_set_has(sets.output, space))
+            return false;
     }
     return true;
 }
@@ -465,7 +473,7 @@ void keep_word(WordCache &cache, const Uint32 *text, Uint32 length, Sint32 props
                positions, count, cluster_start);
 }
 
-bool word_caches_enabled() { return enabled; }
-void enable_word_caches(bool on) { enabled = on; }
+bool word_caches_enabled() { return caches_enabled; }
+void enable_word_caches(bool enabled) { caches_enabled = enabled; }
 
 }  // namespace vellix::detail
