@@ -18,7 +18,7 @@ constexpr Uint32 kPlanes = 0x110000;
 
 // The first window reaches this many characters before the overflow; each
 // widening doubles it.
-constexpr std::size_t kFirstWindow = 8;
+constexpr std::size_t kFirstWindow = 4;
 
 // libunibreak's classes of the code points, read from its own tables once:
 // the basic plane in a table, the rest by a search of its ranges.
