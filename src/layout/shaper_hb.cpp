@@ -153,15 +153,21 @@ Sint32 Shaper::shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cach
     const Uint32 *text = run.paragraph;
     const Sint32 end = run.start + run.length;
     Uint32 missing = 0;
+    const Uint32 hash_start = word_hash_start(props);
     for (Sint32 at = run.start; at < end;) {
         Sint32 next = at;
         bool word = true;
-        while (next < end && text[next] != 0x20u) word = word_character(text[next++]) && word;
-        while (next < end && text[next] == 0x20u) ++next;
+        Uint32 h = hash_start;
+        for (; next < end && text[next] != 0x20u; ++next) {
+            word = word && word_character(text[next]);
+            h = word_hash_step(h, text[next]);
+        }
+        for (; next < end && text[next] == 0x20u; ++next) h = word_hash_step(h, 0x20u);
         word = word && next - at <= static_cast<Sint32>(kMaxWordLength) && (next == end || starts_segment(text[next]));
-        Segment segment{at, next - at, word, nullptr, 0};
+        Segment segment{at, next - at, word, word_hash_end(h), nullptr, 0};
         if (word) {
-            segment.kept = find_word(cache, text + at, static_cast<Uint32>(next - at), props, &segment.count);
+            segment.kept =
+                find_word(cache, text + at, static_cast<Uint32>(next - at), props, segment.hash, &segment.count);
             if (!segment.kept) ++missing;
         }
         if (!segments_.push(segment)) return -1;
@@ -179,8 +185,8 @@ Sint32 Shaper::shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cach
             const Uint32 segment_end = static_cast<Uint32>(segment.start + segment.length);
             while (g < count && infos_[g].cluster < segment_end) ++g;
             if (segment.word && !segment.kept)
-                keep_word(cache, text + segment.start, static_cast<Uint32>(segment.length), props, infos_ + first,
-                          positions_ + first, g - first, static_cast<Uint32>(segment.start));
+                keep_word(cache, text + segment.start, static_cast<Uint32>(segment.length), props, segment.hash,
+                          infos_ + first, positions_ + first, g - first, static_cast<Uint32>(segment.start));
         }
         return static_cast<Sint32>(count);
     }
@@ -188,6 +194,7 @@ Sint32 Shaper::shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cach
     // Keeping a word may move the kept glyphs: with words to keep, each is
     // looked up again as it comes.
     words_.clear();
+    if (!words_.reserve(static_cast<std::size_t>(run.length) + 16)) return -1;
     Sint32 piece = -1;  // where the characters waiting to be shaped together start
     for (const Segment &segment : segments_) {
         if (!segment.word) {
@@ -200,7 +207,7 @@ Sint32 Shaper::shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cach
         }
         if (missing == 0) {
             if (!add_kept(segment.kept, segment.count, static_cast<Uint32>(segment.start))) return -1;
-        } else if (!add_word(font, run, cache, props, language, segment.start, segment.length)) {
+        } else if (!add_word(font, run, cache, props, language, segment)) {
             return -1;
         }
     }
@@ -237,11 +244,12 @@ bool Shaper::add_buffer(Uint32 shift) {
 // which are then kept.  Clusters move from the word's start to the
 // paragraph's.
 bool Shaper::add_word(hb_font_t *font, const ShapeRun &run, WordCache &cache, Sint32 props, hb_language_t language,
-                      Sint32 start, Sint32 length) {
-    const Uint32 *word = run.paragraph + start;
-    const Uint32 shift = static_cast<Uint32>(start);
+                      const Segment &segment) {
+    const Uint32 *word = run.paragraph + segment.start;
+    const Sint32 length = segment.length;
+    const Uint32 shift = static_cast<Uint32>(segment.start);
     Uint32 count = 0;
-    if (const ShapedGlyph *kept = find_word(cache, word, static_cast<Uint32>(length), props, &count))
+    if (const ShapedGlyph *kept = find_word(cache, word, static_cast<Uint32>(length), props, segment.hash, &count))
         return add_kept(kept, count, shift);
     hb_buffer_clear_contents(buffer_);
     hb_buffer_add_codepoints(buffer_, word, length, 0, length);
@@ -253,8 +261,8 @@ bool Shaper::add_word(hb_font_t *font, const ShapeRun &run, WordCache &cache, Si
     if (!hb_buffer_allocation_successful(buffer_)) return false;
     unsigned n = 0;
     const hb_glyph_info_t *infos = hb_buffer_get_glyph_infos(buffer_, &n);
-    keep_word(cache, word, static_cast<Uint32>(length), props, infos, hb_buffer_get_glyph_positions(buffer_, nullptr),
-              n, 0);
+    keep_word(cache, word, static_cast<Uint32>(length), props, segment.hash, infos,
+              hb_buffer_get_glyph_positions(buffer_, nullptr), n, 0);
     return add_buffer(shift);
 }
 

@@ -79,27 +79,28 @@ public:
     }
 
 private:
-    // HarfBuzz's glyphs for run.paragraph[start, start + length) in the
-    // buffer, the paragraph around it as context; false when out of memory.
-    bool shape_piece(hb_font_t *font, const ShapeRun &run, Sint32 start, Sint32 length);
-    Sint32 shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cache, Sint32 props,
-                       hb_language_t language);
-    bool add_word(hb_font_t *font, const ShapeRun &run, WordCache &cache, Sint32 props, hb_language_t language,
-                  Sint32 start, Sint32 length);
-    bool add_buffer(Uint32 shift);
-    bool add_kept(const ShapedGlyph *kept, Uint32 count, Uint32 shift);
-
     // A run's segments as shape_words finds them: word says it may come
     // from the cache, kept holds its glyphs when the cache has them.
     struct Segment {
         Sint32 start;
         Sint32 length;
         bool word;
+        Uint32 hash;  // for the cache
         const ShapedGlyph *kept;
         Uint32 count;
     };
     // Runs with this many words not yet kept are shaped whole.
     static constexpr Uint32 kShapeWholeFrom = 4;
+
+    // HarfBuzz's glyphs for run.paragraph[start, start + length) in the
+    // buffer, the paragraph around it as context; false when out of memory.
+    bool shape_piece(hb_font_t *font, const ShapeRun &run, Sint32 start, Sint32 length);
+    Sint32 shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cache, Sint32 props,
+                       hb_language_t language);
+    bool add_word(hb_font_t *font, const ShapeRun &run, WordCache &cache, Sint32 props, hb_language_t language,
+                  const Segment &segment);
+    bool add_buffer(Uint32 shift);
+    bool add_kept(const ShapedGlyph *kept, Uint32 count, Uint32 shift);
 
     hb_buffer_t *buffer_;
     const hb_glyph_info_t *infos_ = nullptr;

@@ -45,15 +45,6 @@ constexpr Uint32 kFirstSlots = 256;
 // Distinct scripts and languages remembered before they are all forgotten.
 constexpr std::size_t kMaxProperties = 64;
 
-Uint32 word_hash(const Uint32 *text, Uint32 length, Uint32 props) {
-    Uint32 h = 0x811C9DC5u ^ (props * 0x9E3779B1u);
-    for (Uint32 i = 0; i < length; ++i) h = (h ^ text[i]) * 0x01000193u;
-    h ^= h >> 15;
-    h *= 0x85EBCA77u;
-    h ^= h >> 13;
-    return h;
-}
-
 }  // namespace
 
 class WordCache {
@@ -86,10 +77,17 @@ public:
         for (Uint32 i = hash & mask;; i = (i + 1) & mask) {
             const WordSlot &slot = slots_[i];
             if (slot.length == 0) return nullptr;
-            if (slot.hash == hash && slot.length == length && slot.props == props &&
-                std::memcmp(keys_.begin() + slot.key_at, text, length * sizeof(Uint32)) == 0)
+            if (slot.hash == hash && slot.length == length && slot.props == props && same_key(slot, text))
                 return &slot;
         }
+    }
+
+    // Words are short: a loop beats a call of memcmp.
+    bool same_key(const WordSlot &slot, const Uint32 *text) const {
+        const Uint32 *key = keys_.begin() + slot.key_at;
+        for (Uint32 i = 0; i < slot.length; ++i)
+            if (key[i] != text[i]) return false;
+        return true;
     }
 
     const ShapedGlyph *glyphs(const WordSlot &slot) const { return glyphs_.begin() + slot.glyph_at; }
@@ -458,19 +456,17 @@ Sint32 word_properties(WordCache &cache, FaceCacheEntry *face, hb_font_t *font, 
     return cacheable ? static_cast<Sint32>(cache.properties_.size() - 1) : kWordsNotCached;
 }
 
-const ShapedGlyph *find_word(const WordCache &cache, const Uint32 *text, Uint32 length, Sint32 props,
+const ShapedGlyph *find_word(const WordCache &cache, const Uint32 *text, Uint32 length, Sint32 props, Uint32 hash,
                              Uint32 *count) {
-    const WordSlot *slot = cache.find(text, length, static_cast<Uint32>(props),
-                                      word_hash(text, length, static_cast<Uint32>(props)));
+    const WordSlot *slot = cache.find(text, length, static_cast<Uint32>(props), hash);
     if (!slot) return nullptr;
     *count = slot->glyph_count;
     return cache.glyphs(*slot);
 }
 
-void keep_word(WordCache &cache, const Uint32 *text, Uint32 length, Sint32 props, const hb_glyph_info_t *infos,
-               const hb_glyph_position_t *positions, Uint32 count, Uint32 cluster_start) {
-    cache.keep(text, length, static_cast<Uint32>(props), word_hash(text, length, static_cast<Uint32>(props)), infos,
-               positions, count, cluster_start);
+void keep_word(WordCache &cache, const Uint32 *text, Uint32 length, Sint32 props, Uint32 hash,
+               const hb_glyph_info_t *infos, const hb_glyph_position_t *positions, Uint32 count, Uint32 cluster_start) {
+    cache.keep(text, length, static_cast<Uint32>(props), hash, infos, positions, count, cluster_start);
 }
 
 bool word_caches_enabled() { return caches_enabled; }

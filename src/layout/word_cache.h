@@ -58,17 +58,29 @@ constexpr Sint32 kWordsOutOfMemory = -2;
 Sint32 word_properties(WordCache &cache, FaceCacheEntry *face, hb_font_t *font, hb_script_t script,
                        hb_language_t language);
 
+// A word's hash: word_hash_start(props), then h = word_hash_step(h, c)
+// for each of its code points, then word_hash_end(h); computed as the
+// shaper reads the word.
+constexpr Uint32 word_hash_start(Sint32 props) { return 0x811C9DC5u ^ (static_cast<Uint32>(props) * 0x9E3779B1u); }
+constexpr Uint32 word_hash_step(Uint32 h, Uint32 c) { return (h ^ c) * 0x01000193u; }
+constexpr Uint32 word_hash_end(Uint32 h) {
+    h ^= h >> 15;
+    h *= 0x85EBCA77u;
+    return h ^ (h >> 13);
+}
+
 // The glyphs kept for text[0, length) with the properties props (clusters
-// relative to the segment's start), or null.  *count gets their number.
-const ShapedGlyph *find_word(const WordCache &cache, const Uint32 *text, Uint32 length, Sint32 props,
+// relative to the segment's start), or null; hash is the word's.  *count
+// gets their number.
+const ShapedGlyph *find_word(const WordCache &cache, const Uint32 *text, Uint32 length, Sint32 props, Uint32 hash,
                              Uint32 *count);
 
 // Keeps count glyphs of HarfBuzz's for text[0, length) with the
-// properties props, their clusters less cluster_start (the segment's
-// start where it was shaped).  When memory runs out the word is simply not
+// properties props (hash is the word's), their clusters less
+// cluster_start (the segment's start where it was shaped).  When memory runs out the word is simply not
 // kept; past its bounds the cache starts again empty.
-void keep_word(WordCache &cache, const Uint32 *text, Uint32 length, Sint32 props, const hb_glyph_info_t *infos,
-               const hb_glyph_position_t *positions, Uint32 count, Uint32 cluster_start);
+void keep_word(WordCache &cache, const Uint32 *text, Uint32 length, Sint32 props, Uint32 hash,
+               const hb_glyph_info_t *infos, const hb_glyph_position_t *positions, Uint32 count, Uint32 cluster_start);
 
 // Whether prepared texts shape through the word caches (they do unless a
 // test turns it off, to compare against shaping every span whole).
