@@ -81,7 +81,8 @@ struct Layout {
     Sint32 width = 0, height = 0;
 };
 
-Layout lay_out(const std::string &font, const std::string &text, Sint32 wrap_width, bool cached) {
+Layout lay_out(const std::string &font, const std::string &text, Sint32 wrap_width, bool cached,
+               const char *language = nullptr) {
     enable_word_caches(cached);
     FontDesc desc = vtest::describe(font.c_str(), 17);
     const char *fallbacks[] = {kFallbacks[0].c_str(), kFallbacks[1].c_str(), kFallbacks[2].c_str(), nullptr};
@@ -89,6 +90,7 @@ Layout lay_out(const std::string &font, const std::string &text, Sint32 wrap_wid
     std::memset(&options, 0, sizeof options);
     options.wrap_width = wrap_width;
     options.fallbacks = fallbacks;
+    options.language = language;
     VellixText *t = VellixTextFromUTF8(text.c_str(), &desc, nullptr, &options);
     enable_word_caches(true);
     Layout out;
@@ -110,6 +112,14 @@ Layout lay_out(const std::string &font, const std::string &text, Sint32 wrap_wid
     out.height = t->height;
     VellixTextFree(t);
     return out;
+}
+
+void expect_same(const Layout &cached, const Layout &whole) {
+    EXPECT_EQ(cached.glyphs, whole.glyphs);
+    EXPECT_EQ(cached.chars, whole.chars);
+    EXPECT_EQ(cached.lines, whole.lines);
+    EXPECT_EQ(cached.carets, whole.carets);
+    EXPECT_EQ(std::make_tuple(cached.width, cached.height), std::make_tuple(whole.width, whole.height));
 }
 
 class WordCacheTest : public vtest::LibraryTest {
@@ -171,16 +181,21 @@ TEST_F(WordCacheTest, CachedWordsGiveTheGlyphsOfWholeSpans) {
                 SCOPED_TRACE(font + " wrap " + std::to_string(wrap) + ": " + text.substr(0, 40));
                 const Layout whole = lay_out(font, text, wrap, false);
                 ASSERT_FALSE(whole.glyphs.empty());
-                for (int pass = 0; pass < 2; ++pass) {
-                    const Layout cached = lay_out(font, text, wrap, true);
-                    EXPECT_EQ(cached.glyphs, whole.glyphs);
-                    EXPECT_EQ(cached.chars, whole.chars);
-                    EXPECT_EQ(cached.lines, whole.lines);
-                    EXPECT_EQ(cached.carets, whole.carets);
-                    EXPECT_EQ(std::make_tuple(cached.width, cached.height), std::make_tuple(whole.width, whole.height));
-                }
+                for (int pass = 0; pass < 2; ++pass) expect_same(lay_out(font, text, wrap, true), whole);
             }
         }
+    }
+}
+
+// The language picks the shape plan (and the words kept for it): an empty
+// or unknown one is HarfBuzz's default, as for a buffer without one.
+TEST_F(WordCacheTest, CachedWordsFollowTheLanguage) {
+    const std::string font = kDejaVu + "DejaVuSans.ttf";
+    const std::string text = texts()[0] + " fi\xC4\xB1 \xC4\xB0stanbul ffi office";
+    for (const char *language : {static_cast<const char *>(nullptr), "", "tr", "x-none", "en", "tr", ""}) {
+        SCOPED_TRACE(language ? language : "null");
+        const Layout whole = lay_out(font, text, 0, false, language);
+        for (int pass = 0; pass < 2; ++pass) expect_same(lay_out(font, text, 0, true, language), whole);
     }
 }
 

@@ -74,10 +74,11 @@ Sint32 Shaper::shape(FaceCacheEntry *face, const ShapeRun &run) {
     if (!font) return -1;
 
     if (!run.right_to_left && word_caches_enabled()) {
-        // The language hb_buffer_guess_segment_properties gives a buffer
-        // without one.
-        const hb_language_t language =
-            run.language ? hb_language_from_string(run.language, -1) : hb_language_get_default();
+        // The language shape_piece's buffer ends up with: the run's, or
+        // when that is missing or no language at all, the default that
+        // hb_buffer_guess_segment_properties fills in.
+        hb_language_t language = run.language ? hb_language_from_string(run.language, -1) : HB_LANGUAGE_INVALID;
+        if (language == HB_LANGUAGE_INVALID) language = hb_language_get_default();
         WordCache *cache = word_cache(face);
         if (!cache) return -1;
         const Sint32 props = word_properties(*cache, face, font, run.script, language);
