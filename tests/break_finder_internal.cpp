@@ -114,7 +114,10 @@ std::vector<Case> tricky_texts() {
     return cases;
 }
 
-const char *const kLanguages[] = {nullptr, "en", "ja", "zh", "fr", "de"};
+// No language; languages with tables of their own in libunibreak (one
+// named by a longer tag); and Japanese, which has none but resolves
+// ambiguous characters as ideographs.
+const char *const kLanguages[] = {nullptr, "en", "ja", "zh-Hant", "fr", "de"};
 
 bool continues_cluster(Uint32 c) {
     return (c >= 0x0300 && c < 0x0370) || c == kZwj || c == kVariation || (c >= 0x1F3FB && c <= 0x1F3FF);
