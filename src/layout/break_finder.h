@@ -6,8 +6,9 @@
 // character that wasn't a space, and whether the character just before was
 // a space.  At some characters that state is the same whatever came before,
 // so that libunibreak started there gives the very verdicts it gives over
-// the whole text: after a mandatory break (a line end), and at the second
-// of two characters of one ordinary class.  A window starts at such a
+// the whole text: at a line end (a mandatory break follows it, and a new
+// line starts as the text does), and at the second of two characters of
+// one ordinary class.  A window starts at such a
 // character and is widened, back to the text's start if need be, until it
 // holds an opportunity; once the windows have cost as much as one call
 // over the whole text, that call is made and kept.
