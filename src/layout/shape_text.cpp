@@ -64,7 +64,7 @@ private:
     bool same_span(Uint32 first, Uint32 a, Uint32 b) const {
         const Char &x = text_.chars[a];
         const Char &y = text_.chars[b];
-        return y.kind == CharKind::printable && text_.runs[x.run].face == text_.runs[y.run].face &&
+        return y.kind == CharKind::printable && (x.run == y.run || text_.runs[x.run].face == text_.runs[y.run].face) &&
                x.level == y.level && scripts_[a - first] == scripts_[b - first];
     }
 
@@ -85,50 +85,97 @@ private:
         const Sint32 count = shaper_.shape(face, run);
         if (count < 0) return false;
         for (Uint32 k = from; k < to; ++k) text_.chars[k].continues = true;
-        // Visual order is logical order left to right and its reverse right
-        // to left: walk the clusters logically either way.
-        Sint32 i = rtl ? count - 1 : 0;
-        const Sint32 step = rtl ? -1 : 1;
-        while (rtl ? i >= 0 : i < count) {
+        if (!rtl) return take_left_to_right(face, first, from, to, count);
+        // Right to left, visual order is logical order reversed: the
+        // clusters are walked logically from the last glyph back, each
+        // cluster's glyphs kept left to right.
+        for (Sint32 i = count - 1; i >= 0;) {
             const Uint32 cluster = shaper_.glyph(i).cluster;
-            // The cluster's glyphs: from group_start to i in output order.
-            Sint32 j = i;
-            while ((rtl ? j - 1 >= 0 : j + 1 < count) && shaper_.glyph(j + step).cluster == cluster) j += step;
-            const Sint32 low = rtl ? j : i;
-            const Sint32 high = rtl ? i : j;
+            Sint32 low = i;
+            while (low - 1 >= 0 && shaper_.glyph(low - 1).cluster == cluster) --low;
             Char &c = text_.chars[first + cluster];
             c.continues = false;
             c.first_glyph = static_cast<Uint32>(text_.glyphs.size());
-            c.glyph_count = static_cast<Uint32>(high - low + 1);
-            for (Sint32 g = low; g <= high; ++g) {
+            c.glyph_count = static_cast<Uint32>(i - low + 1);
+            for (Sint32 g = low; g <= i; ++g) {
                 if (!add_glyph(face, first + cluster, shaper_.glyph(g))) return false;
             }
-            i = j + step;
+            i = low - 1;
         }
-        // Each cluster's glyphs take the paint in force at its last
-        // character.
+        paint_span(from, to);
+        return true;
+    }
+
+    // Each cluster's glyphs take the paint in force at its last character.
+    void paint_span(Uint32 from, Uint32 to) {
         for (Uint32 k = from; k < to;) {
             Uint32 e = k + 1;
             while (e < to && text_.chars[e].continues) ++e;
-            const Char &c = text_.chars[k];
-            const Uint32 paint = text_.chars[e - 1].run;
-            for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) set_paint(text_.glyphs[g], paint);
+            paint_cluster(text_.chars[k], text_.chars[e - 1].run);
             k = e;
+        }
+    }
+
+    // A left-to-right span's glyphs come in logical order of their
+    // clusters (HarfBuzz keeps clusters monotone left to right), each
+    // cluster's glyphs together: one pass gives each cluster's first
+    // character its glyphs, and once the next cluster starts (or the span
+    // ends) the cluster's glyphs take the paint of its last character, as
+    // paint_span gives them.  Should clusters ever go back, the span is
+    // painted by paint_span after all.
+    bool take_left_to_right(FaceCacheEntry *face, Uint32 first, Uint32 from, Uint32 to, Sint32 count) {
+        Char *open = nullptr;  // the cluster being filled
+        Uint32 open_at = 0;
+        bool monotone = true;
+        for (Sint32 i = 0; i < count; ++i) {
+            const ShapedGlyph s = shaper_.glyph(i);
+            const Uint32 at = first + s.cluster;
+            if (!open || at != open_at) {
+                if (open && at < open_at) monotone = false;
+                if (open && monotone) paint_cluster(*open, text_.chars[at - 1].run);
+                open = &text_.chars[at];
+                open_at = at;
+                open->continues = false;
+                open->first_glyph = static_cast<Uint32>(text_.glyphs.size());
+                open->glyph_count = 0;
+            }
+            ++open->glyph_count;
+            if (!add_glyph(face, at, s)) return false;
+        }
+        if (!monotone) {
+            paint_span(from, to);
+        } else if (open) {
+            paint_cluster(*open, text_.chars[to - 1].run);
         }
         return true;
     }
 
+    void paint_cluster(const Char &c, Uint32 run_index) {
+        for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) set_paint(text_.glyphs[g], run_index);
+    }
+
     bool add_glyph(FaceCacheEntry *face, Uint32 cluster, const ShapedGlyph &s) {
-        // Filled in place: a record built on the stack and copied in costs
-        // a stalled load per glyph.
-        if (!text_.glyphs.push(Glyph{})) return false;
-        Glyph &g = text_.glyphs.back();
-        g.cluster = cluster;
-        g.entry = glyph(face, s.index);
-        g.advance = s.x_advance;
-        g.x_offset = s.x_offset;
-        g.y_offset = s.y_offset;
+        Glyph *g = text_.glyphs.append();
+        if (!g) return false;
+        g->cluster = cluster;
+        g->entry = entry_of(face, s.index);
+        g->advance = s.x_advance;
+        g->x_offset = s.x_offset;
+        g->y_offset = s.y_offset;
         return true;
+    }
+
+    // The glyph cache's entry for a glyph, through a small memo of the
+    // entries this creation has asked for: a text uses a few dozen glyphs
+    // over and over, and the cache keeps its entries while the text is
+    // made.  A glyph that fails to load is asked for again each time, as
+    // the cache itself would be.
+    const GlyphCacheEntry *entry_of(FaceCacheEntry *face, Uint32 index) {
+        Memo &memo = memo_[index % kMemoSize];
+        if (memo.entry && memo.face == face && memo.index == index) return memo.entry;
+        const GlyphCacheEntry *entry = glyph(face, index);
+        if (entry) memo = Memo{face, index, entry};
+        return entry;
     }
 
     void set_paint(Glyph &g, Uint32 run_index) {
@@ -144,6 +191,13 @@ private:
     BidiParagraph bidi_;
     Array<Uint32> code_points_;
     Array<hb_script_t> scripts_;
+    static constexpr Uint32 kMemoSize = 256;
+    struct Memo {
+        const FaceCacheEntry *face;
+        Uint32 index;
+        const GlyphCacheEntry *entry;
+    };
+    Memo memo_[kMemoSize] = {};
 };
 
 }  // namespace
