@@ -98,14 +98,21 @@ private:
             failed_ = true;
             return nullptr;
         }
+        const std::ptrdiff_t unit = at - source_.units;
+        Sint32 start = static_cast<Sint32>(unit);
+        Sint32 end = start + units;
+        if (source_.offsets) {
+            start = source_.offsets[unit];
+            end = source_.offsets[unit + units];
+        }
         c->code_point = code_point;
-        c->offset = offset(at);
-        c->length = offset(at + units) - c->offset;
+        c->offset = start;
+        c->length = end - start;
         c->kind = kind;
         c->hangs = hangs(code_point);
         c->run = run;
         c->first_glyph = static_cast<Uint32>(text_.glyphs.size());
-        if (run < text_.runs.size()) ++text_.runs[run].char_count;
+        if (run_ok_) ++text_.runs[run].char_count;
         if (kind != CharKind::line_end || code_point != kCarriageReturn) last_cr_ = nullptr;
         return c;
     }
@@ -119,12 +126,12 @@ private:
             failed_ = true;
             return;
         }
-        g->cluster = static_cast<Uint32>(&c - text_.chars.begin());
+        // c is the last character so far.
+        g->cluster = static_cast<Uint32>(text_.chars.size() - 1);
         g->run = c.run;
         g->entry = step.glyph;
         // A space has nothing to composite; opacity 0 draws no glyph.
-        g->composite = g->entry && c.code_point != 0x0020 && c.run < text_.runs.size() &&
-                       text_.runs[c.run].paint.alpha != 0;
+        g->composite = g->entry && c.code_point != 0x0020 && run_drawn_;
         // The walk's pen wraps around as the plain calls' pen does;
         // differences taken the same way give back its steps.
         g->kerning = to_26_6(pen_step(step.pen, step.kerned_pen));
@@ -134,6 +141,8 @@ private:
 
     // The run of the characters drawn from here: the current one while face
     // and paint stay, a new one otherwise.
+    // Also notes whether that run is in the text's runs and draws (its
+    // opacity isn't 0), for the characters that take it.
     Uint32 run_for(const FontDesc &work, FaceCacheEntry *face) {
         // The paint stays while the walk leaves the working copy alone.
         if (have_run_ && run_at_ == walk_.changes() && run_face_ == face && !text_.runs.empty())
@@ -141,6 +150,13 @@ private:
         have_run_ = true;
         run_at_ = walk_.changes();
         run_face_ = face;
+        const Uint32 run = find_run(work, face);
+        run_ok_ = run < text_.runs.size();
+        run_drawn_ = run_ok_ && text_.runs[run].paint.alpha != 0;
+        return run;
+    }
+
+    Uint32 find_run(const FontDesc &work, FaceCacheEntry *face) {
         if (!text_.runs.empty() && same_paint(text_.runs.back(), face, work))
             return static_cast<Uint32>(text_.runs.size() - 1);
         Run run;
@@ -196,6 +212,8 @@ private:
     FaceCacheEntry *last_face_ = nullptr;
     const TextWalk &walk_;
     bool have_run_ = false;
+    bool run_ok_ = false;
+    bool run_drawn_ = false;
     unsigned long run_at_ = 0;
     const FaceCacheEntry *run_face_ = nullptr;
     bool have_answer_ = false;

@@ -18,6 +18,51 @@ Line empty_line(Uint32 first) {
     return line;
 }
 
+// next_line for a wrapped line of the per-character layout, which places
+// the characters as it steps over them, as positioning would: each
+// character's line and pen, and its glyph.  A character stepped over past
+// where the line breaks is placed again by the line that holds it, which
+// comes later.  The line's end is set by finish_placed once its shown
+// characters are known.
+bool place_line(VellixText &text, BreakFinder &breaks, Uint32 first, Line &line) {
+    const Uint32 n = static_cast<Uint32>(text.chars.size());
+    const Sint32 wrap = text.options.wrap_width;
+    const Uint32 index = static_cast<Uint32>(text.lines.size());
+    Uint32 end = first;
+    LinePen pen(text);
+    while (end < n) {
+        Char &c = text.chars[end];
+        c.line = index;
+        if (c.kind == CharKind::line_end) {
+            c.x = pen.pen();
+            ++end;
+            break;
+        }
+        c.x = pen.step(c, true);
+        if (!c.hangs && !c.continues && pen.pen() > wrap && end > first) {
+            Uint32 last_break = end;
+            if (!breaks.last_before(first, end, last_break)) return false;
+            if (last_break != end) end = last_break + 1;
+            line.end_x = text.chars[end].x;  // the pen before the next line's first character
+            line.end_char = line.shown_end = end;
+            return true;
+        }
+        ++end;
+    }
+    line.end_x = pen.pen();  // the pen at the text's end, or at its line end
+    line.end_char = line.shown_end = end;
+    return true;
+}
+
+// The end of a line place_line placed, as positioning gives it: the pen
+// where its shown characters end (the caret of the first hidden one).
+void finish_placed(const VellixText &text, Line &line) {
+    if (line.shown_end < line.end_char) line.end_x = text.chars[line.shown_end].x;
+    line.width = line.end_x > 0 ? line.end_x : 0;
+    line.end_caret = line.end_x;
+    line.placed = true;
+}
+
 // The characters from first on that fit one line: up to and including a
 // line end, or, when wrapping, up to the last break opportunity before the
 // first character that doesn't fit (white space never fails to fit: it
@@ -35,6 +80,7 @@ bool next_line(VellixText &text, BreakFinder &breaks, Uint32 first, Line &line) 
         line.end_char = line.shown_end = end;
         return true;
     }
+    if (!text.shaped) return place_line(text, breaks, first, line);
     LinePen pen(text);
     while (end < n) {
         const Char &c = text.chars[end];
@@ -129,6 +175,7 @@ bool break_lines(VellixText &text) {
         Line line = empty_line(n);
         if (first < n && !next_line(text, breaks, first, line)) return false;
         line.shown_end = shown_end_of(text, line);
+        if (first < n && !text.shaped && text.options.wrap_width > 0) finish_placed(text, line);
         // An empty line after a final line end keeps the last paragraph's
         // direction.
         if (first < n) {
@@ -155,6 +202,16 @@ bool break_lines(VellixText &text) {
         if (last.end_char < n) {
             last.end_char = n;
             truncate_last(text, last);
+            // Positioning places it anew and leaves the glyphs of its hidden
+            // characters unplaced; undo what breaking placed of them.
+            last.placed = false;
+            for (Uint32 k = last.shown_end; k < n; ++k) {
+                const Char &c = text.chars[k];
+                for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) {
+                    Glyph &glyph = text.glyphs[g];
+                    glyph.x = glyph.y = glyph.pen = glyph.pen_end = 0;
+                }
+            }
         }
     }
     return true;

@@ -203,6 +203,9 @@ struct Line {
     Sint32 start, length;  // the source range it holds
     bool ellipsis;         // ends with the ellipsis glyph (the last line kept)
     bool right_to_left;    // its paragraph runs right to left
+    // Per character: its characters' pens, its glyphs and its end were set
+    // while it was broken, and positioning leaves them.
+    bool placed;
     Glyph ellipsis_glyph;  // its glyph, when it has one
 };
 
