@@ -208,7 +208,7 @@ private:
     const Uint16 *last_cr_ = nullptr;
     bool failed_ = false;
     bool have_last_ = false;
-    FontKey last_key_{};
+    FontKey last_key_;  // written before it is read (have_last_)
     FaceCacheEntry *last_face_ = nullptr;
     const TextWalk &walk_;
     bool have_run_ = false;

@@ -28,6 +28,8 @@ bool place_line(VellixText &text, BreakFinder &breaks, Uint32 first, Line &line)
     const Uint32 n = static_cast<Uint32>(text.chars.size());
     const Sint32 wrap = text.options.wrap_width;
     const Uint32 index = static_cast<Uint32>(text.lines.size());
+    // The pen in whole pixels is past wrap from this 26.6 value on.
+    const long long past = (static_cast<long long>(wrap) + 1) * 64 - 32;
     Uint32 end = first;
     LinePen pen(text);
     while (end < n) {
@@ -38,8 +40,8 @@ bool place_line(VellixText &text, BreakFinder &breaks, Uint32 first, Line &line)
             ++end;
             break;
         }
-        c.x = pen.step(c, true);
-        if (!c.hangs && !c.continues && pen.pen() > wrap && end > first) {
+        c.x = pen.place_char(c);
+        if (pen.fine() >= past && !c.hangs && !c.continues && end > first) {
             Uint32 last_break = end;
             if (!breaks.last_before(first, end, last_break)) return false;
             if (last_break != end) end = last_break + 1;

@@ -51,11 +51,24 @@ public:
     Sint32 step(const Char &c, bool place) {
         const Sint32 start = pen();
         if (c.kind == CharKind::tab) {
-            pen_ = static_cast<long long>(next_tab_stop(start, tab_width_of(*text_, text_->runs[c.run]))) * 64;
-            fresh_ = true;
+            tab(c, start);
             return start;
         }
         for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) step(text_->glyphs[g], place);
+        return start;
+    }
+
+    // step(c, true) for a character of the per-character layout, which has
+    // one glyph at most (and a tab none).
+    Sint32 place_char(const Char &c) {
+        const Sint32 start = pen();
+        if (c.glyph_count != 0) {
+            Glyph &glyph = text_->glyphs[c.first_glyph];
+            pen_ = place_glyph(glyph, fresh_ ? pen_ : pen_ + glyph.kerning);
+            fresh_ = false;
+        } else if (c.kind == CharKind::tab) {
+            tab(c, start);
+        }
         return start;
     }
 
@@ -82,6 +95,12 @@ public:
     }
 
 private:
+    // Moves the pen from start (whole pixels) over a tab.
+    void tab(const Char &c, Sint32 start) {
+        pen_ = static_cast<long long>(next_tab_stop(start, tab_width_of(*text_, text_->runs[c.run]))) * 64;
+        fresh_ = true;
+    }
+
     VellixText *text_;
     long long pen_ = 0;
     bool fresh_ = true;

@@ -28,12 +28,17 @@ void measure_line(VellixText &text, Line &line) {
     line.height = line.baseline = 0;
     const Uint32 end = line.ellipsis ? line.shown_end : line.end_char;
     bool any = false;
-    Uint32 folded = 0;
-    for (Uint32 k = line.first_char; k < end; ++k) {
-        const Uint32 run = text.chars[k].run;
-        if (any && run == folded) continue;
-        fold_run(line, text.runs[run]);
-        folded = run;
+    if (line.first_char < end) {
+        // Runs mostly go on for many characters.
+        const Char *c = text.chars.begin() + line.first_char;
+        const Char *const stop = text.chars.begin() + end;
+        Uint32 folded = c->run;
+        fold_run(line, text.runs[folded]);
+        for (++c; c < stop; ++c) {
+            if (c->run == folded) continue;
+            folded = c->run;
+            fold_run(line, text.runs[folded]);
+        }
         any = true;
     }
     if (line.ellipsis) {
@@ -55,7 +60,7 @@ void place_logical(VellixText &text, Line &line, Uint32 index) {
         if (k == line.shown_end) {
             line.end_x = pen.pen();
         }
-        c.x = line.ellipsis && k >= line.shown_end ? line.end_x : pen.step(c, true);
+        c.x = line.ellipsis && k >= line.shown_end ? line.end_x : pen.place_char(c);
     }
     if (line.shown_end >= line.end_char || line.end_char == line.first_char) line.end_x = pen.pen();
     if (line.ellipsis) {
