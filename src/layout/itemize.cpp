@@ -31,6 +31,13 @@ bool same_paint(const Run &run, const FaceCacheEntry *face, const FontDesc &work
            run.underline == ((work.style & STYLE_UNDERLINE) != 0);
 }
 
+// Whole pixels in 26.6, as to_26_6 gives them; most need no clamping.
+inline Sint32 whole_to_26_6(Sint32 pixels) {
+    constexpr Sint32 unclamped = 0x7FFFFFFF / 64;
+    if (pixels >= -unclamped && pixels <= unclamped) return static_cast<Sint32>(static_cast<Uint32>(pixels) << 6);
+    return to_26_6(pixels);
+}
+
 // The step from pen to next that pen_add made.
 Sint32 pen_step(Sint32 pen, Sint32 next) {
     return static_cast<Sint32>(static_cast<Uint32>(next) - static_cast<Uint32>(pen));
@@ -78,6 +85,7 @@ public:
         FaceCacheEntry *face = face_in_force(work);
         text_.end_face = face;
         text_.end_run = run_for(work, face);
+        count_run();
     }
 
     bool failed() const { return failed_; }
@@ -93,6 +101,7 @@ private:
     Char *add(Uint32 code_point, const Uint16 *at, int units, CharKind kind, const FontDesc &work,
               FaceCacheEntry *face) {
         const Uint32 run = run_for(work, face);
+        added_ = static_cast<Uint32>(text_.chars.size());
         Char *c = text_.chars.append();
         if (!c) {
             failed_ = true;
@@ -112,7 +121,6 @@ private:
         c->hangs = hangs(code_point);
         c->run = run;
         c->first_glyph = static_cast<Uint32>(text_.glyphs.size());
-        if (run_ok_) ++text_.runs[run].char_count;
         if (kind != CharKind::line_end || code_point != kCarriageReturn) last_cr_ = nullptr;
         return c;
     }
@@ -127,15 +135,15 @@ private:
             return;
         }
         // c is the last character so far.
-        g->cluster = static_cast<Uint32>(text_.chars.size() - 1);
+        g->cluster = added_;
         g->run = c.run;
         g->entry = step.glyph;
         // A space has nothing to composite; opacity 0 draws no glyph.
         g->composite = g->entry && c.code_point != 0x0020 && run_drawn_;
         // The walk's pen wraps around as the plain calls' pen does;
         // differences taken the same way give back its steps.
-        g->kerning = to_26_6(pen_step(step.pen, step.kerned_pen));
-        g->advance = to_26_6(pen_step(step.kerned_pen, step.new_pen));
+        g->kerning = whole_to_26_6(pen_step(step.pen, step.kerned_pen));
+        g->advance = whole_to_26_6(pen_step(step.kerned_pen, step.new_pen));
         c.glyph_count = 1;
     }
 
@@ -150,10 +158,22 @@ private:
         have_run_ = true;
         run_at_ = walk_.changes();
         run_face_ = face;
+        count_run();
         const Uint32 run = find_run(work, face);
         run_ok_ = run < text_.runs.size();
         run_drawn_ = run_ok_ && text_.runs[run].paint.alpha != 0;
+        counted_run_ = run;
+        counted_from_ = static_cast<Uint32>(text_.chars.size());
         return run;
+    }
+
+    // The characters added since run_for last gave another run, added to
+    // the count of the run it gave then (the characters of a run follow
+    // one another while the walk goes on).
+    void count_run() {
+        if (have_counted_ && counted_run_ < text_.runs.size())
+            text_.runs[counted_run_].char_count += static_cast<Uint32>(text_.chars.size()) - counted_from_;
+        have_counted_ = true;
     }
 
     Uint32 find_run(const FontDesc &work, FaceCacheEntry *face) {
@@ -208,11 +228,15 @@ private:
     const Uint16 *last_cr_ = nullptr;
     bool failed_ = false;
     bool have_last_ = false;
-    FontKey last_key_;  // written before it is read (have_last_)
+    FontKey last_key_{};
     FaceCacheEntry *last_face_ = nullptr;
     const TextWalk &walk_;
     bool have_run_ = false;
     bool run_ok_ = false;
+    Uint32 added_ = 0;  // the index of the character add made last
+    bool have_counted_ = false;
+    Uint32 counted_run_ = 0;
+    Uint32 counted_from_ = 0;
     bool run_drawn_ = false;
     unsigned long run_at_ = 0;
     const FaceCacheEntry *run_face_ = nullptr;

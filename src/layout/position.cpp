@@ -54,13 +54,19 @@ void measure_line(VellixText &text, Line &line) {
 // shown character (and the ellipsis).
 void place_logical(VellixText &text, Line &line, Uint32 index) {
     LinePen pen(text);
-    for (Uint32 k = line.first_char; k < line.end_char; ++k) {
-        Char &c = text.chars[k];
-        c.line = index;
-        if (k == line.shown_end) {
-            line.end_x = pen.pen();
+    Char *c = text.chars.begin() + line.first_char;
+    Char *const shown = text.chars.begin() + line.shown_end;
+    Char *const end = text.chars.begin() + line.end_char;
+    for (; c < shown; ++c) {
+        c->line = index;
+        c->x = pen.place_char(*c);
+    }
+    if (c < end) {
+        line.end_x = pen.pen();
+        for (; c < end; ++c) {
+            c->line = index;
+            c->x = line.ellipsis ? line.end_x : pen.place_char(*c);
         }
-        c.x = line.ellipsis && k >= line.shown_end ? line.end_x : pen.place_char(c);
     }
     if (line.shown_end >= line.end_char || line.end_char == line.first_char) line.end_x = pen.pen();
     if (line.ellipsis) {
@@ -259,16 +265,22 @@ bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &leve
 }
 
 // Called once per glyph: inlined into each loop over a line's glyphs.
-inline __attribute__((always_inline)) bool add_glyph(VellixText &text, const Line &line, const Glyph &g) {
+// The glyph's origin is at (left + g.x, baseline - g.y).
+inline __attribute__((always_inline)) bool add_glyph_at(VellixText &text, long long left, long long baseline,
+                                                        const Glyph &g) {
     if (!g.composite) return true;
     DrawOp *op = text.draw.append_unset();
     if (!op) return false;
     op->bitmap = &g.entry->bitmap;
-    op->x = clamp_pen(static_cast<long long>(line.x) + g.x + g.entry->left);
-    op->y = clamp_pen(static_cast<long long>(line.y) + line.baseline - g.y - g.entry->top);
+    op->x = clamp_pen(left + g.x + g.entry->left);
+    op->y = clamp_pen(baseline - g.y - g.entry->top);
     op->w = op->h = 0;
     op->run = g.run;
     return true;
+}
+
+inline __attribute__((always_inline)) bool add_glyph(VellixText &text, const Line &line, const Glyph &g) {
+    return add_glyph_at(text, line.x, static_cast<long long>(line.y) + line.baseline, g);
 }
 
 // Underline bars from the baseline down, as the plain calls draw them: the
@@ -330,8 +342,10 @@ bool draw_line(VellixText &text, const Line &line, bool underlined) {
                                                                 : static_cast<Uint32>(text.glyphs.size());
         const Uint32 to = line.shown_end < text.chars.size() ? text.chars[line.shown_end].first_glyph
                                                              : static_cast<Uint32>(text.glyphs.size());
+        const long long left = line.x;
+        const long long baseline = static_cast<long long>(line.y) + line.baseline;
         for (Uint32 g = from; g < to; ++g)
-            if (!add_glyph(text, line, text.glyphs[g])) return false;
+            if (!add_glyph_at(text, left, baseline, text.glyphs[g])) return false;
         return !line.ellipsis || add_glyph(text, line, line.ellipsis_glyph);
     }
     Bars bars(text, line);
