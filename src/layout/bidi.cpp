@@ -29,64 +29,81 @@ bool all_left_to_right(const FriBidiCharType *types, Sint32 length) {
     return true;
 }
 
+// Latin text asks the same few hundred code points over and over: their
+// FriBidi types are read once and kept, and FriBidi answers the rest.
+constexpr FriBidiChar kKeptTypes = 0x0300;
+
+void get_types(const FriBidiChar *text, Sint32 length, FriBidiCharType *types) {
+    static const struct Kept {
+        FriBidiCharType of[kKeptTypes];
+        Kept() {
+            for (FriBidiChar c = 0; c < kKeptTypes; ++c) of[c] = fribidi_get_bidi_type(c);
+        }
+    } kept;
+    for (Sint32 i = 0; i < length; ++i) {
+        const FriBidiChar c = text[i];
+        types[i] = c < kKeptTypes ? kept.of[c] : fribidi_get_bidi_type(c);
+    }
+}
+
 }  // namespace
 
-BidiParagraph::~BidiParagraph() { release(); }
-
-void BidiParagraph::release() {
+BidiParagraph::~BidiParagraph() {
     std::free(types_);
     std::free(levels_);
-    types_ = nullptr;
-    levels_ = nullptr;
+}
+
+void BidiParagraph::release() {
     length_ = 0;
     base_level_ = 0;
+}
+
+// The arrays are kept from paragraph to paragraph and grow as needed.
+bool BidiParagraph::reserve(std::size_t count) {
+    if (count <= capacity_) return true;
+    auto *types = static_cast<FriBidiCharType *>(std::realloc(types_, count * sizeof(FriBidiCharType)));
+    if (types) types_ = types;
+    auto *levels = static_cast<Uint8 *>(std::realloc(levels_, count));
+    if (levels) levels_ = levels;
+    if (!types || !levels) return false;
+    capacity_ = count;
+    return true;
 }
 
 bool BidiParagraph::analyze(const Uint32 *text, Sint32 length, BaseDirection direction) {
     release();
     if (length < 0) return false;
     const std::size_t count = length > 0 ? static_cast<std::size_t>(length) : 1;
-    auto *types = static_cast<FriBidiCharType *>(std::malloc(count * sizeof(FriBidiCharType)));
-    auto *brackets = static_cast<FriBidiBracketType *>(std::malloc(count * sizeof(FriBidiBracketType)));
-    auto *fribidi_levels = static_cast<FriBidiLevel *>(std::malloc(count * sizeof(FriBidiLevel)));
-    auto *levels = static_cast<Uint8 *>(std::malloc(count));
-    FreeOnExit free_brackets{brackets}, free_fribidi_levels{fribidi_levels};
-    if (!types || !brackets || !fribidi_levels || !levels) {
-        std::free(types);
-        std::free(levels);
-        return false;
-    }
+    if (!reserve(count)) return false;
+    FriBidiCharType *types = types_;
+    Uint8 *levels = levels_;
 
     FriBidiParType base = FRIBIDI_PAR_ON;
     if (direction == BaseDirection::left_to_right) base = FRIBIDI_PAR_LTR;
     if (direction == BaseDirection::right_to_left) base = FRIBIDI_PAR_RTL;
     Uint8 base_level = direction == BaseDirection::right_to_left ? 1 : 0;
     if (length > 0) {
-        fribidi_get_bidi_types(text, length, types);
+        get_types(text, length, types);
         if (direction != BaseDirection::right_to_left && all_left_to_right(types, length)) {
             // Nothing but left-to-right, European and neutral types, and
             // no explicit embedding: every level is 0, as the algorithm
             // would resolve them (and the paragraph is left to right).
             std::memset(levels, 0, static_cast<std::size_t>(length));
-            types_ = types;
-            levels_ = levels;
             length_ = length;
             base_level_ = 0;
             return true;
         }
+        auto *brackets = static_cast<FriBidiBracketType *>(std::malloc(count * sizeof(FriBidiBracketType)));
+        auto *fribidi_levels = static_cast<FriBidiLevel *>(std::malloc(count * sizeof(FriBidiLevel)));
+        FreeOnExit free_brackets{brackets}, free_fribidi_levels{fribidi_levels};
+        if (!brackets || !fribidi_levels) return false;
         fribidi_get_bracket_types(text, length, types, brackets);
-        if (!fribidi_get_par_embedding_levels_ex(types, brackets, length, &base, fribidi_levels)) {
-            std::free(types);
-            std::free(levels);
-            return false;
-        }
+        if (!fribidi_get_par_embedding_levels_ex(types, brackets, length, &base, fribidi_levels)) return false;
         for (Sint32 i = 0; i < length; ++i) levels[i] = static_cast<Uint8>(fribidi_levels[i]);
         // An automatic paragraph without a strong character comes back
         // as a weak or neutral direction; FriBidi gives it level 0 then.
         base_level = FRIBIDI_DIR_TO_LEVEL(base);
     }
-    types_ = types;
-    levels_ = levels;
     length_ = length;
     base_level_ = base_level;
     return true;

@@ -43,9 +43,11 @@ public:
 
 private:
     void release();
+    bool reserve(std::size_t count);
 
     Uint32 *types_ = nullptr;  // FriBidi's character types
     Uint8 *levels_ = nullptr;
+    std::size_t capacity_ = 0;
     Sint32 length_ = 0;
     Uint8 base_level_ = 0;
 };

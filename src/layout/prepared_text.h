@@ -65,6 +65,14 @@ public:
         capacity_ = capacity;
         return true;
     }
+    // Room for more records after the last, growing the storage at least
+    // twofold when it has to grow.
+    bool make_room(std::size_t more) {
+        if (more <= capacity_ - size_) return true;
+        if (more > static_cast<std::size_t>(-1) - size_) return false;
+        const std::size_t needed = size_ + more;
+        return reserve(needed > 2 * capacity_ ? needed : 2 * capacity_);
+    }
     bool push(const T &value) {
         if (size_ == capacity_ && !reserve(capacity_ < 8 ? 8 : capacity_ * 2)) return false;
         data_[size_++] = value;

@@ -121,17 +121,17 @@ private:
     // cluster's glyphs together: one pass gives each cluster's first
     // character its glyphs, and once the next cluster starts (or the span
     // ends) the cluster's glyphs take the paint of its last character, as
-    // paint_span gives them.  Should clusters ever go back, the span is
-    // painted by paint_span after all.
+    // paint_span gives them.  Should clusters ever go back, every glyph is
+    // taken first and the span painted by paint_span after.
     bool take_left_to_right(FaceCacheEntry *face, Uint32 first, Uint32 from, Uint32 to, Sint32 count) {
+        bool monotone = true;
+        for (Sint32 i = 1; i < count && monotone; ++i) monotone = shaper_.glyph(i - 1).cluster <= shaper_.glyph(i).cluster;
         Char *open = nullptr;  // the cluster being filled
         Uint32 open_at = 0;
-        bool monotone = true;
         for (Sint32 i = 0; i < count; ++i) {
             const ShapedGlyph s = shaper_.glyph(i);
             const Uint32 at = first + s.cluster;
             if (!open || at != open_at) {
-                if (open && at < open_at) monotone = false;
                 if (open && monotone) paint_cluster(*open, text_.chars[at - 1].run);
                 open = &text_.chars[at];
                 open_at = at;
@@ -158,7 +158,8 @@ private:
         Glyph *g = text_.glyphs.append();
         if (!g) return false;
         g->cluster = cluster;
-        g->entry = entry_of(face, s.index);
+        // Whether the glyph has ink, until set_paint adds the opacity.
+        g->entry = entry_of(face, s.index, g->composite);
         g->advance = s.x_advance;
         g->x_offset = s.x_offset;
         g->y_offset = s.y_offset;
@@ -170,11 +171,16 @@ private:
     // over and over, and the cache keeps its entries while the text is
     // made.  A glyph that fails to load is asked for again each time, as
     // the cache itself would be.
-    const GlyphCacheEntry *entry_of(FaceCacheEntry *face, Uint32 index) {
+    // inked tells whether the entry has a bitmap to draw.
+    const GlyphCacheEntry *entry_of(FaceCacheEntry *face, Uint32 index, bool &inked) {
         Memo &memo = memo_[index % kMemoSize];
-        if (memo.entry && memo.face == face && memo.index == index) return memo.entry;
+        if (memo.entry && memo.face == face && memo.index == index) {
+            inked = memo.inked;
+            return memo.entry;
+        }
         const GlyphCacheEntry *entry = glyph(face, index);
-        if (entry) memo = Memo{face, index, entry};
+        inked = entry && entry->bitmap.width > 0 && entry->bitmap.rows > 0;
+        if (entry) memo = Memo{face, index, entry, inked};
         return entry;
     }
 
@@ -182,7 +188,7 @@ private:
         const Run &run = text_.runs[run_index];
         g.run = run_index;
         if (run.paint.bold && g.advance != 0) g.advance = clamp_26_6(static_cast<long long>(g.advance) + to_26_6(run.paint.bold_offset));
-        g.composite = g.entry && g.entry->bitmap.width > 0 && g.entry->bitmap.rows > 0 && run.paint.alpha != 0;
+        g.composite = g.composite && run.paint.alpha != 0;
     }
 
     VellixText &text_;
@@ -196,6 +202,7 @@ private:
         const FaceCacheEntry *face;
         Uint32 index;
         const GlyphCacheEntry *entry;
+        bool inked;
     };
     Memo memo_[kMemoSize] = {};
 };

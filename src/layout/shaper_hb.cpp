@@ -218,10 +218,11 @@ Sint32 Shaper::shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cach
 }
 
 bool Shaper::add_kept(const ShapedGlyph *kept, Uint32 count, Uint32 shift) {
+    if (!words_.make_room(count)) return false;
     for (Uint32 i = 0; i < count; ++i) {
-        ShapedGlyph g = kept[i];
-        g.cluster += shift;
-        if (!words_.push(g)) return false;
+        ShapedGlyph *g = words_.append_unset();
+        *g = kept[i];
+        g->cluster += shift;
     }
     return true;
 }
