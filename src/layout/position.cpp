@@ -111,6 +111,11 @@ void place_left_to_right(VellixText &text, Line &line, Uint32 index) {
     for (Uint32 k = first; k < line.end_char; ++k) text.chars[k].line = index;
     LinePen pen(text);
     Sint32 trailing_edge = 0;
+    // The clusters' glyphs follow one another in the glyph array (unless
+    // HarfBuzz's clusters went back in a span): the line's glyph range.
+    bool contiguous = true;
+    bool any_glyph = false;
+    Uint32 glyphs_end = 0;
     for (Uint32 k = first; k < line.shown_end;) {
         Char &c = text.chars[k];
         if (c.continues) {  // never at a line's start; skipped as place_visual skips it
@@ -121,6 +126,13 @@ void place_left_to_right(VellixText &text, Line &line, Uint32 index) {
         if (c.kind == CharKind::tab) {
             pen.step(c, false);
         } else if (c.glyph_count > 0) {
+            if (!any_glyph) {
+                line.first_glyph = c.first_glyph;
+                any_glyph = true;
+            } else if (c.first_glyph != glyphs_end) {
+                contiguous = false;
+            }
+            glyphs_end = c.first_glyph + c.glyph_count;
             long long at = from;
             for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) at = place_glyph(text.glyphs[g], at);
             pen.placed_to(at);
@@ -136,6 +148,9 @@ void place_left_to_right(VellixText &text, Line &line, Uint32 index) {
         if (last + 1 == line.shown_end) trailing_edge = round_26_6(to);
         k = last + 1;
     }
+    line.glyph_range = contiguous;
+    if (!any_glyph) line.first_glyph = 0;
+    line.end_glyph = any_glyph ? glyphs_end : 0;
     const long long ellipsis_advance = line.ellipsis ? line.ellipsis_glyph.advance : 0;
     const long long total = clamp_fine(pen.fine() + ellipsis_advance);
     if (line.ellipsis) place_glyph(line.ellipsis_glyph, total - ellipsis_advance);
@@ -336,12 +351,17 @@ private:
 
 bool draw_line(VellixText &text, const Line &line, bool underlined) {
     // The per-character layout without underlines: its glyphs are the
-    // shown characters' own, one each, in the same order.
-    if (!text.shaped && !underlined) {
-        const Uint32 from = line.first_char < text.chars.size() ? text.chars[line.first_char].first_glyph
-                                                                : static_cast<Uint32>(text.glyphs.size());
-        const Uint32 to = line.shown_end < text.chars.size() ? text.chars[line.shown_end].first_glyph
-                                                             : static_cast<Uint32>(text.glyphs.size());
+    // shown characters' own, one each, in the same order; and so are a
+    // shaped left-to-right line's, when they lie in one range.
+    if (!underlined && (!text.shaped || line.glyph_range)) {
+        Uint32 from = line.first_glyph;
+        Uint32 to = line.end_glyph;
+        if (!text.shaped) {
+            from = line.first_char < text.chars.size() ? text.chars[line.first_char].first_glyph
+                                                       : static_cast<Uint32>(text.glyphs.size());
+            to = line.shown_end < text.chars.size() ? text.chars[line.shown_end].first_glyph
+                                                    : static_cast<Uint32>(text.glyphs.size());
+        }
         const long long left = line.x;
         const long long baseline = static_cast<long long>(line.y) + line.baseline;
         for (Uint32 g = from; g < to; ++g)

@@ -214,6 +214,10 @@ struct Line {
     // Per character: its characters' pens, its glyphs and its end were set
     // while it was broken, and positioning leaves them.
     bool placed;
+    // Shaped left to right: its shown characters' glyphs are the glyphs
+    // [first_glyph, end_glyph), in the order they are drawn.
+    bool glyph_range;
+    Uint32 first_glyph, end_glyph;
     Glyph ellipsis_glyph;  // its glyph, when it has one
 };
 
