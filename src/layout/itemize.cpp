@@ -101,12 +101,8 @@ private:
     Char *add(Uint32 code_point, const Uint16 *at, int units, CharKind kind, const FontDesc &work,
               FaceCacheEntry *face) {
         const Uint32 run = run_for(work, face);
-        added_ = static_cast<Uint32>(text_.chars.size());
-        Char *c = text_.chars.append();
-        if (!c) {
-            failed_ = true;
-            return nullptr;
-        }
+        // Everything read before the record is cleared, which the compiler
+        // can't tell from the other memory it would read again.
         const std::ptrdiff_t unit = at - source_.units;
         Sint32 start = static_cast<Sint32>(unit);
         Sint32 end = start + units;
@@ -114,13 +110,20 @@ private:
             start = source_.offsets[unit];
             end = source_.offsets[unit + units];
         }
+        const Uint32 first_glyph = static_cast<Uint32>(text_.glyphs.size());
+        added_ = static_cast<Uint32>(text_.chars.size());
+        Char *c = text_.chars.append();
+        if (!c) {
+            failed_ = true;
+            return nullptr;
+        }
         c->code_point = code_point;
         c->offset = start;
         c->length = end - start;
         c->kind = kind;
         c->hangs = hangs(code_point);
         c->run = run;
-        c->first_glyph = static_cast<Uint32>(text_.glyphs.size());
+        c->first_glyph = first_glyph;
         if (kind != CharKind::line_end || code_point != kCarriageReturn) last_cr_ = nullptr;
         return c;
     }
@@ -129,21 +132,25 @@ private:
     // the very glyph, kerning and advance the walk found (whole pixels),
     // which are the plain calls' positions.
     void add_glyph(Char &c, const WalkStep &step) {
+        const Uint32 cluster = added_;  // c is the last character so far
+        const Uint32 run = c.run;
+        // A space has nothing to composite; opacity 0 draws no glyph.
+        const bool composite = step.glyph && c.code_point != 0x0020 && run_drawn_;
+        // The walk's pen wraps around as the plain calls' pen does;
+        // differences taken the same way give back its steps.
+        const Sint32 kerning = whole_to_26_6(pen_step(step.pen, step.kerned_pen));
+        const Sint32 advance = whole_to_26_6(pen_step(step.kerned_pen, step.new_pen));
         Glyph *g = text_.glyphs.append();
         if (!g) {
             failed_ = true;
             return;
         }
-        // c is the last character so far.
-        g->cluster = added_;
-        g->run = c.run;
+        g->cluster = cluster;
+        g->run = run;
         g->entry = step.glyph;
-        // A space has nothing to composite; opacity 0 draws no glyph.
-        g->composite = g->entry && c.code_point != 0x0020 && run_drawn_;
-        // The walk's pen wraps around as the plain calls' pen does;
-        // differences taken the same way give back its steps.
-        g->kerning = whole_to_26_6(pen_step(step.pen, step.kerned_pen));
-        g->advance = whole_to_26_6(pen_step(step.kerned_pen, step.new_pen));
+        g->composite = composite;
+        g->kerning = kerning;
+        g->advance = advance;
         c.glyph_count = 1;
     }
 

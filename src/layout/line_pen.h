@@ -15,11 +15,13 @@ inline Sint32 clamp_pen(long long pen) {
     return static_cast<Sint32>(pen);
 }
 
-// A 26.6 pen kept within kPenLimit pixels.
+// A 26.6 pen kept within kPenLimit pixels.  Pens so far out are rare: a
+// branch on them keeps the comparisons out of the chain of additions that
+// a line's pens are.
 inline long long clamp_fine(long long v) {
     constexpr long long limit = static_cast<long long>(kPenLimit) * 64;
-    if (v > limit) return limit;
-    return v < -limit ? -limit : v;
+    if (__builtin_expect(v > limit || v < -limit, 0)) return v > limit ? limit : -limit;
+    return v;
 }
 
 // Places a glyph whose pen is at (26.6) and returns the pen after it.
