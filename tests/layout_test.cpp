@@ -101,6 +101,48 @@ TEST_F(LayoutTest, WrappingBreaksAtOpportunitiesBetweenCharactersInOverWideWords
     }
 }
 
+// Per character, each line of a wrapped text is laid out as its characters
+// would be alone: its carets and its pixels are those of its source made
+// into a text of its own, however far breaking looked past its end.
+TEST_F(LayoutTest, PerCharacterWrappedLinesAreTheirCharactersLaidOutAlone) {
+    const char *const sources[] = {"AV AVA VAV AAB-BA AV", "AVAVAVAVAVAV", "AB\tAV VA\tB AAAA AV", "VA  AV\nAV VAVA   VA"};
+    const Uint32 per_character = VELLIX_TEXT_PER_CHARACTER;
+    for (const char *source : sources) {
+        for (const Sint32 wrap : {20, 30, 45, 60}) {
+            SCOPED_TRACE(std::string(source) + " wrapped at " + std::to_string(wrap));
+            Prepared text = utf8(source, options(wrap, VELLIX_ALIGN_LEFT, 0, 0, per_character));
+            ASSERT_TRUE(text) << SDL_GetError();
+            SDL_Surface *label = VellixTextToSurface(text.get());
+            ASSERT_TRUE(label) << SDL_GetError();
+            for (const LineBox &l : layout::lines_of(text.get())) {
+                std::string part(source + l.start, static_cast<std::size_t>(l.length));
+                if (!part.empty() && part.back() == '\n') part.pop_back();
+                SCOPED_TRACE("line \"" + part + "\"");
+                Prepared alone = utf8(part.c_str(), options(0, VELLIX_ALIGN_LEFT, 0, 0, per_character));
+                ASSERT_TRUE(alone) << SDL_GetError();
+                for (Sint32 o = 0; o < static_cast<Sint32>(part.size()); ++o) {
+                    Sint32 x = -1, y = -1, expected_x = -2, expected_y = -2;
+                    ASSERT_EQ(VellixTextGetCaret(text.get(), l.start + o, &x, &y, nullptr), 0);
+                    ASSERT_EQ(VellixTextGetCaret(alone.get(), o, &expected_x, &expected_y, nullptr), 0);
+                    // Carets among hanging spaces stop at the box's edge.
+                    EXPECT_EQ(x, expected_x < wrap ? expected_x : wrap) << "at " << o;
+                    EXPECT_EQ(y, l.y + expected_y) << "at " << o;
+                }
+                SDL_Surface *own = VellixTextToSurface(alone.get());
+                if (!own) continue;  // nothing to draw
+                const int columns = own->w < label->w ? own->w : label->w;
+                for (int row = 0; row < own->h && row < l.height; ++row)
+                    for (int column = 0; column < columns; ++column)
+                        ASSERT_EQ(static_cast<const Uint32 *>(label->pixels)[(l.y + row) * label->pitch / 4 + column],
+                                  static_cast<const Uint32 *>(own->pixels)[row * own->pitch / 4 + column])
+                            << "at " << column << ", " << row;
+                SDL_FreeSurface(own);
+            }
+            SDL_FreeSurface(label);
+        }
+    }
+}
+
 TEST_F(LayoutTest, LinesAlignWithinTheWrapWidthOrTheWidestLine) {
     struct Case {
         Sint32 align, wrap;
