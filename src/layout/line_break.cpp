@@ -30,29 +30,29 @@ bool place_line(VellixText &text, BreakFinder &breaks, Uint32 first, Line &line)
     const Uint32 index = static_cast<Uint32>(text.lines.size());
     // The pen in whole pixels is past wrap from this 26.6 value on.
     const long long past = (static_cast<long long>(wrap) + 1) * 64 - 32;
-    Uint32 end = first;
     LinePen pen(text);
-    while (end < n) {
-        Char &c = text.chars[end];
-        c.line = index;
-        if (c.kind == CharKind::line_end) {
-            c.x = pen.pen();
-            ++end;
+    Char *const chars = text.chars.begin();
+    Char *c = chars + first;
+    for (Char *const stop = chars + n; c < stop; ++c) {
+        c->line = index;
+        if (c->kind == CharKind::line_end) {
+            c->x = pen.pen();
+            ++c;
             break;
         }
-        c.x = pen.place_char(c);
-        if (pen.fine() >= past && !c.hangs && !c.continues && end > first) {
+        c->x = pen.place_char(*c);
+        if (pen.fine() >= past && !c->hangs && !c->continues && c > chars + first) {
+            Uint32 end = static_cast<Uint32>(c - chars);
             Uint32 last_break = end;
             if (!breaks.last_before(first, end, last_break)) return false;
             if (last_break != end) end = last_break + 1;
-            line.end_x = text.chars[end].x;  // the pen before the next line's first character
+            line.end_x = chars[end].x;  // the pen before the next line's first character
             line.end_char = line.shown_end = end;
             return true;
         }
-        ++end;
     }
     line.end_x = pen.pen();  // the pen at the text's end, or at its line end
-    line.end_char = line.shown_end = end;
+    line.end_char = line.shown_end = static_cast<Uint32>(c - chars);
     return true;
 }
 
