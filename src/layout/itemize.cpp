@@ -85,7 +85,6 @@ public:
         FaceCacheEntry *face = face_in_force(work);
         text_.end_face = face;
         text_.end_run = run_for(work, face);
-        count_run();
     }
 
     bool failed() const { return failed_; }
@@ -156,7 +155,7 @@ private:
 
     // The run of the characters drawn from here: the current one while face
     // and paint stay, a new one otherwise.
-    // Also notes whether that run is in the text's runs and draws (its
+    // Also notes whether that run draws (it is in the text's runs and its
     // opacity isn't 0), for the characters that take it.
     Uint32 run_for(const FontDesc &work, FaceCacheEntry *face) {
         // The paint stays while the walk leaves the working copy alone.
@@ -165,22 +164,9 @@ private:
         have_run_ = true;
         run_at_ = walk_.changes();
         run_face_ = face;
-        count_run();
         const Uint32 run = find_run(work, face);
-        run_ok_ = run < text_.runs.size();
-        run_drawn_ = run_ok_ && text_.runs[run].paint.alpha != 0;
-        counted_run_ = run;
-        counted_from_ = static_cast<Uint32>(text_.chars.size());
+        run_drawn_ = run < text_.runs.size() && text_.runs[run].paint.alpha != 0;
         return run;
-    }
-
-    // The characters added since run_for last gave another run, added to
-    // the count of the run it gave then (the characters of a run follow
-    // one another while the walk goes on).
-    void count_run() {
-        if (have_counted_ && counted_run_ < text_.runs.size())
-            text_.runs[counted_run_].char_count += static_cast<Uint32>(text_.chars.size()) - counted_from_;
-        have_counted_ = true;
     }
 
     Uint32 find_run(const FontDesc &work, FaceCacheEntry *face) {
@@ -188,7 +174,6 @@ private:
             return static_cast<Uint32>(text_.runs.size() - 1);
         Run run;
         std::memset(&run, 0, sizeof run);
-        run.first_char = static_cast<Uint32>(text_.chars.size());
         run.face = face;
         run.paint.r = work.r;
         run.paint.g = work.g;
@@ -239,11 +224,7 @@ private:
     FaceCacheEntry *last_face_ = nullptr;
     const TextWalk &walk_;
     bool have_run_ = false;
-    bool run_ok_ = false;
     Uint32 added_ = 0;  // the index of the character add made last
-    bool have_counted_ = false;
-    Uint32 counted_run_ = 0;
-    Uint32 counted_from_ = 0;
     bool run_drawn_ = false;
     unsigned long run_at_ = 0;
     const FaceCacheEntry *run_face_ = nullptr;

@@ -204,16 +204,9 @@ bool break_lines(VellixText &text) {
         if (last.end_char < n) {
             last.end_char = n;
             truncate_last(text, last);
-            // Positioning places it anew and leaves the glyphs of its hidden
-            // characters unplaced; undo what breaking placed of them.
+            // Positioning places it anew, with its ellipsis; the glyphs of
+            // its hidden characters are never drawn.
             last.placed = false;
-            for (Uint32 k = last.shown_end; k < n; ++k) {
-                const Char &c = text.chars[k];
-                for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) {
-                    Glyph &glyph = text.glyphs[g];
-                    glyph.x = glyph.y = glyph.pen = glyph.pen_end = 0;
-                }
-            }
         }
     }
     return true;

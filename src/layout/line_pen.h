@@ -64,14 +64,11 @@ public:
     // step(c, true) for a character of the per-character layout, which has
     // one glyph at most (and a tab none).
     Sint32 place_char(const Char &c) {
-        // After a glyph placed here, the pen in whole pixels is its end.
-        const Sint32 start = placed_ ? placed_end_ : pen();
+        const Sint32 start = pen();
         if (c.glyph_count != 0) {
             Glyph &glyph = text_->glyphs[c.first_glyph];
             pen_ = place_glyph(glyph, fresh_ ? pen_ : pen_ + glyph.kerning);
             fresh_ = false;
-            placed_ = true;
-            placed_end_ = glyph.pen_end;
         } else if (c.kind == CharKind::tab) {
             tab(c, start);
         }
@@ -84,7 +81,6 @@ public:
         if (!fresh_) at += glyph.kerning;
         pen_ = place ? place_glyph(glyph, at) : clamp_fine(at + glyph.advance);
         fresh_ = false;
-        placed_ = false;
     }
 
     // Moves the pen to where glyphs placed one after another from it with
@@ -93,14 +89,12 @@ public:
     void placed_to(long long fine) {
         pen_ = fine;
         fresh_ = false;
-        placed_ = false;
     }
 
     // Moves the pen to a whole pixel (a tab stop found elsewhere).
     void jump(Sint32 pixels) {
         pen_ = static_cast<long long>(pixels) * 64;
         fresh_ = true;
-        placed_ = false;
     }
 
 private:
@@ -108,14 +102,11 @@ private:
     void tab(const Char &c, Sint32 start) {
         pen_ = static_cast<long long>(next_tab_stop(start, tab_width_of(*text_, text_->runs[c.run]))) * 64;
         fresh_ = true;
-        placed_ = false;
     }
 
     VellixText *text_;
     long long pen_ = 0;
     bool fresh_ = true;
-    bool placed_ = false;    // pen_ was last moved by place_char's glyph,
-    Sint32 placed_end_ = 0;  // which ends here
 };
 
 }  // namespace vellix::detail

@@ -354,14 +354,11 @@ bool draw_line(VellixText &text, const Line &line, bool underlined) {
     // shown characters' own, one each, in the same order; and so are a
     // shaped left-to-right line's, when they lie in one range.
     if (!underlined && (!text.shaped || line.glyph_range)) {
-        Uint32 from = line.first_glyph;
-        Uint32 to = line.end_glyph;
-        if (!text.shaped) {
-            from = line.first_char < text.chars.size() ? text.chars[line.first_char].first_glyph
-                                                       : static_cast<Uint32>(text.glyphs.size());
-            to = line.shown_end < text.chars.size() ? text.chars[line.shown_end].first_glyph
-                                                    : static_cast<Uint32>(text.glyphs.size());
-        }
+        const auto glyph_at = [&](Uint32 k) {
+            return k < text.chars.size() ? text.chars[k].first_glyph : static_cast<Uint32>(text.glyphs.size());
+        };
+        const Uint32 from = text.shaped ? line.first_glyph : glyph_at(line.first_char);
+        const Uint32 to = text.shaped ? line.end_glyph : glyph_at(line.shown_end);
         const long long left = line.x;
         const long long baseline = static_cast<long long>(line.y) + line.baseline;
         for (Uint32 g = from; g < to; ++g)

@@ -156,8 +156,6 @@ struct Char {
 // which characters anywhere may refer to.  The shaper shapes spans of one
 // face, script and level, across runs of different paint.
 struct Run {
-    Uint32 first_char;
-    Uint32 char_count;
     FaceCacheEntry *face;  // null only when no font at all could be had
     GlyphPaint paint;
     bool underline;

@@ -87,30 +87,39 @@ Sint32 Shaper::shape(FaceCacheEntry *face, const ShapeRun &run) {
     }
 
     if (!shape_piece(font, run, run.start, run.length)) return -1;
+    return take_buffer();
+}
+
+Sint32 Shaper::take_buffer() {
     unsigned count = 0;
     infos_ = hb_buffer_get_glyph_infos(buffer_, &count);
     positions_ = hb_buffer_get_glyph_positions(buffer_, nullptr);
     return static_cast<Sint32>(count);
 }
 
-bool Shaper::shape_piece(hb_font_t *font, const ShapeRun &run, Sint32 start, Sint32 length) {
+bool Shaper::shape_buffer(hb_font_t *font, const Uint32 *text, Sint32 text_length, Sint32 start, Sint32 length,
+                          const ShapeRun &run, hb_language_t language, unsigned flags) {
     hb_buffer_clear_contents(buffer_);
-    hb_buffer_add_codepoints(buffer_, run.paragraph, run.paragraph_length, static_cast<unsigned>(start), length);
+    hb_buffer_add_codepoints(buffer_, text, text_length, static_cast<unsigned>(start), length);
     hb_buffer_set_script(buffer_, run.script);
     hb_buffer_set_direction(buffer_, run.right_to_left ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-    if (run.language) hb_buffer_set_language(buffer_, hb_language_from_string(run.language, -1));
+    hb_buffer_set_language(buffer_, language);
     // Fills in the default language when none was set.
     hb_buffer_guess_segment_properties(buffer_);
+    hb_buffer_set_flags(buffer_, static_cast<hb_buffer_flags_t>(flags));
+    hb_shape(font, buffer_, nullptr, 0);
+    return hb_buffer_allocation_successful(buffer_);
+}
+
+bool Shaper::shape_piece(hb_font_t *font, const ShapeRun &run, Sint32 start, Sint32 length) {
     // A run that starts or ends its paragraph gets the special handling of
     // a text's edges (a mark there gets a dotted circle to sit on, as
     // HarfBuzz shows a broken cluster).
     unsigned flags = HB_BUFFER_FLAG_DEFAULT;
     if (start == 0) flags |= HB_BUFFER_FLAG_BOT;
     if (start + length == run.paragraph_length) flags |= HB_BUFFER_FLAG_EOT;
-    hb_buffer_set_flags(buffer_, static_cast<hb_buffer_flags_t>(flags));
-
-    hb_shape(font, buffer_, nullptr, 0);
-    return hb_buffer_allocation_successful(buffer_);
+    const hb_language_t language = run.language ? hb_language_from_string(run.language, -1) : HB_LANGUAGE_INVALID;
+    return shape_buffer(font, run.paragraph, run.paragraph_length, start, length, run, language, flags);
 }
 
 namespace {
@@ -177,9 +186,7 @@ Sint32 Shaper::shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cach
 
     if (missing >= kShapeWholeFrom) {
         if (!shape_piece(font, run, run.start, run.length)) return -1;
-        unsigned count = 0;
-        infos_ = hb_buffer_get_glyph_infos(buffer_, &count);
-        positions_ = hb_buffer_get_glyph_positions(buffer_, nullptr);
+        const unsigned count = static_cast<unsigned>(take_buffer());
         unsigned g = 0;
         for (const Segment &segment : segments_) {
             const unsigned first = g;
@@ -253,14 +260,7 @@ bool Shaper::add_word(hb_font_t *font, const ShapeRun &run, WordCache &cache, Si
     Uint32 count = 0;
     if (const ShapedGlyph *kept = find_word(cache, word, static_cast<Uint32>(length), props, segment.hash, &count))
         return add_kept(kept, count, shift);
-    hb_buffer_clear_contents(buffer_);
-    hb_buffer_add_codepoints(buffer_, word, length, 0, length);
-    hb_buffer_set_script(buffer_, run.script);
-    hb_buffer_set_direction(buffer_, HB_DIRECTION_LTR);
-    hb_buffer_set_language(buffer_, language);
-    hb_buffer_set_flags(buffer_, HB_BUFFER_FLAG_DEFAULT);
-    hb_shape(font, buffer_, nullptr, 0);
-    if (!hb_buffer_allocation_successful(buffer_)) return false;
+    if (!shape_buffer(font, word, length, 0, length, run, language, HB_BUFFER_FLAG_DEFAULT)) return false;
     unsigned n = 0;
     const hb_glyph_info_t *infos = hb_buffer_get_glyph_infos(buffer_, &n);
     keep_word(cache, word, static_cast<Uint32>(length), props, segment.hash, infos,

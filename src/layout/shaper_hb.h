@@ -95,6 +95,14 @@ private:
     // HarfBuzz's glyphs for run.paragraph[start, start + length) in the
     // buffer, the paragraph around it as context; false when out of memory.
     bool shape_piece(hb_font_t *font, const ShapeRun &run, Sint32 start, Sint32 length);
+    // HarfBuzz's glyphs for text[start, start + length) in the buffer, the
+    // rest of text as context, in run's script and direction and the
+    // language given (HarfBuzz's default when invalid), with the buffer
+    // flags given; false when out of memory.
+    bool shape_buffer(hb_font_t *font, const Uint32 *text, Sint32 text_length, Sint32 start, Sint32 length,
+                      const ShapeRun &run, hb_language_t language, unsigned flags);
+    // The buffer's glyphs as the run's (glyph() reads them); their number.
+    Sint32 take_buffer();
     Sint32 shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cache, Sint32 props,
                        hb_language_t language);
     bool add_word(hb_font_t *font, const ShapeRun &run, WordCache &cache, Sint32 props, hb_language_t language,

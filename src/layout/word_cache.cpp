@@ -3,6 +3,7 @@
 #include "layout/word_cache.h"
 
 #include "fonts/face_cache.h"
+#include "fonts/slot_table.h"
 #include "layout/prepared_text.h"
 
 #include <hb-ot.h>
@@ -34,6 +35,14 @@ struct WordSlot {
     Uint16 length;
     Uint16 glyph_count;
     Uint16 props;
+
+    // For the slot table: slots are placed by hash; finding one compares
+    // its code points too (WordCache::find).
+    bool empty() const { return length == 0; }
+    bool same_key(const WordSlot &other) const {
+        return hash == other.hash && length == other.length && props == other.props;
+    }
+    Uint32 home(Uint32 capacity) const { return hash & (capacity - 1); }
 };
 
 // The cache starts again empty past this many words, or when its code
@@ -42,6 +51,8 @@ struct WordSlot {
 constexpr Uint32 kMaxWords = 2048;
 constexpr std::size_t kMaxWordBytes = std::size_t{192} * 1024;
 constexpr Uint32 kFirstSlots = 256;
+// Twice kMaxWords: the table is never more than half full.
+constexpr Uint32 kMaxSlots = 2 * kMaxWords;
 // Distinct scripts and languages remembered before they are all forgotten.
 constexpr std::size_t kMaxProperties = 64;
 
@@ -50,15 +61,15 @@ constexpr std::size_t kMaxProperties = 64;
 class WordCache {
 public:
     WordCache() = default;
-    ~WordCache() { std::free(slots_); }
+    ~WordCache() { free_slots(table_); }
     WordCache(const WordCache &) = delete;
     WordCache &operator=(const WordCache &) = delete;
 
     // Forgets the words, keeping the properties (their indices stay valid)
     // and the storage.
     void clear_words() {
-        if (slots_) std::memset(slots_, 0, capacity_ * sizeof(WordSlot));
-        count_ = 0;
+        if (table_.slots) std::memset(table_.slots, 0, table_.capacity * sizeof(WordSlot));
+        table_.count = 0;
         keys_.clear();
         glyphs_.clear();
     }
@@ -72,13 +83,13 @@ public:
     Array<WordProperties> properties_;
 
     const WordSlot *find(const Uint32 *text, Uint32 length, Uint32 props, Uint32 hash) const {
-        if (!capacity_) return nullptr;
-        const Uint32 mask = capacity_ - 1;
-        for (Uint32 i = hash & mask;; i = (i + 1) & mask) {
-            const WordSlot &slot = slots_[i];
-            if (slot.length == 0) return nullptr;
-            if (slot.hash == hash && slot.length == length && slot.props == props && same_key(slot, text))
-                return &slot;
+        if (!table_.capacity) return nullptr;
+        const WordSlot key{hash, 0, 0, static_cast<Uint16>(length), 0, static_cast<Uint16>(props)};
+        const Uint32 mask = table_.capacity - 1;
+        for (Uint32 i = key.home(table_.capacity);; i = (i + 1) & mask) {
+            const WordSlot &slot = table_.slots[i];
+            if (slot.empty()) return nullptr;
+            if (slot.same_key(key) && same_key(slot, text)) return &slot;
         }
     }
 
@@ -95,10 +106,10 @@ public:
     void keep(const Uint32 *text, Uint32 length, Uint32 props, Uint32 hash, const hb_glyph_info_t *infos,
               const hb_glyph_position_t *positions, Uint32 count, Uint32 cluster_start) {
         if (length == 0 || length > 0xFFFFu || count > 0xFFFFu || props > 0xFFFFu) return;
-        if (count_ + 1 > kMaxWords ||
+        if (table_.count + 1 > kMaxWords ||
             (keys_.size() + length) * sizeof(Uint32) + (glyphs_.size() + count) * sizeof(ShapedGlyph) > kMaxWordBytes)
             clear_words();
-        if (!make_room()) return;
+        if (!reserve_slot(table_, kFirstSlots, kMaxSlots)) return;
         // Pushed one by one, the pools grow by doubling; a failure takes
         // back what this word added.
         const std::size_t key_at = keys_.size();
@@ -119,34 +130,11 @@ public:
                       static_cast<Uint16>(length),
                       static_cast<Uint16>(count),
                       static_cast<Uint16>(props)};
-        place(slots_, capacity_, slot);
-        ++count_;
+        insert_slot(table_, slot);
     }
 
 private:
-    static void place(WordSlot *slots, Uint32 capacity, const WordSlot &slot) {
-        Uint32 i = slot.hash & (capacity - 1);
-        while (slots[i].length != 0) i = (i + 1) & (capacity - 1);
-        slots[i] = slot;
-    }
-
-    // Room for one more word, the table never more than half full.
-    bool make_room() {
-        if ((count_ + 1) * 2 <= capacity_) return true;
-        const Uint32 capacity = capacity_ ? capacity_ * 2 : kFirstSlots;
-        auto *slots = static_cast<WordSlot *>(std::calloc(capacity, sizeof(WordSlot)));
-        if (!slots) return false;
-        for (Uint32 i = 0; i < capacity_; ++i)
-            if (slots_[i].length != 0) place(slots, capacity, slots_[i]);
-        std::free(slots_);
-        slots_ = slots;
-        capacity_ = capacity;
-        return true;
-    }
-
-    WordSlot *slots_ = nullptr;
-    Uint32 capacity_ = 0;  // 0 or a power of two
-    Uint32 count_ = 0;
+    SlotTable<WordSlot> table_{};
     Array<Uint32> keys_;
     Array<ShapedGlyph> glyphs_;
 };
