@@ -6,6 +6,8 @@
 #include "core/font_desc.h"
 #include "core/messages.h"
 
+#include <optional>
+
 namespace vellix::detail {
 namespace {
 
@@ -45,13 +47,16 @@ Sint32 pen_step(Sint32 pen, Sint32 next) {
 
 class Itemizer {
 public:
-    Itemizer(VellixText &text, const WalkSource &source, const TextWalk &walk)
+    Itemizer(VellixText &text, const WalkSource &source, const TextWalk &walk, LookupMemo *memo)
         : text_(text),
           source_(source),
           per_character_((text.options.flags & VELLIX_TEXT_PER_CHARACTER) != 0),
-          walk_(walk) {}
+          walk_(walk),
+          memo_(memo) {}
 
     void face(const FaceCacheEntry &) {}
+
+    LookupMemo *lookup_memo() const { return memo_; }
 
     // A printable character, with the glyph, kerning and advance the walk
     // gave it; U+2028 and U+2029 end lines instead.
@@ -231,7 +236,12 @@ private:
     bool have_answer_ = false;
     unsigned long answered_at_ = 0;
     FaceCacheEntry *answer_ = nullptr;
+    LookupMemo *const memo_;
 };
+
+// Texts shorter than this look their glyphs up in the face cache directly:
+// clearing the memo would cost them more than it saves.
+constexpr std::size_t kMemoFromUnits = 128;
 
 }  // namespace
 
@@ -261,7 +271,11 @@ int itemize(VellixText &text, const WalkSource &source, TextWalk &walk) {
         SDL_OutOfMemory();
         return -2;
     }
-    Itemizer itemizer(text, source, walk);
+    // The per-character layout looks every character's glyph up in the
+    // walk; the shaper finds its own.
+    std::optional<LookupMemo> memo;
+    if (per_character && units >= kMemoFromUnits) memo.emplace();
+    Itemizer itemizer(text, source, walk, memo ? &*memo : nullptr);
     Sint32 pen = 0;
     if (walk.run(source.units, pen, itemizer) != 0) return -1;
     itemizer.finish(walk.work);
