@@ -19,31 +19,40 @@ struct FreeOnExit {
     ~FreeOnExit() { std::free(block); }
 };
 
-// Whether no character is right to left, an Arabic number, or an explicit
-// embedding, override or isolate.
-bool all_left_to_right(const FriBidiCharType *types, Sint32 length) {
-    for (Sint32 i = 0; i < length; ++i) {
-        const FriBidiCharType t = types[i];
-        if (FRIBIDI_IS_RTL(t) || FRIBIDI_IS_ARABIC(t) || FRIBIDI_IS_EXPLICIT(t) || FRIBIDI_IS_ISOLATE(t)) return false;
-    }
-    return true;
+// Whether a type is right to left, an Arabic number, or an explicit
+// embedding, override or isolate: what can give a level other than 0.
+bool leaves_level_0(FriBidiCharType t) {
+    return FRIBIDI_IS_RTL(t) || FRIBIDI_IS_ARABIC(t) || FRIBIDI_IS_EXPLICIT(t) || FRIBIDI_IS_ISOLATE(t);
 }
 
 // Latin text asks the same few hundred code points over and over: their
 // FriBidi types are read once and kept, and FriBidi answers the rest.
 constexpr FriBidiChar kKeptTypes = 0x0300;
 
-void get_types(const FriBidiChar *text, Sint32 length, FriBidiCharType *types) {
+// Writes the types of the text; returns whether none leaves level 0.
+bool get_types(const FriBidiChar *text, Sint32 length, FriBidiCharType *types) {
     static const struct Kept {
         FriBidiCharType of[kKeptTypes];
+        bool leaves[kKeptTypes];
         Kept() {
-            for (FriBidiChar c = 0; c < kKeptTypes; ++c) of[c] = fribidi_get_bidi_type(c);
+            for (FriBidiChar c = 0; c < kKeptTypes; ++c) {
+                of[c] = fribidi_get_bidi_type(c);
+                leaves[c] = leaves_level_0(of[c]);
+            }
         }
     } kept;
+    bool leaves = false;
     for (Sint32 i = 0; i < length; ++i) {
         const FriBidiChar c = text[i];
-        types[i] = c < kKeptTypes ? kept.of[c] : fribidi_get_bidi_type(c);
+        if (c < kKeptTypes) {
+            types[i] = kept.of[c];
+            leaves |= kept.leaves[c];
+        } else {
+            types[i] = fribidi_get_bidi_type(c);
+            leaves |= leaves_level_0(types[i]);
+        }
     }
+    return !leaves;
 }
 
 }  // namespace
@@ -83,8 +92,8 @@ bool BidiParagraph::analyze(const Uint32 *text, Sint32 length, BaseDirection dir
     if (direction == BaseDirection::right_to_left) base = FRIBIDI_PAR_RTL;
     Uint8 base_level = direction == BaseDirection::right_to_left ? 1 : 0;
     if (length > 0) {
-        get_types(text, length, types);
-        if (direction != BaseDirection::right_to_left && all_left_to_right(types, length)) {
+        const bool all_left_to_right = get_types(text, length, types);
+        if (direction != BaseDirection::right_to_left && all_left_to_right) {
             // Nothing but left-to-right, European and neutral types, and
             // no explicit embedding: every level is 0, as the algorithm
             // would resolve them (and the paragraph is left to right).

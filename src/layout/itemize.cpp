@@ -6,7 +6,8 @@
 #include "core/font_desc.h"
 #include "core/messages.h"
 
-#include <optional>
+#include <memory>
+#include <new>
 
 namespace vellix::detail {
 namespace {
@@ -225,7 +226,7 @@ private:
     const Uint16 *last_cr_ = nullptr;
     bool failed_ = false;
     bool have_last_ = false;
-    FontKey last_key_{};
+    FontKey last_key_;  // 8200 bytes, read only once have_last_ is set: left unwritten until then
     FaceCacheEntry *last_face_ = nullptr;
     const TextWalk &walk_;
     bool have_run_ = false;
@@ -273,9 +274,10 @@ int itemize(VellixText &text, const WalkSource &source, TextWalk &walk) {
     }
     // The per-character layout looks every character's glyph up in the
     // walk; the shaper finds its own.
-    std::optional<LookupMemo> memo;
-    if (per_character && units >= kMemoFromUnits) memo.emplace();
-    Itemizer itemizer(text, source, walk, memo ? &*memo : nullptr);
+    // Without memory for the memo, the walk asks the cache.
+    std::unique_ptr<LookupMemo> memo;
+    if (per_character && units >= kMemoFromUnits) memo.reset(new (std::nothrow) LookupMemo);
+    Itemizer itemizer(text, source, walk, memo.get());
     Sint32 pen = 0;
     if (walk.run(source.units, pen, itemizer) != 0) return -1;
     itemizer.finish(walk.work);

@@ -108,7 +108,9 @@ Uint32 place_cluster_carets(VellixText &text, Uint32 k, Uint32 shown_end, long l
 // arrays.
 void place_left_to_right(VellixText &text, Line &line, Uint32 index) {
     const Uint32 first = line.first_char;
-    for (Uint32 k = first; k < line.end_char; ++k) text.chars[k].line = index;
+    const Uint32 shown = line.shown_end;
+    Char *const chars = text.chars.begin();
+    Glyph *const glyphs = text.glyphs.begin();
     LinePen pen(text);
     Sint32 trailing_edge = 0;
     // The clusters' glyphs follow one another in the glyph array (unless
@@ -116,8 +118,9 @@ void place_left_to_right(VellixText &text, Line &line, Uint32 index) {
     bool contiguous = true;
     bool any_glyph = false;
     Uint32 glyphs_end = 0;
-    for (Uint32 k = first; k < line.shown_end;) {
-        Char &c = text.chars[k];
+    for (Uint32 k = first; k < shown;) {
+        Char &c = chars[k];
+        c.line = index;
         if (c.continues) {  // never at a line's start; skipped as place_visual skips it
             ++k;
             continue;
@@ -126,26 +129,29 @@ void place_left_to_right(VellixText &text, Line &line, Uint32 index) {
         if (c.kind == CharKind::tab) {
             pen.step(c, false);
         } else if (c.glyph_count > 0) {
+            const Uint32 glyphs_from = c.first_glyph;
+            const Uint32 glyphs_to = glyphs_from + c.glyph_count;
             if (!any_glyph) {
-                line.first_glyph = c.first_glyph;
+                line.first_glyph = glyphs_from;
                 any_glyph = true;
-            } else if (c.first_glyph != glyphs_end) {
+            } else if (glyphs_from != glyphs_end) {
                 contiguous = false;
             }
-            glyphs_end = c.first_glyph + c.glyph_count;
+            glyphs_end = glyphs_to;
             long long at = from;
-            for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) at = place_glyph(text.glyphs[g], at);
+            for (Uint32 g = glyphs_from; g < glyphs_to; ++g) at = place_glyph(glyphs[g], at);
             pen.placed_to(at);
         }
         const long long to = pen.fine();
         // Most clusters are one character.
         Uint32 last = k;
-        if (k + 1 < line.shown_end && text.chars[k + 1].continues) {
-            last = place_cluster_carets(text, k, line.shown_end, from, to);
+        if (k + 1 < shown && chars[k + 1].continues) {
+            last = place_cluster_carets(text, k, shown, from, to);
+            for (Uint32 j = k + 1; j <= last; ++j) chars[j].line = index;
         } else {
             c.x = round_26_6(from);
         }
-        if (last + 1 == line.shown_end) trailing_edge = round_26_6(to);
+        if (last + 1 == shown) trailing_edge = round_26_6(to);
         k = last + 1;
     }
     line.glyph_range = contiguous;
@@ -165,7 +171,8 @@ void place_left_to_right(VellixText &text, Line &line, Uint32 index) {
     LinePen after(text);
     after.jump(0);
     for (Uint32 k = line.shown_end; k < line.end_char; ++k) {
-        Char &c = text.chars[k];
+        Char &c = chars[k];
+        c.line = index;
         c.x = line.ellipsis ? line.end_caret : line.end_caret + after.step(c, false);
     }
 }
@@ -281,21 +288,20 @@ bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &leve
 
 // Called once per glyph: inlined into each loop over a line's glyphs.
 // The glyph's origin is at (left + g.x, baseline - g.y).
-inline __attribute__((always_inline)) bool add_glyph_at(VellixText &text, long long left, long long baseline,
-                                                        const Glyph &g) {
-    if (!g.composite) return true;
-    DrawOp *op = text.draw.append_unset();
-    if (!op) return false;
-    op->bitmap = &g.entry->bitmap;
-    op->x = clamp_pen(left + g.x + g.entry->left);
-    op->y = clamp_pen(baseline - g.y - g.entry->top);
-    op->w = op->h = 0;
-    op->run = g.run;
-    return true;
+inline __attribute__((always_inline)) void write_glyph(DrawOp &op, long long left, long long baseline, const Glyph &g) {
+    op.bitmap = &g.entry->bitmap;
+    op.x = clamp_pen(left + g.x + g.entry->left);
+    op.y = clamp_pen(baseline - g.y - g.entry->top);
+    op.w = op.h = 0;
+    op.run = g.run;
 }
 
 inline __attribute__((always_inline)) bool add_glyph(VellixText &text, const Line &line, const Glyph &g) {
-    return add_glyph_at(text, line.x, static_cast<long long>(line.y) + line.baseline, g);
+    if (!g.composite) return true;
+    DrawOp *op = text.draw.append_unset();
+    if (!op) return false;
+    write_glyph(*op, line.x, static_cast<long long>(line.y) + line.baseline, g);
+    return true;
 }
 
 // Underline bars from the baseline down, as the plain calls draw them: the
@@ -361,8 +367,19 @@ bool draw_line(VellixText &text, const Line &line, bool underlined) {
         const Uint32 to = text.shaped ? line.end_glyph : glyph_at(line.shown_end);
         const long long left = line.x;
         const long long baseline = static_cast<long long>(line.y) + line.baseline;
-        for (Uint32 g = from; g < to; ++g)
-            if (!add_glyph_at(text, left, baseline, text.glyphs[g])) return false;
+        // Room for every glyph of the range, given back for those that
+        // draw nothing.
+        const std::size_t start = text.draw.size();
+        DrawOp *const ops = from < to ? text.draw.append_unset(to - from) : nullptr;
+        if (from < to && !ops) return false;
+        std::size_t written = 0;
+        const Glyph *const glyphs = text.glyphs.begin();
+        for (Uint32 g = from; g < to; ++g) {
+            const Glyph &glyph = glyphs[g];
+            if (!glyph.composite) continue;
+            write_glyph(ops[written++], left, baseline, glyph);
+        }
+        text.draw.truncate(start + written);
         return !line.ellipsis || add_glyph(text, line, line.ellipsis_glyph);
     }
     Bars bars(text, line);

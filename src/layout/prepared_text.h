@@ -93,6 +93,14 @@ public:
         if (size_ == capacity_ && !reserve(capacity_ < 8 ? 8 : capacity_ * 2)) return nullptr;
         return data_ + size_++;
     }
+    // count new last records left unwritten, for a caller that sets every
+    // field of each; null when memory runs out.
+    T *append_unset(std::size_t count) {
+        if (!make_room(count)) return nullptr;
+        T *first = data_ + size_;
+        size_ += count;
+        return first;
+    }
     void clear() { size_ = 0; }
     void truncate(std::size_t size) {
         if (size < size_) size_ = size;

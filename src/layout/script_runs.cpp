@@ -30,66 +30,102 @@ struct Properties {
     FriBidiBracketType bracket;
 };
 
+// Kept code points also say whether they simply take the script before
+// them: no script of their own and no bracket.
 struct KeptProperties {
     Properties of[kKeptProperties];
+    bool takes_current[kKeptProperties];
     KeptProperties() {
         hb_unicode_funcs_t *unicode = hb_unicode_funcs_get_default();
-        for (Uint32 c = 0; c < kKeptProperties; ++c) of[c] = Properties{hb_unicode_script(unicode, c), fribidi_get_bracket(c)};
+        for (Uint32 c = 0; c < kKeptProperties; ++c) {
+            of[c] = Properties{hb_unicode_script(unicode, c), fribidi_get_bracket(c)};
+            takes_current[c] = !has_own_script(of[c].script) && of[c].bracket == FRIBIDI_NO_BRACKET;
+        }
     }
 };
 
-Properties properties(hb_unicode_funcs_t *unicode, Uint32 c) {
+const KeptProperties &kept_properties() {
     static const KeptProperties kept;
+    return kept;
+}
+
+Properties properties(const KeptProperties &kept, hb_unicode_funcs_t *unicode, Uint32 c) {
     if (c < kKeptProperties) return kept.of[c];
     const hb_script_t script = hb_unicode_script(unicode, c);
     return Properties{script, has_own_script(script) ? FRIBIDI_NO_BRACKET : fribidi_get_bracket(c)};
 }
 
-}  // namespace
+// The state of one paragraph's resolution: the script in force and the
+// open brackets.
+class Resolver {
+public:
+    Resolver(const Uint32 *text, hb_script_t *scripts) : text_(text), scripts_(scripts) {}
 
-// Until the first character with a script, characters are marked
-// HB_SCRIPT_INVALID and filled in when it comes.  A closing bracket reads
-// its opening bracket's entry, which that filling has updated too.
-void resolve_scripts(const Uint32 *text, Sint32 length, hb_script_t *scripts) {
-    hb_unicode_funcs_t *unicode = hb_unicode_funcs_get_default();
-    hb_script_t current = HB_SCRIPT_INVALID;
-    OpenBracket open[kBracketDepth];
-    int depth = 0;
+    void resolve(Sint32 length) {
+        const KeptProperties &kept = kept_properties();
+        for (Sint32 i = 0; i < length; ++i) {
+            const Uint32 c = text_[i];
+            // Most characters of a run go on in its script, or are spaces
+            // and punctuation that take it.
+            if (c < kKeptProperties && (kept.takes_current[c] || kept.of[c].script == current_)) {
+                scripts_[i] = current_;
+                continue;
+            }
+            take(kept, i);
+        }
+        if (current_ == HB_SCRIPT_INVALID) {
+            for (Sint32 j = 0; j < length; ++j) scripts_[j] = HB_SCRIPT_COMMON;
+        }
+    }
 
-    for (Sint32 i = 0; i < length; ++i) {
-        const Properties props = properties(unicode, text[i]);
+private:
+    // Until the first character with a script, characters are marked
+    // HB_SCRIPT_INVALID and filled in when it comes.  A closing bracket
+    // reads its opening bracket's entry, which that filling has updated too.
+    __attribute__((noinline)) void take(const KeptProperties &kept, Sint32 i) {
+        const Properties props = properties(kept, unicode_, text_[i]);
         hb_script_t script = props.script;
         if (has_own_script(script)) {
-            if (current == HB_SCRIPT_INVALID) {
-                for (Sint32 j = 0; j < i; ++j) scripts[j] = script;
+            if (current_ == HB_SCRIPT_INVALID) {
+                for (Sint32 j = 0; j < i; ++j) scripts_[j] = script;
             }
-            current = script;
-            scripts[i] = script;
-            continue;
+            current_ = script;
+            scripts_[i] = script;
+            return;
         }
-        script = current;
+        script = current_;
         const FriBidiBracketType bracket = props.bracket;
         if (bracket != FRIBIDI_NO_BRACKET) {
             const Uint32 id = FRIBIDI_BRACKET_ID(bracket);
             if (FRIBIDI_IS_BRACKET_OPEN(bracket)) {
-                if (depth < kBracketDepth) open[depth++] = OpenBracket{id, i};
+                if (depth_ < kBracketDepth) open_[depth_++] = OpenBracket{id, i};
             } else {
                 // The nearest open bracket of the pair closes, and the ones
                 // opened inside it are given up.
-                for (int level = depth - 1; level >= 0; --level) {
-                    if (open[level].id != id) continue;
-                    script = scripts[open[level].position];
-                    current = script;
-                    depth = level;
+                for (int level = depth_ - 1; level >= 0; --level) {
+                    if (open_[level].id != id) continue;
+                    script = scripts_[open_[level].position];
+                    current_ = script;
+                    depth_ = level;
                     break;
                 }
             }
         }
-        scripts[i] = script;
+        scripts_[i] = script;
     }
-    if (current == HB_SCRIPT_INVALID) {
-        for (Sint32 j = 0; j < length; ++j) scripts[j] = HB_SCRIPT_COMMON;
-    }
+
+    const Uint32 *const text_;
+    hb_script_t *const scripts_;
+    hb_unicode_funcs_t *const unicode_ = hb_unicode_funcs_get_default();
+    hb_script_t current_ = HB_SCRIPT_INVALID;
+    OpenBracket open_[kBracketDepth];
+    int depth_ = 0;
+};
+
+}  // namespace
+
+void resolve_scripts(const Uint32 *text, Sint32 length, hb_script_t *scripts) {
+    Resolver(text, scripts).resolve(length);
 }
 
 }  // namespace vellix::detail

@@ -32,18 +32,25 @@ public:
     bool shape(Uint32 first, Uint32 end) {
         const Uint32 n = end - first;
         code_points_.clear();
-        if (!code_points_.reserve(n) || !scripts_.reserve(n)) return false;
-        for (Uint32 k = first; k < end; ++k) code_points_.push(text_.chars[k].code_point);
-        if (!bidi_.analyze(code_points_.begin(), static_cast<Sint32>(n), direction_of(text_))) return false;
-        resolve_scripts(code_points_.begin(), static_cast<Sint32>(n), scripts_.begin());
+        Uint32 *const code_points = code_points_.append_unset(n);
+        if (!code_points || !scripts_.reserve(n)) return false;
+        // Byte-sized stores may alias anything, so the loops over the
+        // characters read what they need into locals first.
+        Char *const chars = text_.chars.begin() + first;
+        for (Uint32 i = 0; i < n; ++i) code_points[i] = chars[i].code_point;
+        if (!bidi_.analyze(code_points, static_cast<Sint32>(n), direction_of(text_))) return false;
+        resolve_scripts(code_points, static_cast<Sint32>(n), scripts_.begin());
         const bool rtl = bidi_.base_level() == 1;
+        const Uint8 *const levels = bidi_.levels();
+        const Uint32 *const types = bidi_.types();
+        const Uint32 no_glyphs_yet = static_cast<Uint32>(text_.glyphs.size());
         for (Uint32 i = 0; i < n; ++i) {
-            Char &c = text_.chars[first + i];
-            c.level = bidi_.levels()[i];
-            c.bidi_type = bidi_.types()[i];
+            Char &c = chars[i];
+            c.level = levels[i];
+            c.bidi_type = types[i];
             c.paragraph_rtl = rtl;
             c.continues = false;
-            c.first_glyph = static_cast<Uint32>(text_.glyphs.size());
+            c.first_glyph = no_glyphs_yet;
             c.glyph_count = 0;
         }
         if (fallbacks_.any() && !fallbacks_.assign(first, end)) return false;
@@ -52,8 +59,7 @@ public:
                 ++k;
                 continue;
             }
-            Uint32 span_end = k + 1;
-            while (span_end < end && same_span(first, k, span_end)) ++span_end;
+            const Uint32 span_end = span_end_of(first, k, end);
             if (!shape_span(first, k, span_end)) return false;
             k = span_end;
         }
@@ -61,11 +67,23 @@ public:
     }
 
 private:
-    bool same_span(Uint32 first, Uint32 a, Uint32 b) const {
-        const Char &x = text_.chars[a];
-        const Char &y = text_.chars[b];
-        return y.kind == CharKind::printable && (x.run == y.run || text_.runs[x.run].face == text_.runs[y.run].face) &&
-               x.level == y.level && scripts_[a - first] == scripts_[b - first];
+    // The end of the span that starts at character k: the printable
+    // characters after it in its face, level and script.
+    Uint32 span_end_of(Uint32 first, Uint32 k, Uint32 end) const {
+        const Char *const chars = text_.chars.begin();
+        const Run *const runs = text_.runs.begin();
+        const hb_script_t *const scripts = scripts_.begin();
+        const Uint32 run = chars[k].run;
+        const FaceCacheEntry *const face = runs[run].face;
+        const Uint8 level = chars[k].level;
+        const hb_script_t script = scripts[k - first];
+        Uint32 b = k + 1;
+        for (; b < end; ++b) {
+            const Char &y = chars[b];
+            if (y.kind != CharKind::printable || y.level != level || scripts[b - first] != script) break;
+            if (y.run != run && runs[y.run].face != face) break;
+        }
+        return b;
     }
 
     // One span of one face, script and level: HarfBuzz's glyphs, in
@@ -84,7 +102,8 @@ private:
                            text_.options.language};
         const Sint32 count = shaper_.shape(face, run);
         if (count < 0) return false;
-        for (Uint32 k = from; k < to; ++k) text_.chars[k].continues = true;
+        Char *const chars = text_.chars.begin();
+        for (Uint32 k = from; k < to; ++k) chars[k].continues = true;
         if (!rtl) return take_left_to_right(face, first, from, to, count);
         // Right to left, visual order is logical order reversed: the
         // clusters are walked logically from the last glyph back, each
@@ -126,6 +145,7 @@ private:
     bool take_left_to_right(FaceCacheEntry *face, Uint32 first, Uint32 from, Uint32 to, Sint32 count) {
         bool monotone = true;
         for (Sint32 i = 1; i < count && monotone; ++i) monotone = shaper_.glyph(i - 1).cluster <= shaper_.glyph(i).cluster;
+        if (monotone) return take_monotone(face, first, to, count);
         Char *open = nullptr;  // the cluster being filled
         Uint32 open_at = 0;
         for (Sint32 i = 0; i < count; ++i) {
@@ -148,6 +168,77 @@ private:
             paint_cluster(*open, text_.chars[to - 1].run);
         }
         return true;
+    }
+
+    // take_left_to_right's one pass, for clusters that never go back.  Each
+    // glyph is painted as it is taken with the run of its cluster's first
+    // character; a cluster whose last character has another run (a tag
+    // inside a ligature) is painted again once it is closed.
+    bool take_monotone(FaceCacheEntry *face, Uint32 first, Uint32 to, Sint32 count) {
+        const Uint32 start = static_cast<Uint32>(text_.glyphs.size());
+        Glyph *const out = text_.glyphs.append_unset(static_cast<std::size_t>(count));
+        if (!out && count > 0) return false;
+        Char *const chars = text_.chars.begin();
+        Char *open = nullptr;  // the cluster being filled, from glyph open_from on
+        Uint32 open_at = 0;
+        Sint32 open_from = 0;
+        Paint paint{};
+        for (Sint32 i = 0; i < count; ++i) {
+            const ShapedGlyph s = shaper_.glyph(i);
+            const Uint32 at = first + s.cluster;
+            if (!open || at != open_at) {
+                if (open) close_cluster(open_from, i, out, chars[at - 1].run, paint);
+                open = chars + at;
+                open_at = at;
+                open_from = i;
+                open->continues = false;
+                open->first_glyph = start + static_cast<Uint32>(i);
+                open->glyph_count = 0;
+                if (open->run != paint.run || i == 0) paint = paint_of(open->run);
+            }
+            ++open->glyph_count;
+            Glyph &g = out[i];
+            bool inked;
+            g.cluster = at;
+            g.run = paint.run;
+            g.entry = entry_of(face, s.index, inked);
+            g.composite = inked && paint.drawn;
+            g.kerning = 0;
+            g.advance = paint.bold && s.x_advance != 0 ? clamp_26_6(static_cast<long long>(s.x_advance) + paint.bold_extra)
+                                                       : s.x_advance;
+            g.x_offset = s.x_offset;
+            g.y_offset = s.y_offset;
+            g.x = g.y = g.pen = g.pen_end = 0;
+        }
+        if (open) close_cluster(open_from, count, out, chars[to - 1].run, paint);
+        return true;
+    }
+
+    // What painting a glyph with a run gives it.
+    struct Paint {
+        Uint32 run;
+        bool drawn;  // opacity not 0
+        bool bold;
+        Sint32 bold_extra;  // 26.6
+    };
+    Paint paint_of(Uint32 run_index) const {
+        const Run &run = text_.runs[run_index];
+        return Paint{run_index, run.paint.alpha != 0, run.paint.bold, to_26_6(run.paint.bold_offset)};
+    }
+
+    // The cluster of shaped glyphs [from, to) took paint; its glyphs
+    // (glyphs[from, to)) take last_run's instead when that differs.
+    void close_cluster(Sint32 from, Sint32 to, Glyph *glyphs, Uint32 last_run, const Paint &paint) {
+        if (last_run == paint.run) return;
+        const Paint last = paint_of(last_run);
+        for (Sint32 i = from; i < to; ++i) {
+            const ShapedGlyph s = shaper_.glyph(i);
+            Glyph &g = glyphs[i];
+            g.run = last.run;
+            g.composite = g.entry && g.entry->bitmap.width > 0 && g.entry->bitmap.rows > 0 && last.drawn;
+            g.advance = last.bold && s.x_advance != 0 ? clamp_26_6(static_cast<long long>(s.x_advance) + last.bold_extra)
+                                                      : s.x_advance;
+        }
     }
 
     void paint_cluster(const Char &c, Uint32 run_index) {

@@ -225,11 +225,11 @@ Sint32 Shaper::shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cach
 }
 
 bool Shaper::add_kept(const ShapedGlyph *kept, Uint32 count, Uint32 shift) {
-    if (!words_.make_room(count)) return false;
+    ShapedGlyph *const out = words_.append_unset(count);
+    if (!out) return count == 0;
     for (Uint32 i = 0; i < count; ++i) {
-        ShapedGlyph *g = words_.append_unset();
-        *g = kept[i];
-        g->cluster += shift;
+        out[i] = kept[i];
+        out[i].cluster += shift;
     }
     return true;
 }

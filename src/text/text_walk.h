@@ -184,20 +184,23 @@ int TextWalk::run(const Uint16 *text, Sint32 &pen, Visitor &visitor) {
         if (rules_.glyphs) {
             LookupMemo *memo = nullptr;
             if constexpr (keeps_memo<Visitor>::value) memo = visitor.lookup_memo();
-            Uint32 index;
             if (memo) {
+                Uint32 index = 0;
                 glyph = memo->glyph(face, character, index);
+                if (face->kerning && previous && index) kerned_pen = pen_add(pen, memo->kerning(face, previous, index));
+                previous = index;
             } else {
-                index = char_index(face, character);
-            }
-            if (face->kerning && previous && index) {
-                kerned_pen = pen_add(pen, memo ? memo->kerning(face, previous, index) : kerning_pixels(face, previous, index));
-            }
-            // Tags and control characters in between keep this, so a pair is
-            // kerned across them (in the new face, if a tag changed it).
-            previous = index;
+                const Uint32 index = char_index(face, character);
+                if (face->kerning && previous && index) {
+                    kerned_pen = pen_add(pen, kerning_pixels(face, previous, index));
+                }
+                // Tags and control characters in between keep this, so a
+                // pair is kerned across them (in the new face, if a tag
+                // changed it).
+                previous = index;
 
-            if (!memo) glyph = vellix::detail::glyph(face, index);
+                glyph = vellix::detail::glyph(face, index);
+            }
             new_pen = kerned_pen;
             if (glyph) {
                 new_pen = pen_add(new_pen, glyph->advance);
