@@ -139,8 +139,9 @@ private:
     void add_glyph(Char &c, const WalkStep &step) {
         const Uint32 cluster = added_;  // c is the last character so far
         const Uint32 run = c.run;
-        // A space has nothing to composite; opacity 0 draws no glyph.
-        const bool composite = step.glyph && c.code_point != 0x0020 && run_drawn_;
+        // A space has nothing to composite; opacity 0 draws no glyph.  (No
+        // branches: spaces come as often as words end.)
+        const bool composite = (step.glyph != nullptr) & (c.code_point != 0x0020) & run_drawn_;
         // The walk's pen wraps around as the plain calls' pen does;
         // differences taken the same way give back its steps.
         const Sint32 kerning = whole_to_26_6(pen_step(step.pen, step.kerned_pen));

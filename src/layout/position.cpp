@@ -287,20 +287,16 @@ bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &leve
 }
 
 // Called once per glyph: inlined into each loop over a line's glyphs.
-// The glyph's origin is at (left + g.x, baseline - g.y).
-inline __attribute__((always_inline)) void write_glyph(DrawOp &op, long long left, long long baseline, const Glyph &g) {
-    op.bitmap = &g.entry->bitmap;
-    op.x = clamp_pen(left + g.x + g.entry->left);
-    op.y = clamp_pen(baseline - g.y - g.entry->top);
-    op.w = op.h = 0;
-    op.run = g.run;
-}
-
+// The glyph's origin is at (line.x + g.x, line.y + line.baseline - g.y).
 inline __attribute__((always_inline)) bool add_glyph(VellixText &text, const Line &line, const Glyph &g) {
     if (!g.composite) return true;
     DrawOp *op = text.draw.append_unset();
     if (!op) return false;
-    write_glyph(*op, line.x, static_cast<long long>(line.y) + line.baseline, g);
+    op->bitmap = &g.entry->bitmap;
+    op->x = clamp_pen(static_cast<long long>(line.x) + g.x + g.entry->left);
+    op->y = clamp_pen(static_cast<long long>(line.y) + line.baseline - g.y - g.entry->top);
+    op->w = op->h = 0;
+    op->run = g.run;
     return true;
 }
 
@@ -372,12 +368,21 @@ bool draw_line(VellixText &text, const Line &line, bool underlined) {
         const std::size_t start = text.draw.size();
         DrawOp *const ops = from < to ? text.draw.append_unset(to - from) : nullptr;
         if (from < to && !ops) return false;
+        // Every glyph is written and only those that draw are kept: the
+        // spaces between words would make a branch on each mispredict.
+        static const GlyphCacheEntry no_ink{};
         std::size_t written = 0;
         const Glyph *const glyphs = text.glyphs.begin();
         for (Uint32 g = from; g < to; ++g) {
             const Glyph &glyph = glyphs[g];
-            if (!glyph.composite) continue;
-            write_glyph(ops[written++], left, baseline, glyph);
+            const GlyphCacheEntry *const entry = glyph.entry ? glyph.entry : &no_ink;
+            DrawOp &op = ops[written];
+            op.bitmap = &entry->bitmap;
+            op.x = clamp_pen(left + glyph.x + entry->left);
+            op.y = clamp_pen(baseline - glyph.y - entry->top);
+            op.w = op.h = 0;
+            op.run = glyph.run;
+            written += glyph.composite ? 1 : 0;
         }
         text.draw.truncate(start + written);
         return !line.ellipsis || add_glyph(text, line, line.ellipsis_glyph);

@@ -30,18 +30,33 @@ struct Properties {
     FriBidiBracketType bracket;
 };
 
-// Kept code points also say whether they simply take the script before
-// them: no script of their own and no bracket.
+// Kept code points also say, in one comparison, whether they go on in
+// the script in force: (current ^ script) & mask is 0 for a character of
+// that script (mask all ones) and for one of no script and no bracket,
+// which takes any (mask 0).  A bracket never does.
+struct GoesOn {
+    Uint32 script;
+    Uint32 mask;
+};
+
 struct KeptProperties {
     Properties of[kKeptProperties];
-    bool takes_current[kKeptProperties];
+    GoesOn goes_on[kKeptProperties];
     KeptProperties() {
         hb_unicode_funcs_t *unicode = hb_unicode_funcs_get_default();
         for (Uint32 c = 0; c < kKeptProperties; ++c) {
             of[c] = Properties{hb_unicode_script(unicode, c), fribidi_get_bracket(c)};
-            takes_current[c] = !has_own_script(of[c].script) && of[c].bracket == FRIBIDI_NO_BRACKET;
+            if (has_own_script(of[c].script)) {
+                goes_on[c] = GoesOn{static_cast<Uint32>(of[c].script), ~0u};
+            } else if (of[c].bracket == FRIBIDI_NO_BRACKET) {
+                goes_on[c] = GoesOn{0, 0};
+            } else {
+                goes_on[c] = GoesOn{kNoScript, ~0u};
+            }
         }
     }
+    // Equal to no script in force, not even HB_SCRIPT_INVALID.
+    static constexpr Uint32 kNoScript = 0xFFFFFFFFu;
 };
 
 const KeptProperties &kept_properties() {
@@ -63,15 +78,22 @@ public:
 
     void resolve(Sint32 length) {
         const KeptProperties &kept = kept_properties();
+        const Uint32 *const text = text_;
+        hb_script_t *const scripts = scripts_;
         for (Sint32 i = 0; i < length; ++i) {
-            const Uint32 c = text_[i];
             // Most characters of a run go on in its script, or are spaces
             // and punctuation that take it.
-            if (c < kKeptProperties && (kept.takes_current[c] || kept.of[c].script == current_)) {
-                scripts_[i] = current_;
-                continue;
+            const hb_script_t current = current_;
+            for (; i < length; ++i) {
+                const Uint32 c = text[i];
+                // One test for letters and spaces alike: they alternate as
+                // words do, which a branch on each would mispredict.
+                if (c >= kKeptProperties) break;
+                const GoesOn &on = kept.goes_on[c];
+                if (((static_cast<Uint32>(current) ^ on.script) & on.mask) != 0) break;
+                scripts[i] = current;
             }
-            take(kept, i);
+            if (i < length) take(kept, i);
         }
         if (current_ == HB_SCRIPT_INVALID) {
             for (Sint32 j = 0; j < length; ++j) scripts_[j] = HB_SCRIPT_COMMON;

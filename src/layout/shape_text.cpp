@@ -137,22 +137,24 @@ private:
 
     // A left-to-right span's glyphs come in logical order of their
     // clusters (HarfBuzz keeps clusters monotone left to right), each
-    // cluster's glyphs together: one pass gives each cluster's first
-    // character its glyphs, and once the next cluster starts (or the span
-    // ends) the cluster's glyphs take the paint of its last character, as
-    // paint_span gives them.  Should clusters ever go back, every glyph is
-    // taken first and the span painted by paint_span after.
+    // cluster's glyphs together: one pass (take_monotone) gives each
+    // cluster's first character its glyphs and their paint.  Should
+    // clusters ever go back, every glyph is taken first and the span
+    // painted by paint_span after.
     bool take_left_to_right(FaceCacheEntry *face, Uint32 first, Uint32 from, Uint32 to, Sint32 count) {
-        bool monotone = true;
-        for (Sint32 i = 1; i < count && monotone; ++i) monotone = shaper_.glyph(i - 1).cluster <= shaper_.glyph(i).cluster;
-        if (monotone) return take_monotone(face, first, to, count);
+        // Glyphs that lie in one array are read from it directly.
+        if (const ShapedGlyph *words = shaper_.word_glyphs()) {
+            if (in_order([words](Sint32 i) { return words[i]; }, count))
+                return take_monotone(face, first, to, count, [words](Sint32 i) { return words[i]; });
+        } else if (in_order([this](Sint32 i) { return shaper_.glyph(i); }, count)) {
+            return take_monotone(face, first, to, count, [this](Sint32 i) { return shaper_.glyph(i); });
+        }
         Char *open = nullptr;  // the cluster being filled
         Uint32 open_at = 0;
         for (Sint32 i = 0; i < count; ++i) {
             const ShapedGlyph s = shaper_.glyph(i);
             const Uint32 at = first + s.cluster;
             if (!open || at != open_at) {
-                if (open && monotone) paint_cluster(*open, text_.chars[at - 1].run);
                 open = &text_.chars[at];
                 open_at = at;
                 open->continues = false;
@@ -162,11 +164,7 @@ private:
             ++open->glyph_count;
             if (!add_glyph(face, at, s)) return false;
         }
-        if (!monotone) {
-            paint_span(from, to);
-        } else if (open) {
-            paint_cluster(*open, text_.chars[to - 1].run);
-        }
+        paint_span(from, to);
         return true;
     }
 
@@ -174,7 +172,17 @@ private:
     // glyph is painted as it is taken with the run of its cluster's first
     // character; a cluster whose last character has another run (a tag
     // inside a ligature) is painted again once it is closed.
-    bool take_monotone(FaceCacheEntry *face, Uint32 first, Uint32 to, Sint32 count) {
+    // Whether the count glyphs glyph_at gives have clusters that never go
+    // back.
+    template <class GlyphAt>
+    static bool in_order(GlyphAt glyph_at, Sint32 count) {
+        for (Sint32 i = 1; i < count; ++i)
+            if (glyph_at(i - 1).cluster > glyph_at(i).cluster) return false;
+        return true;
+    }
+
+    template <class GlyphAt>
+    bool take_monotone(FaceCacheEntry *face, Uint32 first, Uint32 to, Sint32 count, GlyphAt glyph_at) {
         const Uint32 start = static_cast<Uint32>(text_.glyphs.size());
         Glyph *const out = text_.glyphs.append_unset(static_cast<std::size_t>(count));
         if (!out && count > 0) return false;
@@ -184,7 +192,7 @@ private:
         Sint32 open_from = 0;
         Paint paint{};
         for (Sint32 i = 0; i < count; ++i) {
-            const ShapedGlyph s = shaper_.glyph(i);
+            const ShapedGlyph s = glyph_at(i);
             const Uint32 at = first + s.cluster;
             if (!open || at != open_at) {
                 if (open) close_cluster(open_from, i, out, chars[at - 1].run, paint);
@@ -202,7 +210,7 @@ private:
             g.cluster = at;
             g.run = paint.run;
             g.entry = entry_of(face, s.index, inked);
-            g.composite = inked && paint.drawn;
+            g.composite = inked & paint.drawn;  // no branch on the spaces between words
             g.kerning = 0;
             g.advance = paint.bold && s.x_advance != 0 ? clamp_26_6(static_cast<long long>(s.x_advance) + paint.bold_extra)
                                                        : s.x_advance;

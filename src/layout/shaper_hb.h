@@ -78,6 +78,10 @@ public:
                            positions_[i].x_offset, positions_[i].y_offset};
     }
 
+    // The glyphs of the last run shaped when they lie in one array (the run
+    // was shaped segment by segment), or null.
+    const ShapedGlyph *word_glyphs() const { return from_words_ ? words_.begin() : nullptr; }
+
 private:
     // A run's segments as shape_words finds them: word says it may come
     // from the cache, kept holds its glyphs when the cache has them.

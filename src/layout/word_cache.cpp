@@ -93,12 +93,10 @@ public:
         }
     }
 
-    // Words are short: a loop beats a call of memcmp.
+    // memcmp's few branches on the size beat a loop's exit, which words'
+    // lengths make hard to predict.
     bool same_key(const WordSlot &slot, const Uint32 *text) const {
-        const Uint32 *key = keys_.begin() + slot.key_at;
-        for (Uint32 i = 0; i < slot.length; ++i)
-            if (key[i] != text[i]) return false;
-        return true;
+        return std::memcmp(keys_.begin() + slot.key_at, text, slot.length * sizeof(Uint32)) == 0;
     }
 
     const ShapedGlyph *glyphs(const WordSlot &slot) const { return glyphs_.begin() + slot.glyph_at; }
