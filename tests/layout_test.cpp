@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -371,6 +372,44 @@ TEST_F(LayoutTest, OffsetsAreSourceUnitsAndCodePointsAboveFFFFAreOneCharacter) {
         EXPECT_EQ(x, c.x);
     }
     EXPECT_EQ(VellixTextGetCaret(marked.get(), 9, &x, nullptr, nullptr), -1);  // inside "{{"
+}
+
+// Per character, a long line's carets are the plain calls' pens: each is
+// what SDL_GetTextSizeUTF8 measures of the text before it.  Long enough
+// that the glyphs and kerning pairs are looked up through the creation's
+// memo, with a stretch at another size (another face entry, the same glyph
+// indices) and a stretch in bold in between.
+TEST_F(LayoutTest, PerCharacterCaretsOfALongTextAreThePlainCallsPens) {
+    std::string source;
+    std::vector<Sint32> starts;  // where each printable character starts
+    const auto add = [&](const char *characters) {
+        for (const char *c = characters; *c; ++c) {
+            starts.push_back(static_cast<Sint32>(source.size()));
+            source += *c;
+        }
+    };
+    for (int i = 0; i < 12; ++i) add("AV VA BAV ");
+    source += "\x08\x02\x02\x14";  // size 20
+    for (int i = 0; i < 12; ++i) add("AV VA BAV ");
+    source += "\x08\xC2\x80\x08\x01\x02\x02";  // back to 16, bold
+    for (int i = 0; i < 12; ++i) add("AV VA BAV ");
+    source += "\x08\xC2\x80";
+    ASSERT_GT(source.size(), 256u);
+    Prepared text = utf8(source.c_str(), options(0, VELLIX_ALIGN_LEFT, 0, 0, VELLIX_TEXT_PER_CHARACTER));
+    ASSERT_TRUE(text) << SDL_GetError();
+    for (const Sint32 start : starts) {
+        if (start == 0) continue;  // the first caret: at 0
+        const std::string before = source.substr(0, static_cast<std::size_t>(start));
+        FontDesc end;
+        Sint32 pen = -1;
+        ASSERT_EQ(SDL_GetTextSizeUTF8(before.c_str(), &desc, &end, &pen, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr),
+                  0);
+        VellixClearFontChangeHistory(&end);
+        Sint32 x = -1;
+        ASSERT_EQ(VellixTextGetCaret(text.get(), start, &x, nullptr, nullptr), 0) << SDL_GetError();
+        EXPECT_EQ(x, pen) << "at " << start;
+    }
 }
 
 // At a size FreeType can't take as it is (INT_MIN here) a bold glyph
