@@ -274,8 +274,8 @@ int itemize(VellixText &text, const WalkSource &source, TextWalk &walk) {
         return -2;
     }
     // The per-character layout looks every character's glyph up in the
-    // walk; the shaper finds its own.
-    // Without memory for the memo, the walk asks the cache.
+    // walk (the shaper finds its own); without memory for the memo, the
+    // walk asks the cache.
     std::unique_ptr<LookupMemo> memo;
     if (per_character && units >= kMemoFromUnits) memo.reset(new (std::nothrow) LookupMemo);
     Itemizer itemizer(text, source, walk, memo.get());

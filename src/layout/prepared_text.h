@@ -94,7 +94,8 @@ public:
         return data_ + size_++;
     }
     // count new last records left unwritten, for a caller that sets every
-    // field of each; null when memory runs out.
+    // field of each; null when memory runs out (and possibly for a count of
+    // 0, which needs no records).
     T *append_unset(std::size_t count) {
         if (!make_room(count)) return nullptr;
         T *first = data_ + size_;

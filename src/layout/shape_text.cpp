@@ -168,10 +168,6 @@ private:
         return true;
     }
 
-    // take_left_to_right's one pass, for clusters that never go back.  Each
-    // glyph is painted as it is taken with the run of its cluster's first
-    // character; a cluster whose last character has another run (a tag
-    // inside a ligature) is painted again once it is closed.
     // Whether the count glyphs glyph_at gives have clusters that never go
     // back.
     template <class GlyphAt>
@@ -181,6 +177,10 @@ private:
         return true;
     }
 
+    // take_left_to_right's one pass, for clusters that never go back.  Each
+    // glyph is painted as it is taken with the run of its cluster's first
+    // character; a cluster whose last character has another run (a tag
+    // inside a ligature) is painted again once it is closed.
     template <class GlyphAt>
     bool take_monotone(FaceCacheEntry *face, Uint32 first, Uint32 to, Sint32 count, GlyphAt glyph_at) {
         const Uint32 start = static_cast<Uint32>(text_.glyphs.size());
@@ -202,7 +202,7 @@ private:
                 open->continues = false;
                 open->first_glyph = start + static_cast<Uint32>(i);
                 open->glyph_count = 0;
-                if (open->run != paint.run || i == 0) paint = paint_of(open->run);
+                if (i == 0 || open->run != paint.run) paint = paint_of(open->run);
             }
             ++open->glyph_count;
             Glyph &g = out[i];
