@@ -53,7 +53,12 @@ public:
           source_(source),
           per_character_((text.options.flags & VELLIX_TEXT_PER_CHARACTER) != 0),
           walk_(walk),
-          memo_(memo) {}
+          memo_(memo) {
+        // The name's 8192 bytes are left unwritten: they are read only once
+        // have_last_ is set, when a whole key has been copied in.
+        last_key_.size = 0;
+        last_key_.face_index = 0;
+    }
 
     void face(const FaceCacheEntry &) {}
 
@@ -227,7 +232,7 @@ private:
     const Uint16 *last_cr_ = nullptr;
     bool failed_ = false;
     bool have_last_ = false;
-    FontKey last_key_;  // 8200 bytes, read only once have_last_ is set: left unwritten until then
+    FontKey last_key_;
     FaceCacheEntry *last_face_ = nullptr;
     const TextWalk &walk_;
     bool have_run_ = false;
