@@ -24,6 +24,9 @@ BaseDirection direction_of(const VellixText &text) {
     return BaseDirection::automatic;
 }
 
+// Whether a glyph cache entry has a bitmap to draw.
+bool has_ink(const GlyphCacheEntry *entry) { return entry && entry->bitmap.width > 0 && entry->bitmap.rows > 0; }
+
 class ParagraphShaper {
 public:
     explicit ParagraphShaper(VellixText &text) : text_(text), fallbacks_(text) {}
@@ -208,12 +211,9 @@ private:
             Glyph &g = out[i];
             bool inked;
             g.cluster = at;
-            g.run = paint.run;
             g.entry = entry_of(face, s.index, inked);
-            g.composite = inked & paint.drawn;  // no branch on the spaces between words
+            paint_glyph(g, s.x_advance, inked, paint);
             g.kerning = 0;
-            g.advance = paint.bold && s.x_advance != 0 ? clamp_26_6(static_cast<long long>(s.x_advance) + paint.bold_extra)
-                                                       : s.x_advance;
             g.x_offset = s.x_offset;
             g.y_offset = s.y_offset;
             g.x = g.y = g.pen = g.pen_end = 0;
@@ -234,18 +234,23 @@ private:
         return Paint{run_index, run.paint.alpha != 0, run.paint.bold, to_26_6(run.paint.bold_offset)};
     }
 
+    // A glyph of the given advance (and ink) painted: its run, whether it
+    // is drawn, and its advance with the bold extra.
+    static void paint_glyph(Glyph &g, Sint32 x_advance, bool inked, const Paint &paint) {
+        g.run = paint.run;
+        g.composite = inked & paint.drawn;  // no branch on the spaces between words
+        g.advance = paint.bold && x_advance != 0 ? clamp_26_6(static_cast<long long>(x_advance) + paint.bold_extra)
+                                                 : x_advance;
+    }
+
     // The cluster of shaped glyphs [from, to) took paint; its glyphs
     // (glyphs[from, to)) take last_run's instead when that differs.
     void close_cluster(Sint32 from, Sint32 to, Glyph *glyphs, Uint32 last_run, const Paint &paint) {
         if (last_run == paint.run) return;
         const Paint last = paint_of(last_run);
         for (Sint32 i = from; i < to; ++i) {
-            const ShapedGlyph s = shaper_.glyph(i);
             Glyph &g = glyphs[i];
-            g.run = last.run;
-            g.composite = g.entry && g.entry->bitmap.width > 0 && g.entry->bitmap.rows > 0 && last.drawn;
-            g.advance = last.bold && s.x_advance != 0 ? clamp_26_6(static_cast<long long>(s.x_advance) + last.bold_extra)
-                                                      : s.x_advance;
+            paint_glyph(g, shaper_.glyph(i).x_advance, has_ink(g.entry), last);
         }
     }
 
@@ -278,7 +283,7 @@ private:
             return memo.entry;
         }
         const GlyphCacheEntry *entry = glyph(face, index);
-        inked = entry && entry->bitmap.width > 0 && entry->bitmap.rows > 0;
+        inked = has_ink(entry);
         if (entry) memo = Memo{face, index, entry, inked};
         return entry;
     }
