@@ -286,17 +286,23 @@ bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &leve
     return true;
 }
 
-// Called once per glyph: inlined into each loop over a line's glyphs.
-// The glyph's origin is at (line.x + g.x, line.y + line.baseline - g.y).
+// The draw of glyph g with the bitmap of entry, its origin at
+// (left + g.x, baseline - g.y).  Called once per glyph: inlined into each
+// loop over a line's glyphs.
+inline __attribute__((always_inline)) void write_glyph(DrawOp &op, long long left, long long baseline, const Glyph &g,
+                                                       const GlyphCacheEntry &entry) {
+    op.bitmap = &entry.bitmap;
+    op.x = clamp_pen(left + g.x + entry.left);
+    op.y = clamp_pen(baseline - g.y - entry.top);
+    op.w = op.h = 0;
+    op.run = g.run;
+}
+
 inline __attribute__((always_inline)) bool add_glyph(VellixText &text, const Line &line, const Glyph &g) {
     if (!g.composite) return true;
     DrawOp *op = text.draw.append_unset();
     if (!op) return false;
-    op->bitmap = &g.entry->bitmap;
-    op->x = clamp_pen(static_cast<long long>(line.x) + g.x + g.entry->left);
-    op->y = clamp_pen(static_cast<long long>(line.y) + line.baseline - g.y - g.entry->top);
-    op->w = op->h = 0;
-    op->run = g.run;
+    write_glyph(*op, line.x, static_cast<long long>(line.y) + line.baseline, g, *g.entry);
     return true;
 }
 
@@ -375,13 +381,7 @@ bool draw_line(VellixText &text, const Line &line, bool underlined) {
         const Glyph *const glyphs = text.glyphs.begin();
         for (Uint32 g = from; g < to; ++g) {
             const Glyph &glyph = glyphs[g];
-            const GlyphCacheEntry *const entry = glyph.entry ? glyph.entry : &no_ink;
-            DrawOp &op = ops[written];
-            op.bitmap = &entry->bitmap;
-            op.x = clamp_pen(left + glyph.x + entry->left);
-            op.y = clamp_pen(baseline - glyph.y - entry->top);
-            op.w = op.h = 0;
-            op.run = glyph.run;
+            write_glyph(ops[written], left, baseline, glyph, glyph.entry ? *glyph.entry : no_ink);
             written += glyph.composite ? 1 : 0;
         }
         text.draw.truncate(start + written);

@@ -254,15 +254,21 @@ private:
         }
     }
 
+    // The glyphs of a cluster, as add_glyph took them (HarfBuzz's advance,
+    // whether they have ink), painted with a run.
     void paint_cluster(const Char &c, Uint32 run_index) {
-        for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) set_paint(text_.glyphs[g], run_index);
+        const Paint paint = paint_of(run_index);
+        for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) {
+            Glyph &glyph = text_.glyphs[g];
+            paint_glyph(glyph, glyph.advance, glyph.composite, paint);
+        }
     }
 
     bool add_glyph(FaceCacheEntry *face, Uint32 cluster, const ShapedGlyph &s) {
         Glyph *g = text_.glyphs.append();
         if (!g) return false;
         g->cluster = cluster;
-        // Whether the glyph has ink, until set_paint adds the opacity.
+        // Whether the glyph has ink, until paint_cluster adds the opacity.
         g->entry = entry_of(face, s.index, g->composite);
         g->advance = s.x_advance;
         g->x_offset = s.x_offset;
@@ -286,13 +292,6 @@ private:
         inked = has_ink(entry);
         if (entry) memo = Memo{face, index, entry, inked};
         return entry;
-    }
-
-    void set_paint(Glyph &g, Uint32 run_index) {
-        const Run &run = text_.runs[run_index];
-        g.run = run_index;
-        if (run.paint.bold && g.advance != 0) g.advance = clamp_26_6(static_cast<long long>(g.advance) + to_26_6(run.paint.bold_offset));
-        g.composite = g.composite && run.paint.alpha != 0;
     }
 
     VellixText &text_;

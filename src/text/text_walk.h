@@ -182,6 +182,10 @@ int TextWalk::run(const Uint16 *text, Sint32 &pen, Visitor &visitor) {
         const GlyphCacheEntry *glyph = nullptr;
         Sint32 new_pen = kerned_pen;
         if (rules_.glyphs) {
+            // Tags and control characters in between keep previous, so a
+            // pair is kerned across them (in the new face, if a tag changed
+            // it).  The memo's branch and the cache's are kept apart so
+            // that a walk without a memo compiles as if there were none.
             LookupMemo *memo = nullptr;
             if constexpr (keeps_memo<Visitor>::value) memo = visitor.lookup_memo();
             if (memo) {
@@ -194,11 +198,7 @@ int TextWalk::run(const Uint16 *text, Sint32 &pen, Visitor &visitor) {
                 if (face->kerning && previous && index) {
                     kerned_pen = pen_add(pen, kerning_pixels(face, previous, index));
                 }
-                // Tags and control characters in between keep this, so a
-                // pair is kerned across them (in the new face, if a tag
-                // changed it).
                 previous = index;
-
                 glyph = vellix::detail::glyph(face, index);
             }
             new_pen = kerned_pen;
