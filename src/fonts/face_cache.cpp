@@ -3,9 +3,6 @@
 #include "core/messages.h"
 
 #include "core/font_desc.h"
-#include "layout/word_cache.h"
-
-#include <hb.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -127,9 +124,8 @@ void free_face_cache() {
     while (FaceCacheEntry *entry = SDL_FaceCache) {
         free_glyphs(entry);
         FaceRecord *record = face_record(entry);
-        free_word_cache(record->word_cache);
-        // HarfBuzz's font reads the face, so it goes first.
-        if (record->shaping_font) hb_font_destroy(record->shaping_font);
+        // The client's data may read the face, so it goes first.
+        if (record->client.finalizer) record->client.finalizer(record->client.data);
         // Closing the face closes its stream, whose close function closes
         // the data source and frees the stream record.
         FT_Done_Face(entry->face);

@@ -137,18 +137,22 @@ feature calt {
 
 # Class-based contexts that see across the space: a chained context
 # (GSUB type 6, GPOS type 8) in format 2, whose input classes are V (1)
-# and x (2), backtrack classes A (1) and lookahead classes x (1).  The
-# space is named by no class definition, so it is class 0 wherever a rule
-# asks for class 0:
+# and x (2), backtrack classes A (1) and B (2), lookahead classes x (1),
+# B (2) and I (3).  The space is named by no class definition, so it is class 0
+# wherever a rule asks for class 0:
 #   V, then class 0, then x: V's lookup applies (a change in one word
 #     made by the first letter of the next);
 #   x after class 0 after A: x's lookup applies (a change in one word made
-#     by the last letter of the one before).
+#     by the last letter of the one before);
+#   V, class 0, B, class 0, I and x after class 0, B, class 0, A: the
+#     same, seen across the word B between them.
 # The feature code builds the lookups the rules apply and a chained
 # context of format 3 for the same rules, which class_context_subtable
 # then replaces by format 2.  In the GSUB font V becomes V.alt (11 px at
 # 16 px) and x becomes x.alt (9 px); in the GPOS font V advances 2 px more
-# and x is raised 1 px.
+# and x is raised 1 px.  The GSUB font kerns A V in GPOS too: a font with
+# no GPOS table and no 'kern' table gets HarfBuzz's fallback kerning
+# through FreeType, which looks at every pair of glyphs.
 CONTEXT_GLYPHS = [
     ("V.alt", None, (0, 256, 1280, 1536), 1408),
     ("x.alt", None, (0, 0, 1024, 896), 1152),
@@ -161,8 +165,13 @@ lookup V_ALT { sub V by V.alt; } V_ALT;
 lookup X_ALT { sub x by x.alt; } X_ALT;
 feature calt {
     sub V' lookup V_ALT space x;
+    sub V' lookup V_ALT space B space I;
     sub A space x' lookup X_ALT;
+    sub A space B space x' lookup X_ALT;
 } calt;
+feature kern {
+    pos A V -256;
+} kern;
 """
 
 SPACE_CONTEXT_GPOS_FEATURES = """\
@@ -172,7 +181,9 @@ lookup V_WIDE { pos V <0 0 256 0>; } V_WIDE;
 lookup X_UP { pos x <0 128 0 0>; } X_UP;
 feature kern {
     pos V' lookup V_WIDE space x;
+    pos V' lookup V_WIDE space B space I;
     pos A space x' lookup X_UP;
+    pos A space B space x' lookup X_UP;
 } kern;
 """
 
@@ -210,11 +221,14 @@ def class_context_subtable(kind, v_lookup, x_lookup):
     subtable.Coverage = otTables.Coverage()
     subtable.Coverage.glyphs = ["V", "x"]
     subtable.InputClassDef = class_def({"V": 1, "x": 2})
-    subtable.BacktrackClassDef = class_def({"A": 1})
-    subtable.LookAheadClassDef = class_def({"x": 1})
+    subtable.BacktrackClassDef = class_def({"A": 1, "B": 2})
+    subtable.LookAheadClassDef = class_def({"x": 1, "B": 2, "I": 3})
     # Class 0 starts no rule; backtrack lists the nearest glyph first.
-    sets = [None, rule_set([rule([], [0, 1], v_lookup)]),
-            rule_set([rule([0, 1], [], x_lookup)])]
+    sets = [None,
+            rule_set([rule([], [0, 1], v_lookup),
+                      rule([], [0, 2, 0, 3], v_lookup)]),
+            rule_set([rule([0, 1], [], x_lookup),
+                      rule([0, 2, 0, 1], [], x_lookup)])]
     setattr(subtable, "Chain%sClassSet" % kind, sets)
     setattr(subtable, "Chain%sClassSetCount" % kind, len(sets))
     return subtable
