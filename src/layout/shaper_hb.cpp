@@ -293,20 +293,22 @@ bool Shaper::split(const ShapeRun &run, const WordCache &cache, Sint32 props, Ui
     return true;
 }
 
-bool Shaper::cut_known(Uint32 k) const {
+bool Shaper::may_cut(Uint32 k) const {
     const Uint32 n = static_cast<Uint32>(segments_.size());
-    if (k > 0 && !(segments_[k - 1].known && segments_[k - 1].safe_end)) return false;
-    return k == n || (segments_[k].known && segments_[k].safe_start);
+    if (k > 0 && segments_[k - 1].known && !segments_[k - 1].safe_end) return false;
+    return k == n || !segments_[k].known || segments_[k].safe_start;
 }
 
-// Segment by segment: a segment safe at both ends whose neighbours are
-// safe where they meet it comes from the cache; the segments between such
-// ones are shaped together as a piece, with the paragraph before it as
-// context, followed by the probe character unless the piece ends the run
-// (where it gets the paragraph after it as context).  A piece whose first
-// glyph HarfBuzz flags takes in the piece before it, one whose glyph after
-// its end is flagged the segments after it, and is shaped again.  A piece
-// that grows to the whole run is the whole run shaped.
+// Segment by segment: a segment safe at both ends whose neighbours aren't
+// known to be unsafe where they meet it comes from the cache; the others
+// are shaped in pieces, each as long as the segments known to be unsafe
+// where they meet, with the paragraph before it as context, followed by
+// the probe character unless the piece ends the run (where it gets the
+// paragraph after it as context).  A piece whose first glyph HarfBuzz
+// flags takes in the piece before it, one whose glyph after its end is
+// flagged the segments after it, and is shaped again.  A piece that grows
+// to the whole run is the whole run shaped.  A segment the cache doesn't
+// know is shaped alone, and kept with what its flags show.
 //
 // A run with many segments the cache doesn't know (the first text in a
 // face) is shaped whole, as without the cache, and the segments its
@@ -327,7 +329,7 @@ Sint32 Shaper::shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cach
     Uint32 regrowths = 0;
     for (Uint32 i = 0; i < n;) {
         Segment &segment = segments_[i];
-        if (segment.known && segment.safe_start && segment.safe_end && cut_known(i) && cut_known(i + 1)) {
+        if (segment.known && segment.safe_start && segment.safe_end && may_cut(i) && may_cut(i + 1)) {
             KeptWord kept{true, true, segment.kept, segment.count};
             if (!kept_any ||
                 (find_word(cache, text + segment.start, static_cast<Uint32>(segment.length), props, segment.hash,
@@ -343,7 +345,7 @@ Sint32 Shaper::shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cach
             segment.known = false;
         }
         Uint32 j = i + 1;
-        while (j < n && !cut_known(j)) ++j;
+        while (j < n && !may_cut(j)) ++j;
         for (;;) {
             // A segment met for the first time alone in its piece is shaped
             // with the probe even at the run's end, to learn whether it is
@@ -376,7 +378,7 @@ Sint32 Shaper::shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cach
             }
             if (!end_ok && j < n) {
                 ++j;
-                while (j < n && !cut_known(j)) ++j;
+                while (j < n && !may_cut(j)) ++j;
             }
             // A segment at the run's end that the probe found unsafe at its
             // end is shaped again without it: keep_segments has made it

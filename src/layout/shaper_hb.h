@@ -154,8 +154,9 @@ private:
     Sint32 shape_whole(hb_font_t *font, const ShapeRun &run, WordCache &cache, Sint32 props);
     bool split(const ShapeRun &run, const WordCache &cache, Sint32 props, Uint32 *unknown);
     // Whether the run may be cut before segment k (k = the number of
-    // segments: the run's end) by what the cache knows.
-    bool cut_known(Uint32 k) const;
+    // segments: the run's end) by what the cache knows: neither side is
+    // known to be unsafe there.
+    bool may_cut(Uint32 k) const;
     class LogicalGlyphs;
     bool keep_segments(const ShapeRun &run, WordCache &cache, Sint32 props, Uint32 first, Uint32 last,
                        const LogicalGlyphs &glyphs, bool probe);
