@@ -321,6 +321,65 @@ TEST_F(WordCacheTest, WordsAreKeptWithHarfBuzzsVerdict) {
     }
 }
 
+// A shaping call sees at most 30 non-starters in a row.  A base with 30
+// acute accents shapes exactly as HarfBuzz shapes it in one call; with
+// 31, the 31st is shaped in a call of its own after U+034F, whose glyph
+// (HarfBuzz hides it: the space, no advance) and the 31st accent's join
+// the base's cluster; the text's characters stay its own, with or without
+// the caches.
+TEST_F(WordCacheTest, NoCallSeesMoreThanThirtyMarksInARow) {
+    FaceCacheEntry *face = open(kDejaVu + "DejaVuSans.ttf", 16);
+    ASSERT_NE(face, nullptr);
+    vellix::detail::Shaper shaper;
+    using G = std::tuple<Uint32, Uint32, Sint32, Sint32, Sint32>;
+    auto harfbuzz = [face](const std::vector<Uint32> &text) {
+        hb_buffer_t *buffer = hb_buffer_create();
+        hb_buffer_add_codepoints(buffer, text.data(), static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
+        hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
+        hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+        hb_buffer_set_language(buffer, hb_language_from_string("en", -1));
+        hb_buffer_set_flags(buffer, static_cast<hb_buffer_flags_t>(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT));
+        hb_shape(vellix::detail::shaping_font(face), buffer, nullptr, 0);
+        unsigned count = 0;
+        const hb_glyph_info_t *infos = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t *positions = hb_buffer_get_glyph_positions(buffer, nullptr);
+        std::vector<G> out;
+        for (unsigned i = 0; i < count; ++i)
+            out.emplace_back(infos[i].codepoint, infos[i].cluster, positions[i].x_advance, positions[i].x_offset,
+                             positions[i].y_offset);
+        hb_buffer_destroy(buffer);
+        return out;
+    };
+    std::vector<Uint32> marks{'x'};
+    for (int i = 0; i < 31; ++i) marks.push_back(0x0301u);
+    const std::vector<Uint32> within(marks.begin(), marks.end() - 1);
+    ASSERT_EQ(within.size(), 31u);
+    for (bool cached : {true, false}) {
+        SCOPED_TRACE(cached ? "cached" : "whole");
+        EXPECT_EQ(shape(shaper, face, within, cached), harfbuzz(within));
+        const std::vector<G> capped = shape(shaper, face, marks, cached);
+        const std::vector<G> first = harfbuzz(within);
+        ASSERT_EQ(capped.size(), first.size() + 2);
+        EXPECT_EQ(std::vector<G>(capped.begin(), capped.begin() + static_cast<long>(first.size())), first);
+        const FT_UInt space = FT_Get_Char_Index(face->face, ' ');
+        EXPECT_EQ(capped[first.size()], (G{space, 0, 0, 0, 0})) << "the joiner";
+        EXPECT_EQ(std::get<0>(capped.back()), std::get<0>(first.back())) << "the 31st accent";
+        EXPECT_EQ(std::get<1>(capped.back()), 0u);
+    }
+
+    // Prepared, 40 accents stay 40 characters of the base's cluster.
+    std::string text = "x";
+    for (int i = 0; i < 40; ++i) text += "\xCC\x81";
+    text += " y";
+    for (bool cached : {true, false}) {
+        const Layout laid = lay_out(kDejaVu + "DejaVuSans.ttf", text, 0, cached);
+        ASSERT_EQ(laid.chars.size(), 43u);
+        EXPECT_EQ(std::get<1>(laid.chars[0]), 42u) << "41 glyphs and the joiner's";
+        for (std::size_t i = 1; i <= 40; ++i) EXPECT_TRUE(std::get<2>(laid.chars[i])) << i;
+        EXPECT_FALSE(std::get<2>(laid.chars[41]));
+    }
+}
+
 // The glyph of a character is the character map's: a host that selects
 // another map gets that map's glyphs, not the words kept from the first.
 TEST_F(WordCacheTest, AnotherCharacterMapForgetsTheWords) {

@@ -101,34 +101,22 @@ bool non_starter(hb_unicode_funcs_t *funcs, Uint32 c) {
     return c >= 0x300u && hb_unicode_combining_class(funcs, c) != HB_UNICODE_COMBINING_CLASS_NOT_REORDERED;
 }
 
-// Adds text[start, start + length) to the buffer, text[0, start) as the
-// context before it and text[start + length, context_end) as the context
-// after it, as hb_buffer_add_codepoints does; with U+034F after every
-// kMaxNonStarters non-starters in a row (the shaping buffer's alone, with
-// the cluster of the character before it).  A stretch of text no longer
-// than kMaxNonStarters needs no look.
-void add_stream_safe(hb_buffer_t *buffer, const Uint32 *text, Sint32 context_end, Sint32 start, Sint32 length) {
-    const Sint32 end = start + length;
-    Sint32 from = start;
-    if (length > kMaxNonStarters) {
-        hb_unicode_funcs_t *funcs = hb_unicode_funcs_get_default();
-        Sint32 in_row = 0;
-        for (Sint32 i = start; i < end; ++i) {
-            if (!non_starter(funcs, text[i])) {
-                in_row = 0;
-                continue;
-            }
-            if (in_row == kMaxNonStarters) {
-                // The context before goes in with the first characters.
-                hb_buffer_add_codepoints(buffer, text, context_end, static_cast<unsigned>(from), i - from);
-                hb_buffer_add(buffer, kGraphemeJoiner, static_cast<unsigned>(i - 1));
-                from = i;
-                in_row = 0;
-            }
-            ++in_row;
-        }
+// The first character of text[from, end) that would be the
+// (kMaxNonStarters + 1)-th non-starter in a row, counted from from on; end
+// when there is none.  Such a row covers one of every kMaxNonStarters + 1
+// characters from from + kMaxNonStarters on, so only those are looked at
+// first.
+Sint32 stream_cut(const Uint32 *text, Sint32 from, Sint32 end) {
+    hb_unicode_funcs_t *funcs = hb_unicode_funcs_get_default();
+    for (Sint32 p = from + kMaxNonStarters; p < end; p += kMaxNonStarters + 1) {
+        if (!non_starter(funcs, text[p])) continue;
+        Sint32 row = p;
+        while (row > from && non_starter(funcs, text[row - 1])) --row;
+        Sint32 q = p + 1;
+        while (q <= row + kMaxNonStarters && q < end && non_starter(funcs, text[q])) ++q;
+        if (q > row + kMaxNonStarters) return row + kMaxNonStarters;
     }
-    hb_buffer_add_codepoints(buffer, text, context_end, static_cast<unsigned>(from), end - from);
+    return end;
 }
 
 // Whether a character starts a cluster of its own when it follows a space,
@@ -213,6 +201,10 @@ Sint32 Shaper::shape(FaceCacheEntry *face, const ShapeRun &run) {
     language_ = run.language ? hb_language_from_string(run.language, -1) : HB_LANGUAGE_INVALID;
     if (language_ == HB_LANGUAGE_INVALID) language_ = hb_language_get_default();
 
+    const Sint32 end = run.start + run.length;
+    const Sint32 cut = stream_cut(run.paragraph, run.start, end);
+    if (cut < end) return shape_stream_safe(font, run, cut);
+
     if (word_caches_enabled() && run.length > 0) {
         WordCache *cache = word_cache(face);
         if (!cache) return -1;
@@ -222,8 +214,37 @@ Sint32 Shaper::shape(FaceCacheEntry *face, const ShapeRun &run) {
         return shape_words(font, run, *cache, props);
     }
 
-    if (!shape_piece(font, run, run.start, run.length, false, false)) return -1;
+    if (!shape_piece(font, run, run.start, run.length, false, false, false)) return -1;
     return take_buffer();
+}
+
+// The run in chunks, each ending before the non-starter that would be the
+// (kMaxNonStarters + 1)-th in a row of the chunk, every chunk after the
+// first starting with the joiner; the glyphs of the joiner's cluster (the
+// joiner and the marks HarfBuzz joins to it) take the cluster of the
+// glyph before them, the one their marks belong to.  Right to left, the
+// chunks come in visual order last chunk first.
+Sint32 Shaper::shape_stream_safe(hb_font_t *font, const ShapeRun &run, Sint32 cut) {
+    const Sint32 end = run.start + run.length;
+    words_.clear();
+    pieces_.clear();
+    for (Sint32 from = run.start; from < end;) {
+        const bool joiner = from > run.start;
+        if (!shape_piece(font, run, from, cut - from, false, false, joiner)) return -1;
+        const std::size_t at = words_.size();
+        // The cluster of the glyph logically before this chunk.
+        Uint32 before = static_cast<Uint32>(from - 1);
+        if (joiner && at > pieces_.back().glyph_at)
+            before = run.right_to_left ? words_[pieces_.back().glyph_at].cluster : words_[at - 1].cluster;
+        if (!pieces_.push(Piece{0, static_cast<Uint32>(at)}) || !add_buffer(cut)) return -1;
+        if (joiner) {
+            for (std::size_t g = at; g < words_.size(); ++g)
+                if (words_[g].cluster == static_cast<Uint32>(from - 1)) words_[g].cluster = before;
+        }
+        from = cut;
+        if (from < end) cut = stream_cut(run.paragraph, from, end);
+    }
+    return take_pieces(run);
 }
 
 Sint32 Shaper::take_buffer() {
@@ -234,7 +255,7 @@ Sint32 Shaper::take_buffer() {
 }
 
 bool Shaper::shape_piece(hb_font_t *font, const ShapeRun &run, Sint32 start, Sint32 length, bool flags,
-                         bool probe) {
+                         bool probe, bool joiner) {
     const Sint32 end = start + length;
     // A piece that starts or ends its paragraph gets the special handling
     // of a text's edges (a mark there gets a dotted circle to sit on, as
@@ -244,7 +265,13 @@ bool Shaper::shape_piece(hb_font_t *font, const ShapeRun &run, Sint32 start, Sin
     if (!probe && end == run.paragraph_length) buffer_flags |= HB_BUFFER_FLAG_EOT;
     if (flags) buffer_flags |= HB_BUFFER_FLAG_PRODUCE_UNSAFE_TO_CONCAT;
     hb_buffer_clear_contents(buffer_);
-    add_stream_safe(buffer_, run.paragraph, probe ? end : run.paragraph_length, start, length);
+    if (joiner) {
+        // The context before, then the joiner, then the piece.
+        hb_buffer_add_codepoints(buffer_, run.paragraph, run.paragraph_length, static_cast<unsigned>(start), 0);
+        hb_buffer_add(buffer_, kGraphemeJoiner, static_cast<unsigned>(start - 1));
+    }
+    hb_buffer_add_codepoints(buffer_, run.paragraph, probe ? end : run.paragraph_length, static_cast<unsigned>(start),
+                             length);
     if (probe) hb_buffer_add(buffer_, kProbe, static_cast<unsigned>(end));
     hb_buffer_set_script(buffer_, run.script);
     hb_buffer_set_direction(buffer_, run.right_to_left ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
@@ -355,7 +382,7 @@ Sint32 Shaper::shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cach
             const Sint32 start = segments_[i].start;
             const Sint32 end = segments_[j - 1].start + segments_[j - 1].length;
             const bool probe = j < n || learn;
-            if (!shape_piece(font, run, start, end - start, true, probe)) return -1;
+            if (!shape_piece(font, run, start, end - start, true, probe, false)) return -1;
             const LogicalGlyphs glyphs(buffer_, run.right_to_left);
             if (!glyphs.monotone()) return shape_whole(font, run, cache, props);
             const bool start_safe = glyphs.clear_at(0, static_cast<Uint32>(start));
@@ -385,11 +412,16 @@ Sint32 Shaper::shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cach
             // known.
         }
     }
+    return take_pieces(run);
+}
+
+// The pieces' glyphs as the run's, in visual order: right to left, last
+// piece first.
+Sint32 Shaper::take_pieces(const ShapeRun &run) {
     if (!run.right_to_left) {
         pieced_ = words_.begin();
         return static_cast<Sint32>(words_.size());
     }
-    // Right to left, the pieces come in visual order last piece first.
     reversed_.clear();
     ShapedGlyph *out = reversed_.append_unset(words_.size());
     if (!out && !words_.empty()) return -1;
@@ -409,7 +441,7 @@ Sint32 Shaper::shape_whole(hb_font_t *font, const ShapeRun &run, WordCache &cach
     const Uint32 n = static_cast<Uint32>(segments_.size());
     bool to_keep = false;
     for (Uint32 s = 0; s < n && !to_keep; ++s) to_keep = segments_[s].cacheable && !segments_[s].known;
-    if (!shape_piece(font, run, run.start, run.length, to_keep, false)) return -1;
+    if (!shape_piece(font, run, run.start, run.length, to_keep, false, false)) return -1;
     if (to_keep) {
         const LogicalGlyphs glyphs(buffer_, run.right_to_left);
         if (glyphs.monotone()) keep_segments(run, cache, props, 0, n, glyphs, false);

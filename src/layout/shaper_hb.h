@@ -62,16 +62,19 @@ struct ShapeRun {
     const char *language;
 };
 
-// HarfBuzz sees at most this many non-starters (characters of canonical
-// combining class other than 0) in a row: after each such stretch the
-// shaper puts U+034F COMBINING GRAPHEME JOINER in HarfBuzz's buffer, as
-// UAX #15's Stream-Safe Text Format does, so that a run of marks costs
-// HarfBuzz time in proportion to its length (HarfBuzz's cost of one
-// unbroken run of marks grows with the square of its length).  The joiner
-// is in the buffer only, with the cluster of the character before it: the
-// text, its offsets and carets are the text's own.  HarfBuzz hides the
-// joiner (a default-ignorable character): its glyph, the font's space,
-// has no advance and no ink.
+// A shaping call sees at most this many non-starters (characters of
+// canonical combining class other than 0) in a row.  A run with more is
+// shaped in chunks, cut before the non-starter past the bound, and each
+// chunk after the first starts with U+034F COMBINING GRAPHEME JOINER, as
+// UAX #15's Stream-Safe Text Format puts one there; so a run of marks
+// costs HarfBuzz time in proportion to its length (HarfBuzz 6's cost of
+// one unbroken row of marks on a base grows with the square of its length,
+// and a joiner in the buffer alone doesn't stop its search for the base).
+// The joiner is in the buffer only: the text, its offsets and carets are
+// the text's own, and its glyph (HarfBuzz hides a default-ignorable
+// character: the font's space, no advance, no ink) joins the cluster of
+// the marks before it.  A chunk's marks have no base in their call: they
+// stack apart from the marks before them.
 constexpr Sint32 kMaxNonStarters = 30;
 
 // A shaper owns one HarfBuzz buffer, reused from run to run.  The glyphs of
@@ -145,9 +148,13 @@ private:
 
     // HarfBuzz's glyphs for run.paragraph[start, start + length) in the
     // buffer, the paragraph around it as context; false when out of memory.
-    // With probe, one more character follows (cluster start + length) and
-    // there is no context after.
-    bool shape_piece(hb_font_t *font, const ShapeRun &run, Sint32 start, Sint32 length, bool flags, bool probe);
+    // flags: with the unsafe-to-concat flags.  probe: one more character
+    // follows (cluster start + length), and there is no context after.
+    // joiner: U+034F comes first (cluster start - 1).
+    bool shape_piece(hb_font_t *font, const ShapeRun &run, Sint32 start, Sint32 length, bool flags, bool probe,
+                     bool joiner);
+    Sint32 shape_stream_safe(hb_font_t *font, const ShapeRun &run, Sint32 cut);
+    Sint32 take_pieces(const ShapeRun &run);
     // The buffer's glyphs as the run's (glyph() reads them); their number.
     Sint32 take_buffer();
     Sint32 shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cache, Sint32 props);
