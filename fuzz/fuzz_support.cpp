@@ -22,6 +22,9 @@ Served served[] = {
     {"d", VELLIX_FUZZ_DEJAVU_SANS, {}},
     {"b", VELLIX_FUZZ_FONT_DIR "/vellix-test-bitmap.bdf", {}},
     {"x", VELLIX_FUZZ_FONT_DIR "/not-a-font.ttf", {}},
+    // Class-based contexts that see across the space, in GSUB and GPOS.
+    {"k", VELLIX_FUZZ_FONT_DIR "/vellix-test-space-context.ttf", {}},
+    {"g", VELLIX_FUZZ_FONT_DIR "/vellix-test-space-context-gpos.ttf", {}},
 };
 
 FontBytes extra{};

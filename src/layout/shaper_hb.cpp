@@ -88,6 +88,10 @@ namespace {
 
 constexpr hb_codepoint_t kGraphemeJoiner = 0x034Fu;
 
+// Above every code point: the marks of the end key (Shaper::end_key_).
+constexpr Uint32 kEndMarker = 0x110000u;
+constexpr Uint32 kEndOfText = 0x110001u;
+
 // The character shaped after a piece to read HarfBuzz's flag at the
 // piece's end: a noncharacter, which fonts don't map (its glyph is the
 // .notdef, which lookups seldom name) and HarfBuzz shapes as a cluster of
@@ -317,6 +321,25 @@ bool Shaper::split(const ShapeRun &run, const WordCache &cache, Sint32 props, Ui
         at = next;
     }
     *unknown = missing;
+    end_found_ = false;
+    end_key_.clear();
+    if (segments_.empty() || !segments_.back().cacheable) return true;
+    const Segment &last = segments_.back();
+    const Sint32 after = end + 5 < run.paragraph_length ? end + 5 : run.paragraph_length;
+    Uint32 *key = end_key_.append_unset(static_cast<std::size_t>(last.length + 2 + after - end));
+    if (!key) return false;
+    Uint32 *k = key;
+    for (Sint32 c = last.start; c < end; ++c) *k++ = text[c];
+    *k++ = kEndMarker;
+    for (Sint32 c = end; c < after; ++c) *k++ = text[c];
+    if (end == run.paragraph_length) *k++ = kEndOfText;
+    end_key_.truncate(static_cast<std::size_t>(k - key));
+    Uint32 h = hash_start;
+    for (const Uint32 c : end_key_) h = word_hash_step(h, c);
+    end_hash_ = word_hash_end(h);
+    end_found_ = find_word(cache, end_key_.begin(), static_cast<Uint32>(end_key_.size()), props, end_hash_,
+                           &end_word_) &&
+                 end_word_.safe_start;
     return true;
 }
 
@@ -371,6 +394,17 @@ Sint32 Shaper::shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cach
             // Gone from the cache since: shaped as a piece.
             segment.known = false;
         }
+        if (i + 1 == n && end_found_ && may_cut(i)) {
+            KeptWord kept = end_word_;
+            if (!kept_any || find_word(cache, end_key_.begin(), static_cast<Uint32>(end_key_.size()), props,
+                                       end_hash_, &kept)) {
+                if (!pieces_.push(Piece{i, static_cast<Uint32>(words_.size())}) ||
+                    !add_kept(kept.glyphs, kept.count, static_cast<Uint32>(segment.start)))
+                    return -1;
+                ++i;
+                continue;
+            }
+        }
         Uint32 j = i + 1;
         while (j < n && !may_cut(j)) ++j;
         for (;;) {
@@ -392,6 +426,10 @@ Sint32 Shaper::shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cach
             const bool start_ok = i == 0 || start_safe;
             const bool end_ok = !probe || end_safe;
             if (start_ok && end_ok) {
+                if (!probe && !end_found_) {
+                    keep_run_end(run, cache, props, glyphs);
+                    kept_any = true;
+                }
                 if (!pieces_.push(Piece{i, static_cast<Uint32>(words_.size())}) || !add_buffer(end)) return -1;
                 i = j;
                 break;
@@ -439,12 +477,15 @@ Sint32 Shaper::take_pieces(const ShapeRun &run) {
 Sint32 Shaper::shape_whole(hb_font_t *font, const ShapeRun &run, WordCache &cache, Sint32 props) {
     pieced_ = nullptr;
     const Uint32 n = static_cast<Uint32>(segments_.size());
-    bool to_keep = false;
+    bool to_keep = n > 0 && segments_.back().cacheable && !end_found_;
     for (Uint32 s = 0; s < n && !to_keep; ++s) to_keep = segments_[s].cacheable && !segments_[s].known;
     if (!shape_piece(font, run, run.start, run.length, to_keep, false, false)) return -1;
     if (to_keep) {
         const LogicalGlyphs glyphs(buffer_, run.right_to_left);
-        if (glyphs.monotone()) keep_segments(run, cache, props, 0, n, glyphs, false);
+        if (glyphs.monotone()) {
+            keep_segments(run, cache, props, 0, n, glyphs, false);
+            if (!end_found_) keep_run_end(run, cache, props, glyphs);
+        }
     }
     return take_buffer();
 }
@@ -493,6 +534,19 @@ bool Shaper::keep_segments(const ShapeRun &run, WordCache &cache, Sint32 props, 
         start_safe = end_safe;
     }
     return kept;
+}
+
+void Shaper::keep_run_end(const ShapeRun &run, WordCache &cache, Sint32 props, const LogicalGlyphs &glyphs) {
+    if (end_key_.empty()) return;
+    const Segment &last = segments_.back();
+    const unsigned count = glyphs.count();
+    const unsigned from = glyphs.first_from(static_cast<Uint32>(last.start));
+    if (!glyphs.clear_at(from, static_cast<Uint32>(last.start))) return;
+    const unsigned visual = run.right_to_left ? 0 : from;
+    keep_word(cache, end_key_.begin(), static_cast<Uint32>(end_key_.size()), props, end_hash_,
+              hb_buffer_get_glyph_infos(buffer_, nullptr) + visual,
+              hb_buffer_get_glyph_positions(buffer_, nullptr) + visual, count - from,
+              static_cast<Uint32>(last.start));
 }
 
 bool Shaper::add_kept(const ShapedGlyph *kept, Uint32 count, Uint32 shift) {

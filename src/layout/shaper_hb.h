@@ -47,6 +47,16 @@ struct ShapedGlyph {
     Sint32 y_offset;   // 26.6 pixels, up from the baseline
 };
 
+// What a face entry's word cache knows of a word (layout/word_cache.h).
+struct KeptWord {
+    bool safe_start;  // its glyphs don't depend on the text before it
+    bool safe_end;    // nor on the text after it
+    // When safe at both ends: its glyphs in visual order, clusters counted
+    // from the word's start; valid until the next keep.
+    const ShapedGlyph *glyphs;
+    Uint32 count;
+};
+
 // What to shape: code points [start, start + length) of a paragraph of
 // paragraph_length code points.  The characters around the run are given
 // to HarfBuzz as context (for joining across a run's edges) and are not
@@ -167,6 +177,10 @@ private:
     class LogicalGlyphs;
     bool keep_segments(const ShapeRun &run, WordCache &cache, Sint32 props, Uint32 first, Uint32 last,
                        const LogicalGlyphs &glyphs, bool probe);
+    // Keeps the glyphs of the run's last segment, at the run's end, from a
+    // shaping of the run's end in the buffer (real context after it, no
+    // probe) that shows the segment's start clear.
+    void keep_run_end(const ShapeRun &run, WordCache &cache, Sint32 props, const LogicalGlyphs &glyphs);
     bool add_buffer(Sint32 end);
     bool add_kept(const ShapedGlyph *kept, Uint32 count, Uint32 shift);
 
@@ -180,6 +194,16 @@ private:
     Array<ShapedGlyph> reversed_;
     Array<Segment> segments_;
     Array<Piece> pieces_;
+    // The run's last segment at the run's end: its code points, a marker,
+    // the context after it HarfBuzz reads (up to 5 characters) and
+    // whether the paragraph ends there; the key under which the cache
+    // keeps its glyphs there, for a segment unsafe at its end (a letter
+    // kerned with whatever follows), which only the characters after the
+    // run can change.
+    Array<Uint32> end_key_;
+    Uint32 end_hash_ = 0;
+    bool end_found_ = false;
+    KeptWord end_word_{};
 };
 
 }  // namespace vellix::detail

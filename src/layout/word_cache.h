@@ -51,16 +51,6 @@ constexpr Uint32 word_hash_end(Uint32 h) {
     return h ^ (h >> 13);
 }
 
-// What the cache knows of a word.
-struct KeptWord {
-    bool safe_start;  // its glyphs don't depend on the text before it
-    bool safe_end;    // nor on the text after it
-    // When safe at both ends: its glyphs in visual order, clusters counted
-    // from the word's start; valid until the next keep.
-    const ShapedGlyph *glyphs;
-    Uint32 count;
-};
-
 // What is kept for text[0, length) with the properties props (hash is
 // the word's) into *word; false when nothing is.
 bool find_word(const WordCache &cache, const Uint32 *text, Uint32 length, Sint32 props, Uint32 hash, KeptWord *word);
