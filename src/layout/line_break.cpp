@@ -1,8 +1,9 @@
 // Breaking: lines end at line ends, wrap at UAX #14 break opportunities
-// (from libunibreak) or, in a word wider than the width, between
-// characters, and the last line kept under a line limit ends with U+2026.
-#include "layout/break_finder.h"
+// (ICU's, in the text's language) or, in a word wider than the width,
+// between characters, and the last line kept under a line limit ends with
+// U+2026.
 #include "layout/line_pen.h"
+#include "layout/segmentation.h"
 
 #include "fonts/face_cache.h"
 
@@ -10,6 +11,40 @@ namespace vellix::detail {
 namespace {
 
 constexpr Uint32 kEllipsis = 0x2026;
+
+// The break opportunities where a wrapped line may end, asked only where a
+// line overflows.  Lines are broken in order, so ICU's iterator is walked
+// forward from the text's start, each opportunity passed once: its
+// boundaries are then found by looking ahead only, which keeps a long run
+// without opportunities (one long word) linear.  A line that ends at a line
+// end asks nothing: the opportunities it holds are passed by the next
+// question.
+class Opportunities {
+public:
+    explicit Opportunities(VellixText &text)
+        : chars_(text.chars.begin()), lines_(chars_, text.chars.size(), SegmentKind::line, text.options.language) {}
+
+    // Where a line from first that overflows at character end (first < end <
+    // count) ends: at the last opportunity in (first, end] that no
+    // character continuing a cluster follows, or, without one, at end.
+    // False when ICU fails (SDL's error set), which is taken as memory
+    // running out.
+    bool line_end(Uint32 first, Uint32 end, Uint32 &out) {
+        Uint32 found = end;
+        while (next_ <= end) {
+            if (next_ > first && !chars_[next_].continues) found = next_;
+            next_ = lines_.following(next_);
+            if (lines_.failed()) return false;
+        }
+        out = found;
+        return true;
+    }
+
+private:
+    const Char *chars_;
+    Segmenter lines_;
+    Uint32 next_ = 0;  // the first opportunity not yet passed
+};
 
 Line empty_line(Uint32 first) {
     Line line;
@@ -24,7 +59,7 @@ Line empty_line(Uint32 first) {
 // where the line breaks is placed again by the line that holds it, which
 // comes later.  The line's end is set by finish_placed once its shown
 // characters are known.
-bool place_line(VellixText &text, BreakFinder &breaks, Uint32 first, Line &line) {
+bool place_line(VellixText &text, Opportunities &breaks, Uint32 first, Line &line) {
     const Uint32 n = static_cast<Uint32>(text.chars.size());
     const Sint32 wrap = text.options.wrap_width;
     const Uint32 index = static_cast<Uint32>(text.lines.size());
@@ -43,9 +78,7 @@ bool place_line(VellixText &text, BreakFinder &breaks, Uint32 first, Line &line)
         c->x = pen.place_char(*c);
         if (pen.fine() >= past && !c->hangs && !c->continues && c > chars + first) {
             Uint32 end = static_cast<Uint32>(c - chars);
-            Uint32 last_break = end;
-            if (!breaks.last_before(first, end, last_break)) return false;
-            if (last_break != end) end = last_break + 1;
+            if (!breaks.line_end(first, end, end)) return false;
             line.end_x = chars[end].x;  // the pen before the next line's first character
             line.end_char = line.shown_end = end;
             return true;
@@ -71,7 +104,7 @@ void finish_placed(const VellixText &text, Line &line) {
 // hangs).  Without an opportunity the line breaks before that character,
 // so every line holds at least one character while any remain.  False
 // when memory runs out.
-bool next_line(VellixText &text, BreakFinder &breaks, Uint32 first, Line &line) {
+bool next_line(VellixText &text, Opportunities &breaks, Uint32 first, Line &line) {
     const Uint32 n = static_cast<Uint32>(text.chars.size());
     const Sint32 wrap = text.options.wrap_width;
     line = empty_line(first);
@@ -93,9 +126,7 @@ bool next_line(VellixText &text, BreakFinder &breaks, Uint32 first, Line &line) 
         LinePen ahead = pen;
         ahead.step(c, false);
         if (!c.hangs && !c.continues && ahead.pen() > wrap && end > first) {
-            Uint32 last_break = end;
-            if (!breaks.last_before(first, end, last_break)) return false;
-            if (last_break != end) end = last_break + 1;
+            if (!breaks.line_end(first, end, end)) return false;
             break;
         }
         pen = ahead;
@@ -171,7 +202,7 @@ bool break_lines(VellixText &text) {
     const Sint32 max_lines = text.options.max_lines;
     // Break opportunities are looked for only where a line overflows: a
     // text whose lines all fit (or that isn't wrapped) never needs them.
-    BreakFinder breaks(text.chars.begin(), text.chars.size(), text.options.language);
+    Opportunities breaks(text);
     Uint32 first = 0;
     for (;;) {
         Line line = empty_line(n);
