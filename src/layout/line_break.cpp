@@ -147,14 +147,6 @@ Uint32 shown_end_of(const VellixText &text, const Line &line) {
     return end;
 }
 
-// The pen after the characters [line.first_char, end) and a glyph of the
-// given advance (26.6), in whole pixels.
-Sint32 pen_after(VellixText &text, const Line &line, Uint32 end, Sint32 advance) {
-    LinePen pen(text);
-    for (Uint32 k = line.first_char; k < end; ++k) pen.step(text.chars[k], false);
-    return round_26_6(pen.fine() + advance);
-}
-
 // The last line kept ends with U+2026 in the face in force where it is cut,
 // dropping characters from its end until the ellipsis fits the wrap width.
 void truncate_last(VellixText &text, Line &line) {
@@ -177,22 +169,33 @@ void truncate_last(VellixText &text, Line &line) {
     }
     g.composite = g.entry && run.paint.alpha != 0;
 
-    const auto trim = [&] {
-        while (line.shown_end > line.first_char) {
-            const Char &c = text.chars[line.shown_end - 1];
-            if (!c.hangs && c.kind != CharKind::line_end && c.kind != CharKind::control) break;
-            --line.shown_end;
-        }
+    // The cut leaves no white space, line end or control at the line's
+    // end.
+    const auto ends_shown = [&](Uint32 end) {
+        const Char &c = text.chars[end - 1];
+        return !c.hangs && c.kind != CharKind::line_end && c.kind != CharKind::control;
     };
-    trim();
+    while (line.shown_end > line.first_char && !ends_shown(line.shown_end)) --line.shown_end;
     const Sint32 wrap = text.options.wrap_width;
-    if (wrap > 0) {
-        while (line.shown_end > line.first_char &&
-               pen_after(text, line, line.shown_end, g.advance) > wrap) {
-            --line.shown_end;
-            trim();
-        }
+    if (wrap <= 0) return;
+    // The cut is the last place up to the shown end where the ellipsis
+    // after the characters before it fits the width, found in one pass
+    // over the line's pens; it falls only between grapheme clusters (or at
+    // the line's start).  The clusters are found over the line's
+    // characters and the one after them, which decides the boundary at
+    // the shown end; if ICU fails, the line is cut between characters.
+    const Uint32 first = line.first_char, last = line.shown_end;
+    const Uint32 through = last < text.chars.size() ? last + 1 : last;
+    Segmenter graphemes(text.chars.begin() + first, through - first, SegmentKind::grapheme, nullptr);
+    Uint32 boundary = first;  // the first cluster boundary from j on
+    Uint32 cut = first;
+    LinePen pen(text);
+    for (Uint32 j = first; j <= last; ++j) {
+        if (boundary < j) boundary = first + graphemes.following(boundary - first);
+        if (j > first && boundary == j && ends_shown(j) && round_26_6(pen.fine() + g.advance) <= wrap) cut = j;
+        if (j < last) pen.step(text.chars[j], false);
     }
+    line.shown_end = cut;
 }
 
 }  // namespace
