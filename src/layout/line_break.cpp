@@ -12,13 +12,18 @@ namespace {
 
 constexpr Uint32 kEllipsis = 0x2026;
 
-// The break opportunities where a wrapped line may end, asked only where a
-// line overflows.  Lines are broken in order, so ICU's iterator is walked
-// forward from the text's start, each opportunity passed once: its
-// boundaries are then found by looking ahead only, which keeps a long run
-// without opportunities (one long word) linear.  A line that ends at a line
-// end asks nothing: the opportunities it holds are passed by the next
-// question.
+// The break opportunities where a wrapped line may end, asked of ICU only
+// where a line overflows.  ICU's iterator resumes at any boundary reading
+// nothing before it, so it is started at one close before the overflow:
+// a Latin letter after spaces that follow a Latin letter, where the rules
+// always break (spaces break after anything but opening punctuation, a
+// quotation mark, closing punctuation, a dash pair or a zero width space);
+// prose has one in the last word or two.  When only Latin letters follow
+// it up to the overflow, ICU isn't asked at all: the rules never break
+// between two letters.  A line without such a start (no spaces, or other
+// scripts) is walked from the last boundary known, which only moves
+// forward, so that a long run without opportunities is read once: lines
+// inside it are answered from the iterator's own memory of its boundaries.
 class Opportunities {
 public:
     explicit Opportunities(VellixText &text)
@@ -30,20 +35,60 @@ public:
     // False when ICU fails (SDL's error set), which is taken as memory
     // running out.
     bool line_end(Uint32 first, Uint32 end, Uint32 &out) {
-        Uint32 found = end;
-        while (next_ <= end) {
-            if (next_ > first && !chars_[next_].continues) found = next_;
-            next_ = lines_.following(next_);
-            if (lines_.failed()) return false;
+        out = end;
+        bool any = false;
+        const auto take = [&](Uint32 b) {
+            if (b > known_) known_ = b;
+            if (b <= first || chars_[b].continues) return;
+            out = b;
+            any = true;
+        };
+        Uint32 seed = end;
+        while (seed > first && !certain_break(seed)) --seed;
+        if (seed > first && !chars_[seed].continues) {
+            Uint32 letters = seed;
+            while (letters <= end && latin_letter(chars_[letters].code_point)) ++letters;
+            if (letters > end) {
+                out = seed;
+                if (seed > known_) {
+                    known_ = seed;
+                    walking_ = false;
+                }
+                return true;
+            }
         }
-        out = found;
-        return true;
+        if (seed > first) {
+            lines_.restart(seed);
+            walking_ = false;
+            take(seed);
+            for (Uint32 b = lines_.following(seed); b <= end; b = lines_.following(b)) take(b);
+            if (lines_.failed()) return false;
+            if (any) return true;
+        }
+        if (!walking_) {
+            lines_.restart(known_);
+            walking_ = true;
+        }
+        for (Uint32 b = lines_.following(known_); b <= end; b = lines_.following(b)) take(b);
+        return !lines_.failed();
     }
 
 private:
+    static bool latin_letter(Uint32 c) { return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
+
+    // Whether the rules break before character at whatever the language: a
+    // Latin letter after spaces after a Latin letter.
+    bool certain_break(Uint32 at) const {
+        if (!latin_letter(chars_[at].code_point) || chars_[at - 1].code_point != ' ') return false;
+        Uint32 k = at - 1;
+        while (k > 0 && chars_[k - 1].code_point == ' ') --k;
+        return k > 0 && latin_letter(chars_[k - 1].code_point);
+    }
+
     const Char *chars_;
     Segmenter lines_;
-    Uint32 next_ = 0;  // the first opportunity not yet passed
+    Uint32 known_ = 0;      // the last boundary known (0 is one)
+    bool walking_ = false;  // ICU's text starts at a boundary at or before known_
 };
 
 Line empty_line(Uint32 first) {

@@ -139,7 +139,7 @@ struct Char {
     Sint32 length;  // source units it takes (a CR LF pair: both)
     Uint32 run;     // the run whose face and paint are in force at it
     CharKind kind;
-    bool hangs;   // white space that hangs at the end of a wrapped line
+    bool hangs;  // white space that hangs at the end of a wrapped line
     // Shaped text: its resolved embedding level (odd: right to left), and
     // whether it lies inside a cluster that a character before it starts
     // (no line starts there, and it has no glyphs of its own).
