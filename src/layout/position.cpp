@@ -51,7 +51,8 @@ void measure_line(VellixText &text, Line &line) {
 // Pens of the line's characters in logical order (the per-character
 // layout); those past the shown ones keep counting, so that carets among
 // hanging spaces move on, but the line's width and end stop at the last
-// shown character (and the ellipsis).
+// shown character (and the ellipsis).  A truncated line's cut characters
+// and its end caret sit before the ellipsis, as a shaped line's do.
 void place_logical(VellixText &text, Line &line, Uint32 index) {
     LinePen pen(text);
     Char *c = text.chars.begin() + line.first_char;
@@ -75,7 +76,7 @@ void place_logical(VellixText &text, Line &line, Uint32 index) {
         line.end_x = pen.pen();
     }
     line.width = line.end_x > 0 ? line.end_x : 0;
-    line.end_caret = line.end_x;
+    line.end_caret = line.ellipsis ? line.ellipsis_glyph.pen : line.end_x;
 }
 
 // The carets of the characters of a cluster that starts at character k and
@@ -271,17 +272,25 @@ bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &leve
     } else if (count > 0) {
         line.end_caret = trailing_edge;
     }
-    // Past the shown characters: hanging spaces and the line end.
+    // Past the shown characters: hanging spaces and the line end.  The
+    // first takes the caret after the shown characters; the others lie
+    // beyond the paragraph's end edge (rule L1 puts hanging white space at
+    // the paragraph's level, at the end of the line), moving on as the pen
+    // would.  That caret is on the last character's trailing edge, which
+    // after a run of the other direction is inside the line: counting on
+    // from there would put the hanging spaces' carets among that run's
+    // glyphs.
+    const Sint32 end_edge = line.right_to_left ? 0 : line.end_x;
     LinePen after(text);
     after.jump(0);
     for (Uint32 k = line.shown_end; k < line.end_char; ++k) {
         Char &c = text.chars[k];
-        if (line.ellipsis) {
+        const Sint32 moved = after.step(c, false);
+        if (line.ellipsis || k == line.shown_end) {
             c.x = line.end_caret;
             continue;
         }
-        const Sint32 moved = after.step(c, false);
-        c.x = line.right_to_left ? line.end_caret - moved : line.end_caret + moved;
+        c.x = line.right_to_left ? end_edge - moved : end_edge + moved;
     }
     return true;
 }

@@ -369,7 +369,9 @@ extern "C" VELLIX_API Sint32 VellixTextHitTest(const VellixText *text, Sint32 x,
     // The caret positions of the line: before each of its characters up to
     // the shown ones' end, and that end, which belongs to the character
     // after them (a line end, a hanging space, the next line's first, or the
-    // text's end).
+    // text's end); then those of the hanging spaces and the line end after
+    // it, so that each of their carets is found where it is shown.  A
+    // truncated line's cut characters all share the caret of its end.
     Sint32 best = -1;
     long long best_distance = 0;
     // Positions are taken as VellixTextGetCaret reports them, within the
@@ -391,5 +393,11 @@ extern "C" VELLIX_API Sint32 VellixTextHitTest(const VellixText *text, Sint32 x,
     const Sint32 end_offset =
         line.shown_end < text->chars.size() ? text->chars[line.shown_end].offset : text->source_length;
     consider(end_offset, static_cast<long long>(line.x) + line.end_caret);
+    if (!line.ellipsis) {
+        for (Uint32 k = line.shown_end + 1; k < line.end_char; ++k) {
+            const Char &c = text->chars[k];
+            consider(c.offset, static_cast<long long>(line.x) + c.x);
+        }
+    }
     return best;
 }
