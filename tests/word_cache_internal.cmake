@@ -19,7 +19,7 @@ target_compile_definitions(word_cache_internal PRIVATE VELLIX_BUILDING_LIBRARY
   VELLIX_DEJAVU_SANS="${VELLIX_DEJAVU_SANS}"
   VELLIX_WQY_ZENHEI="${VELLIX_WQY_ZENHEI}")
 target_link_libraries(word_cache_internal PRIVATE GTest::gtest_main PkgConfig::SDL PkgConfig::FREETYPE
-                      PkgConfig::HARFBUZZ PkgConfig::FRIBIDI PkgConfig::UNIBREAK)
+                      PkgConfig::HARFBUZZ PkgConfig::FRIBIDI PkgConfig::UNIBREAK PkgConfig::ICU)
 target_compile_options(word_cache_internal PRIVATE ${VELLIX_WARNINGS})
 # The library's sources are checked (clang-tidy) as the library compiles
 # them, not as this test does.
