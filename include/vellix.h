@@ -634,18 +634,26 @@ extern VELLIX_API int VellixTextGetLine(const VellixText *text, int index, Velli
 
 /* The caret before the character at offset (or at the text's end, for the
  * source's length): its top-left (x, y) relative to the text's top-left and
- * its height, that of its line.  An offset between tags goes before the
- * next character; a character cut off by truncation has its caret before
- * the ellipsis.  Returns 0, or -1 (nothing written) for an offset outside
- * 0 to the length or inside a character, a null text, or after shut-down. */
+ * its height, that of its line.  Carets stand at grapheme cluster
+ * boundaries (UAX #29): a character inside a cluster (a combining mark, an
+ * emoji sequence's later parts, the second regional indicator of a flag, a
+ * Hangul jamo after the first) has the caret of the cluster's start.  Inside
+ * a ligature the carets of its clusters are spread evenly across it, in
+ * its direction.  An offset between tags goes before the next character; a
+ * character cut off by truncation, and the text's end after it, has its
+ * caret before the ellipsis.  Returns 0, or -1 (nothing written) for an
+ * offset outside 0 to the length or inside a character, a null text, or
+ * after shut-down. */
 extern VELLIX_API int VellixTextGetCaret(const VellixText *text, Sint32 offset, Sint32 *x, Sint32 *y,
                                          Sint32 *height);
 
 /* The offset of the caret position nearest to the point (x, y), relative
  * to the text's top-left, on the line the point's row lies in: for
- * text-input fields.  Returns -1 for a point outside the box (x from 0 to
- * the width inclusive, y from 0 to the height exclusive), a null text, or
- * after shut-down. */
+ * text-input fields.  The offset is always a grapheme cluster's start (or
+ * the text's length), and the caret of every such offset hit-tests to it,
+ * or to another whose caret is the same point.  Returns -1 for a point
+ * outside the box (x from 0 to the width inclusive, y from 0 to the height
+ * exclusive), a null text, or after shut-down. */
 extern VELLIX_API Sint32 VellixTextHitTest(const VellixText *text, Sint32 x, Sint32 y);
 
 /* Draws the text with its box's top-left at (x, y) on surface, clipped to

@@ -76,7 +76,7 @@ protected:
     static Caret caret(const VellixText *text, Sint32 offset) {
         Caret c{-1, -1};
         EXPECT_EQ(VellixTextGetCaret(text, offset, &c.x, &c.y, nullptr), 0) << "offset " << offset << ": "
-                                                                             << SDL_GetError();
+                                                                            << SDL_GetError();
         return c;
     }
 
@@ -182,6 +182,143 @@ TEST_F(CaretTest, HangingSpacesAfterARunOfTheOtherDirectionStayOutOfItsGlyphs) {
             EXPECT_FALSE(at.x > low && at.x < high) << "hanging space " << k - n << " inside the run";
         }
         expect_hits_give_back(wrapped.get(), offsets);
+    }
+}
+
+// Texts of many kinds of grapheme cluster, each with the indices of the
+// code points its clusters start at, laid out shaped and per character.
+// An offset inside a cluster has the caret of the cluster's start; the
+// clusters' carets never go backward along a left-to-right run; hit tests
+// anywhere on the line give a cluster's start, and each cluster's caret
+// hit-tests back to it (or to one whose caret is the same point).
+struct GraphemeCase {
+    const char *name;
+    const char *font;
+    std::vector<unsigned> text;
+    std::vector<std::size_t> starts;  // code points where clusters start
+    std::size_t ltr_from, ltr_to;     // a left-to-right run [from, to) of them
+    Uint32 flags;                     // paragraph direction
+};
+
+const GraphemeCase kGraphemeCases[] = {
+    {"combining acute", VELLIX_DEJAVU_SANS, {'a', 'e', 0x0301, 'b'}, {0, 1, 3}, 0, 4, 0},
+    {"two combining marks", VELLIX_DEJAVU_SANS, {'o', 0x0308, 0x0304, 'x', 0x0323}, {0, 3}, 0, 5, 0},
+    {"emoji zwj family", VELLIX_DEJAVU_SANS, {'a', 0x1F468, 0x200D, 0x1F469, 0x200D, 0x1F467, 'b'}, {0, 1, 6}, 0, 7, 0},
+    {"emoji with a modifier", VELLIX_DEJAVU_SANS, {0x1F44D, 0x1F3FD, 'a'}, {0, 2}, 0, 3, 0},
+    {"flags", VELLIX_DEJAVU_SANS, {0x1F1EB, 0x1F1F7, 0x1F1E9, 0x1F1EA, 0x1F1EB, 'a'}, {0, 2, 4, 5}, 0, 6, 0},
+    {"hangul jamo", kNotoCjk, {0x1100, 0x1161, 0x11A8, 0xAC00, 0x1100, 0x1161}, {0, 3, 4}, 0, 6, 0},
+    {"fixture ligature with a mark", FIXTURE_PATH(FIXTURE_FONT_LIGA), {'f', 'i', ' ', 'f', 'i', 0x0301, 'i'}, {0, 1, 2, 3, 4, 6}, 0, 7, 0},
+    {"real ligatures", VELLIX_DEJAVU_SANS, {'f', 'f', 'i', ' ', 'f', 'i', 0x0301}, {0, 1, 2, 3, 4, 5}, 0, 7, 0},
+    {"latin in a right-to-left paragraph", VELLIX_DEJAVU_SANS, {0x05E9, 0x05B8, 0x05DC, 0x05D5, 0x05DD, ' ', 'a', 'e', 0x0301, 'b'}, {0, 2, 3, 4, 5, 6, 7, 9}, 6, 10, 0},
+    {"latin forced right to left", VELLIX_DEJAVU_SANS, {'a', 'e', 0x0301, 'f', 'i'}, {0, 1, 3, 4}, 0, 5, VELLIX_TEXT_RTL},
+};
+
+TEST_F(CaretTest, CaretsAndHitTestsStopOnGraphemeBoundaries) {
+    for (const GraphemeCase &c : kGraphemeCases) {
+        for (const Uint32 mode : {0u, kPerCharacter}) {
+            SCOPED_TRACE(std::string(c.name) + (mode ? ", per character" : ", shaped"));
+            const Utf8 text = utf8_of(c.text);
+            Prepared prepared = prepare(c.font, text, options(0, VELLIX_ALIGN_LEFT, 0, 0, c.flags | mode));
+            ASSERT_TRUE(prepared) << SDL_GetError();
+            std::vector<Sint32> boundaries;  // the clusters' starts and the text's end
+            for (const std::size_t k : c.starts) boundaries.push_back(text.offsets[k]);
+            boundaries.push_back(text.offsets.back());
+            for (std::size_t k = 0, start = 0; k < c.text.size(); ++k) {
+                if (std::find(c.starts.begin(), c.starts.end(), k) != c.starts.end()) start = k;
+                EXPECT_EQ(caret(prepared.get(), text.offsets[k]), caret(prepared.get(), text.offsets[start]))
+                    << "code point " << k << " lies in the cluster starting at " << start;
+            }
+            Sint32 last = -1;
+            for (const std::size_t k : c.starts) {
+                if (k < c.ltr_from || k >= c.ltr_to) continue;
+                const Sint32 x = caret(prepared.get(), text.offsets[k]).x;
+                EXPECT_GE(x, last) << "the caret of code point " << k << " goes backward";
+                last = x;
+            }
+            Sint32 width = 0, height = 0;
+            ASSERT_EQ(VellixTextGetSize(prepared.get(), &width, &height), 0);
+            for (Sint32 x = 0; x <= width; ++x) {
+                const Sint32 hit = VellixTextHitTest(prepared.get(), x, height / 2);
+                EXPECT_NE(std::find(boundaries.begin(), boundaries.end(), hit), boundaries.end())
+                    << "a hit at " << x << " gives " << hit << ", inside a cluster";
+            }
+            expect_hits_give_back(prepared.get(), boundaries);
+        }
+    }
+}
+
+// Inside one glyph that stands for several grapheme clusters (a ligature,
+// or a base and its marks composed into one glyph), the clusters' carets
+// are spread evenly across its advance; a character inside a cluster adds
+// no caret of its own.
+TEST_F(CaretTest, LigatureCaretsAreSpreadOverItsGraphemes) {
+    struct Case {
+        const char *name;
+        const char *font;
+        std::vector<unsigned> text;
+        std::vector<Sint32> carets;  // at each code point and the end
+    };
+    const Case cases[] = {
+        // f_i is 9 px: two clusters, the second one i and its mark.
+        {"fixture f_i and a mark", FIXTURE_PATH(FIXTURE_FONT_LIGA), {'f', 'i', 0x0301}, {0, 5, 5, 9}},
+        // e and U+0301 compose into the one glyph e acute, 7 px: one cluster.
+        {"composed acute", FIXTURE_PATH(FIXTURE_FONT), {'e', 0x0301, 'x'}, {0, 0, 7, 14}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Utf8 text = utf8_of(c.text);
+        Prepared prepared = prepare(c.font, text, options());
+        ASSERT_TRUE(prepared) << SDL_GetError();
+        std::vector<Sint32> carets;
+        for (const Sint32 offset : text.offsets) carets.push_back(caret(prepared.get(), offset).x);
+        EXPECT_EQ(carets, c.carets);
+    }
+    // DejaVu Sans draws "ffi" as one glyph: its three carets split it in
+    // thirds, and "fi" as one, halved.
+    for (const char *word : {"ffi", "fi"}) {
+        SCOPED_TRACE(word);
+        const Utf8 text = utf8_of(ascii(word));
+        Prepared prepared = prepare(VELLIX_DEJAVU_SANS, text, options());
+        ASSERT_TRUE(prepared) << SDL_GetError();
+        Sint32 width = 0;
+        ASSERT_EQ(VellixTextGetSize(prepared.get(), &width, nullptr), 0);
+        const Sint32 n = static_cast<Sint32>(std::strlen(word));
+        for (Sint32 k = 0; k <= n; ++k) EXPECT_NEAR(caret(prepared.get(), k).x, width * k / n, 1) << "caret " << k;
+    }
+}
+
+// Many clusters of every kind in one text wrapped at several widths, both
+// ways: hit tests anywhere give clusters' starts, and every cluster's caret
+// hit-tests back to it.
+TEST_F(CaretTest, EveryClustersCaretHitTestsBackOnWrappedLines) {
+    std::vector<unsigned> all;
+    std::vector<std::size_t> starts;
+    for (const GraphemeCase &c : kGraphemeCases) {
+        if (std::strcmp(c.font, VELLIX_DEJAVU_SANS) != 0 || c.flags != 0) continue;
+        for (const std::size_t k : c.starts) starts.push_back(all.size() + k);
+        all.insert(all.end(), c.text.begin(), c.text.end());
+        starts.push_back(all.size());
+        all.push_back(' ');
+    }
+    const Utf8 text = utf8_of(all);
+    std::vector<Sint32> boundaries;
+    for (const std::size_t k : starts) boundaries.push_back(text.offsets[k]);
+    boundaries.push_back(text.offsets.back());
+    for (const Uint32 mode : {0u, kPerCharacter, static_cast<Uint32>(VELLIX_TEXT_RTL)}) {
+        for (const Sint32 wrap : {40, 70, 130}) {
+            SCOPED_TRACE("flags " + std::to_string(mode) + ", wrap " + std::to_string(wrap));
+            Prepared prepared = prepare(VELLIX_DEJAVU_SANS, text, options(wrap, VELLIX_ALIGN_CENTER, 0, 0, mode));
+            ASSERT_TRUE(prepared) << SDL_GetError();
+            EXPECT_GT(VellixTextGetLineCount(prepared.get()), 1);
+            for (const layout::LineBox &line : layout::lines_of(prepared.get())) {
+                for (Sint32 x = 0; x <= wrap; ++x) {
+                    const Sint32 hit = VellixTextHitTest(prepared.get(), x, line.y);
+                    EXPECT_NE(std::find(boundaries.begin(), boundaries.end(), hit), boundaries.end())
+                        << "a hit at " << x << ", " << line.y << " gives " << hit << ", inside a cluster";
+                }
+            }
+            expect_hits_give_back(prepared.get(), boundaries);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // and alignment, and the draw list is written.
 #include "layout/bidi.h"
 #include "layout/line_pen.h"
+#include "layout/segmentation.h"
 
 #include "fonts/face_cache.h"
 
@@ -16,6 +17,30 @@ Sint32 tab_width_of(const VellixText &text, const Run &run) {
 }
 
 namespace {
+
+// Marks the characters where grapheme clusters start.  Below U+0300 no
+// character extends a cluster or is joined to the next, except CR before
+// LF (a CR LF pair next to each other is already one character): a text
+// of those alone needs no segmenting.  From the first other character on,
+// ICU's boundaries tell.  Should ICU fail, every character starts a
+// cluster, as before segmenting.
+void mark_graphemes(VellixText &text) {
+    Char *const chars = text.chars.begin();
+    const Uint32 n = static_cast<Uint32>(text.chars.size());
+    Uint32 first = n;
+    for (Uint32 k = 0; k < n; ++k) {
+        chars[k].grapheme_start = true;
+        if (first == n && k > 0 && (chars[k].code_point >= 0x300 || chars[k - 1].code_point >= 0x300 || chars[k - 1].code_point == 0x0D))
+            first = k;
+    }
+    if (first == n) return;
+    Segmenter graphemes(chars, n, SegmentKind::grapheme, text.options.language);
+    for (Uint32 at = graphemes.preceding(first); at < n;) {
+        const Uint32 next = graphemes.following(at);
+        for (Uint32 k = at + 1; k < next; ++k) chars[k].grapheme_start = false;
+        at = next;
+    }
+}
 
 // Height and baseline: the largest line skip and the largest typographic
 // ascender of the runs the line uses.
@@ -81,21 +106,28 @@ void place_logical(VellixText &text, Line &line, Uint32 index) {
 
 // The carets of the characters of a cluster that starts at character k and
 // spans [from, to) in 26.6: its first character's before its leading edge
-// (the left one left to right, the right one right to left), the others
-// spread evenly across it, as within a ligature.  Returns the cluster's
-// last character.
+// (the left one left to right, the right one right to left), and the
+// grapheme clusters that start inside it spread evenly across it in its
+// direction, as within a ligature; a character inside a grapheme cluster
+// takes the caret of the cluster's start.  Returns the cluster's last
+// character.
 Uint32 place_cluster_carets(VellixText &text, Uint32 k, Uint32 shown_end, long long from, long long to) {
+    Char *const chars = text.chars.begin();
     Uint32 count = 1;
-    while (k + count < shown_end && text.chars[k + count].continues) ++count;
-    const bool rtl = (text.chars[k].level & 1) != 0;
+    Uint32 parts = 1;
+    for (; k + count < shown_end && chars[k + count].continues; ++count)
+        if (chars[k + count].grapheme_start) ++parts;
+    const bool rtl = (chars[k].level & 1) != 0;
     if (count == 1) {
-        text.chars[k].x = round_26_6(rtl ? to : from);
+        chars[k].x = round_26_6(rtl ? to : from);
         return k;
     }
     const long long width = to - from;
+    Uint32 part = 0;
     for (Uint32 i = 0; i < count; ++i) {
-        const long long part = width * i / count;
-        text.chars[k + i].x = round_26_6(rtl ? to - part : from + part);
+        if (i > 0 && chars[k + i].grapheme_start) ++part;
+        const long long share = width * part / parts;
+        chars[k + i].x = round_26_6(rtl ? to - share : from + share);
     }
     return k + count - 1;
 }
@@ -420,6 +452,7 @@ bool draw_line(VellixText &text, const Line &line, bool underlined) {
 }  // namespace
 
 bool position_lines(VellixText &text) {
+    mark_graphemes(text);
     Sint32 widest = 0;
     Array<Uint8> levels;
     Array<Uint32> types;
