@@ -5,6 +5,8 @@
 #include "layout/line_pen.h"
 #include "layout/segmentation.h"
 
+#include <unicode/uchar.h>
+
 #include "fonts/face_cache.h"
 
 namespace vellix::detail {
@@ -18,27 +20,32 @@ Sint32 tab_width_of(const VellixText &text, const Run &run) {
 
 namespace {
 
-// Marks the characters where grapheme clusters start.  Below U+0300 no
-// character extends a cluster or is joined to the next, except CR before
-// LF (a CR LF pair next to each other is already one character): a text
-// of those alone needs no segmenting.  From the first other character on,
-// ICU's boundaries tell.  Should ICU fail, every character starts a
-// cluster, as before segmenting.
+// Whether a character neither extends the grapheme cluster before it nor
+// joins the one after it, in any of UAX #29's rules: below U+0300, every
+// character but CR (which joins a following LF; a CR LF pair next to each
+// other is already one character), and those ICU's data gives the
+// Grapheme_Cluster_Break value Other.  Between two such characters there
+// is always a boundary (rule GB999 is the only one that applies), so only
+// the places next to another character need ICU's iterator.
+bool joins_nothing(Uint32 c) {
+    if (c < 0x300) return c != 0x0D;
+    return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER;
+}
+
+// Marks the characters where grapheme clusters start, from ICU's character
+// boundaries where the characters alone don't tell.  Should ICU fail,
+// every character starts a cluster, as before segmenting.
 void mark_graphemes(VellixText &text) {
     Char *const chars = text.chars.begin();
     const Uint32 n = static_cast<Uint32>(text.chars.size());
-    Uint32 first = n;
-    for (Uint32 k = 0; k < n; ++k) {
-        chars[k].grapheme_start = true;
-        if (first == n && k > 0 && (chars[k].code_point >= 0x300 || chars[k - 1].code_point >= 0x300 || chars[k - 1].code_point == 0x0D))
-            first = k;
-    }
-    if (first == n) return;
+    if (n == 0) return;
     Segmenter graphemes(chars, n, SegmentKind::grapheme, text.options.language);
-    for (Uint32 at = graphemes.preceding(first); at < n;) {
-        const Uint32 next = graphemes.following(at);
-        for (Uint32 k = at + 1; k < next; ++k) chars[k].grapheme_start = false;
-        at = next;
+    chars[0].grapheme_start = true;
+    bool plain_before = joins_nothing(chars[0].code_point);
+    for (Uint32 k = 1; k < n; ++k) {
+        const bool plain = joins_nothing(chars[k].code_point);
+        chars[k].grapheme_start = (plain_before && plain) || graphemes.is_boundary(k);
+        plain_before = plain;
     }
 }
 
