@@ -285,6 +285,18 @@ TEST_F(CaretTest, LigatureCaretsAreSpreadOverItsGraphemes) {
         const Sint32 n = static_cast<Sint32>(std::strlen(word));
         for (Sint32 k = 0; k <= n; ++k) EXPECT_NEAR(caret(prepared.get(), k).x, width * k / n, 1) << "caret " << k;
     }
+    // Lam, shadda and alef are one glyph in a right-to-left paragraph, two
+    // clusters (lam with its shadda, alef): the first at the glyph's right
+    // edge, the second at its middle, the end at its left edge.
+    const Utf8 lam_alef = utf8_of({0x0644, 0x0651, 0x0627});
+    Prepared prepared = prepare(VELLIX_DEJAVU_SANS, lam_alef, options());
+    ASSERT_TRUE(prepared) << SDL_GetError();
+    Sint32 width = 0;
+    ASSERT_EQ(VellixTextGetSize(prepared.get(), &width, nullptr), 0);
+    EXPECT_EQ(caret(prepared.get(), lam_alef.offsets[0]).x, width);
+    EXPECT_EQ(caret(prepared.get(), lam_alef.offsets[1]).x, width);
+    EXPECT_NEAR(caret(prepared.get(), lam_alef.offsets[2]).x, width / 2, 1);
+    EXPECT_EQ(caret(prepared.get(), lam_alef.offsets[3]).x, 0);
 }
 
 // Many clusters of every kind in one text wrapped at several widths, both
