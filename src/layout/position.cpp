@@ -33,8 +33,11 @@ bool joins_nothing(Uint32 c) {
 }
 
 // Marks the characters where grapheme clusters start, from ICU's character
-// boundaries where the characters alone don't tell.  Should ICU fail,
-// every character starts a cluster, as before segmenting.
+// boundaries where the characters alone don't tell.  ICU is asked for the
+// boundary following the character before such a place, which also tells
+// every place up to that boundary (ICU's iterator answers best going
+// forwards).  Should ICU fail, every character starts a cluster, as before
+// segmenting.
 void mark_graphemes(VellixText &text) {
     Char *const chars = text.chars.begin();
     const Uint32 n = static_cast<Uint32>(text.chars.size());
@@ -42,9 +45,15 @@ void mark_graphemes(VellixText &text) {
     Segmenter graphemes(chars, n, SegmentKind::grapheme, text.options.language);
     chars[0].grapheme_start = true;
     bool plain_before = joins_nothing(chars[0].code_point);
+    Uint32 next = 0;  // a boundary ICU gave: none between the place asked at and it
     for (Uint32 k = 1; k < n; ++k) {
         const bool plain = joins_nothing(chars[k].code_point);
-        chars[k].grapheme_start = (plain_before && plain) || graphemes.is_boundary(k);
+        if (plain_before && plain) {
+            chars[k].grapheme_start = true;
+        } else {
+            if (k > next) next = graphemes.following(k - 1);
+            chars[k].grapheme_start = k == next;
+        }
         plain_before = plain;
     }
 }
