@@ -404,7 +404,8 @@ TEST_F(ShapingTest, EllipsisEndsATruncatedLineOnItsParagraphsEnd) {
 // one, they are the CJK font's own glyphs, at the size in force: the same
 // pixels as a text in that font alone, and the line takes that font's
 // height; shaped and per character alike.  A name that can't be opened is
-// passed over.
+// passed over, and so is a font that opens but lacks them (the fixture has
+// no Han character: its missing-glyph box must not be taken).
 TEST_F(ShapingTest, FallbackChainDrawsMissingCharactersFromTheNextFontThatHasThem) {
     FontDesc cjk = vtest::describe(kWqy, 16);
     ASSERT_EQ(VellixGetFontFace(&cjk), 0);
@@ -412,7 +413,7 @@ TEST_F(ShapingTest, FallbackChainDrawsMissingCharactersFromTheNextFontThatHasThe
     ASSERT_EQ(FT_Get_Char_Index(desc.face->face, 0x6F22), 0u) << "DejaVu Sans has Han characters now";
     const std::vector<unsigned> han{0x6F22, 0x5B57};    // 漢字
     const std::vector<unsigned> other{0x4E2D, 0x6587};  // 中文
-    const char *const chain[] = {"no-such-font.ttf", kWqy, nullptr};
+    const char *const chain[] = {"no-such-font.ttf", FIXTURE_PATH(FIXTURE_FONT), kWqy, nullptr};
 
     struct Drawn {
         Sint32 from, to, height, baseline;
