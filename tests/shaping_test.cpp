@@ -479,4 +479,73 @@ TEST_F(ShapingTest, FallbackChainDrawsMissingCharactersFromTheNextFontThatHasThe
     }
 }
 
+// A combining mark after a base that came from the fallback chain goes
+// with its base, to the base's font, and is shaped onto it there: "o",
+// U+0301 and "A" with a chain ending in the mark-base fixture draw exactly
+// as that font draws them alone, its own mark attached by its GPOS anchor,
+// shaped and per character alike (the A, so that the mark drawn at the pen
+// after o per character lies inside the text's box).  Neither the text's own font having the mark
+// nor an earlier font of the chain that has the mark but not the base
+// takes the mark away from its base.
+TEST_F(ShapingTest, MarkAfterAFallbackBaseIsShapedOntoItInTheBasesFont) {
+    const std::vector<unsigned> text{'o', FIXTURE_MARK_CP, 'A'};
+    const char *const after_mark_font[] = {FIXTURE_PATH(FIXTURE_FONT_MARK), FIXTURE_PATH(FIXTURE_FONT_MARK_BASE),
+                                           nullptr};
+    const char *const base_font_alone[] = {FIXTURE_PATH(FIXTURE_FONT_MARK_BASE), nullptr};
+    struct Case {
+        const char *what;
+        const char *font;
+        const char *const *chain;
+    };
+    const Case cases[] = {
+        {"neither the text's font nor the chain's first has the base", FIXTURE_PATH(FIXTURE_FONT), after_mark_font},
+        {"the text's font has the mark, not the base", FIXTURE_PATH(FIXTURE_FONT_MARK), base_font_alone},
+    };
+    // The text drawn with its baseline at y = 16, and its width.
+    const auto drawn = [&](const char *font, const VellixTextOptions &o, Sint32 &width) {
+        desc = vtest::describe(font, 16);
+        Prepared prepared = unicode(text, o);
+        EXPECT_TRUE(prepared) << SDL_GetError();
+        SDL_Surface *s = vtest::filled_surface(40, 40, 0, 0, 0);
+        VellixTextLine line;
+        width = -1;
+        if (prepared && VellixTextGetLine(prepared.get(), 0, &line) == 0) {
+            width = line.width;
+            EXPECT_EQ(VellixTextDraw(s, 0, 16 - line.baseline, prepared.get()), 0);
+        }
+        return s;
+    };
+    // The columns the mark-base font's mark covers in rows 2 and 3 (12 to
+    // 14 px above the baseline, where neither o nor A reaches): attached,
+    // 3 px right of o's origin; per character, at the pen after o.
+    const auto mark_columns = [](const SDL_Surface *s) {
+        int from = -1, to = -1;
+        for (int y = 2; y <= 3; ++y)
+            for (int x = 0; x < s->w; ++x)
+                if (static_cast<const Uint32 *>(s->pixels)[y * s->pitch / 4 + x] != 0) {
+                    if (from < 0 || x < from) from = x;
+                    if (x > to) to = x;
+                }
+        return std::to_string(from) + "-" + std::to_string(to);
+    };
+    for (const Uint32 mode : {Uint32(0), Uint32(VELLIX_TEXT_PER_CHARACTER)}) {
+        SCOPED_TRACE("flags " + std::to_string(mode));
+        const VellixTextOptions plain = options(0, VELLIX_ALIGN_LEFT, 0, 0, mode);
+        Sint32 alone_width = 0;
+        SDL_Surface *alone = drawn(FIXTURE_PATH(FIXTURE_FONT_MARK_BASE), plain, alone_width);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            VellixTextOptions o = plain;
+            o.fallbacks = c.chain;
+            Sint32 width = 0;
+            SDL_Surface *chained = drawn(c.font, o, width);
+            EXPECT_EQ(width, alone_width);
+            EXPECT_TRUE(vtest::same_pixels(chained, alone));
+            EXPECT_EQ(mark_columns(chained), mode ? "7-10" : "3-6");
+            SDL_FreeSurface(chained);
+        }
+        SDL_FreeSurface(alone);
+    }
+}
+
 }  // namespace
