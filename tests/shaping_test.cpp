@@ -104,7 +104,8 @@ TEST_F(ShapingTest, PerCharacterGivesThePlainCallsPositions) {
 }
 
 // Properties only shaping gives, each isolated by a fixture: kerning kept
-// in GPOS alone, a ligature, and their carets; and a glyph above U+FFFF.  Advances at 16 px: the
+// in GPOS alone (in a right-to-left paragraph too), a ligature, and their
+// carets; and a glyph above U+FFFF.  Advances at 16 px: the
 // GPOS fixture's A, V 9 and W 11 with A V -2, V A -1, A W +1; the liga
 // fixture's "fi" ligature 9.
 TEST_F(ShapingTest, FixturesKernAndLigateOnlyWhenShaped) {
@@ -118,6 +119,9 @@ TEST_F(ShapingTest, FixturesKernAndLigateOnlyWhenShaped) {
     const Case cases[] = {
         {FIXTURE_PATH(FIXTURE_FONT_GPOS), "AVAW", 0, 7 + 8 + 10 + 11, {0, 7, 15, 25, 36}},
         {FIXTURE_PATH(FIXTURE_FONT_GPOS), "AVAW", VELLIX_TEXT_PER_CHARACTER, 9 + 9 + 9 + 11, {0, 9, 18, 27, 38}},
+        // Latin inside a right-to-left paragraph is an even level: shaped
+        // left to right, it keeps its order and its kerning.
+        {FIXTURE_PATH(FIXTURE_FONT_GPOS), "AVAW", VELLIX_TEXT_RTL, 7 + 8 + 10 + 11, {0, 7, 15, 25, 36}},
         // One glyph for "fi": the caret between its letters halves it.
         {FIXTURE_PATH(FIXTURE_FONT_LIGA), "fi", 0, 9, {0, 5, 9}},
         // U+10348 (four bytes of UTF-8) is its own glyph, 9 wide, not the
