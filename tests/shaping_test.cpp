@@ -5,6 +5,9 @@
 #include "layout_helpers.h"
 #include "unicode_units.h"
 
+#include <hb-ft.h>
+#include <hb.h>
+
 #include <algorithm>
 #include <map>
 
@@ -101,6 +104,101 @@ TEST_F(ShapingTest, PerCharacterGivesThePlainCallsPositions) {
               0);
     ASSERT_EQ(VellixTextGetSize(prepared.get(), &box, nullptr), 0);
     EXPECT_EQ(box, whole);
+}
+
+// Pens at fractional positions: DejaVu Sans at 15 px, where advances and
+// kerning are fractions of a pixel, and words are shaped apart where the
+// spaces allow it.  The caret before each cluster is HarfBuzz's advances
+// up to it, added in 26.6 and only then rounded to a whole pixel (halves
+// up), and so is the line's width; each glyph is drawn at its pen plus its
+// offset, rounded the same way.  HarfBuzz shaping the whole line in a
+// FreeType face of the same size gives the expected pens, and FreeType's
+// own glyphs drawn there the expected picture.
+TEST_F(ShapingTest, FractionalPensAreHarfBuzzAdvancesAddedThenRounded) {
+    constexpr int kSize = 15;
+    const char *const text = "Wavy AVATAR To fi, office Ty. Yoke LTA";
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, VELLIX_DEJAVU_SANS, 0, &face), 0);
+    ASSERT_EQ(FT_Set_Char_Size(face, 0, kSize * 64, 0, 0), 0);
+    hb_font_t *font = hb_ft_font_create_referenced(face);
+    hb_buffer_t *buffer = hb_buffer_create();
+    hb_buffer_add_utf8(buffer, text, -1, 0, -1);
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(font, buffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t *infos = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t *positions = hb_buffer_get_glyph_positions(buffer, nullptr);
+    const auto round = [](long long v) { return static_cast<Sint32>((v + 32) >> 6); };
+    struct Placed {
+        FT_UInt index;
+        Sint32 x, y;  // the origin, whole pixels
+    };
+    std::vector<Placed> placed;
+    std::map<Sint32, Sint32> expected;  // cluster start -> caret
+    long long pen = 0;
+    bool fractional = false;
+    for (unsigned i = 0; i < count; ++i) {
+        const Sint32 cluster = static_cast<Sint32>(infos[i].cluster);
+        if (!expected.count(cluster)) expected[cluster] = round(pen);
+        fractional = fractional || (pen % 64) != 0;
+        placed.push_back({infos[i].codepoint, round(pen + positions[i].x_offset), round(positions[i].y_offset)});
+        pen += positions[i].x_advance;
+    }
+    const Sint32 width = round(pen);
+    expected[static_cast<Sint32>(std::strlen(text))] = width;
+    hb_buffer_destroy(buffer);
+    hb_font_destroy(font);
+    ASSERT_TRUE(fractional) << "the pens at 15 px are whole pixels: pick another size";
+
+    desc = vtest::describe(VELLIX_DEJAVU_SANS, kSize);
+    const VellixTextOptions o = options();
+    Prepared prepared(VellixTextFromUTF8(text, &desc, nullptr, &o));
+    ASSERT_TRUE(prepared) << SDL_GetError();
+    std::map<Sint32, Sint32> carets;
+    for (const auto &e : expected) carets[e.first] = caret(prepared.get(), e.first);
+    EXPECT_EQ(carets, expected);
+    Sint32 box_width = -1;
+    ASSERT_EQ(VellixTextGetSize(prepared.get(), &box_width, nullptr), 0);
+    EXPECT_EQ(box_width, width);
+
+    // The picture: each glyph's coverage as the alpha of an ARGB surface
+    // (the source format a prepared text composites from) in the text's
+    // colour, blitted by SDL, in the line's order, inside the text's box.
+    VellixTextLine line;
+    ASSERT_EQ(VellixTextGetLine(prepared.get(), 0, &line), 0);
+    SDL_Surface *drawn = vtest::filled_surface(width + 20, 40, 0, 0, 0);
+    SDL_Surface *picture = vtest::filled_surface(width + 20, 40, 0, 0, 0);
+    SDL_Rect box_rect;
+    box_rect.x = 4;
+    box_rect.y = 2;
+    box_rect.w = static_cast<Uint16>(width);
+    box_rect.h = static_cast<Uint16>(line.height);
+    SDL_SetClipRect(picture, &box_rect);
+    for (const Placed &p : placed) {
+        ASSERT_EQ(FT_Load_Glyph(face, p.index, FT_LOAD_RENDER), 0);
+        const FT_Bitmap &bitmap = face->glyph->bitmap;
+        if (bitmap.width == 0 || bitmap.rows == 0) continue;
+        SDL_Surface *ink = SDL_CreateRGBSurface(SDL_SRCALPHA, static_cast<int>(bitmap.width),
+                                                static_cast<int>(bitmap.rows), 32, 0x00FF0000, 0x0000FF00,
+                                                0x000000FF, 0xFF000000);
+        ASSERT_NE(ink, nullptr);
+        for (unsigned j = 0; j < bitmap.rows; ++j)
+            for (unsigned i = 0; i < bitmap.width; ++i)
+                static_cast<Uint32 *>(ink->pixels)[j * ink->pitch / 4 + i] =
+                    0x00FFFFFFu | static_cast<Uint32>(bitmap.buffer[j * bitmap.pitch + i]) << 24;
+        SDL_Rect at;
+        at.x = static_cast<Sint16>(4 + p.x + face->glyph->bitmap_left);
+        at.y = static_cast<Sint16>(2 + line.baseline - p.y - face->glyph->bitmap_top);
+        SDL_BlitSurface(ink, nullptr, picture, &at);
+        SDL_FreeSurface(ink);
+    }
+    FT_Done_FreeType(library);
+    ASSERT_EQ(VellixTextDraw(drawn, 4, 2, prepared.get()), 0);
+    EXPECT_TRUE(vtest::same_pixels(drawn, picture));
+    SDL_FreeSurface(drawn);
+    SDL_FreeSurface(picture);
 }
 
 // Properties only shaping gives, each isolated by a fixture: kerning kept
