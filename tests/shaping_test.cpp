@@ -1,7 +1,8 @@
 // Shaped prepared text through the public calls: the per-character layout
-// against the plain calls, what only shaping does on the fixtures, lines of
-// mixed direction (display order, carets, hit tests), wrapping a
-// right-to-left paragraph, and the fallback chain.
+// against the plain calls, fractional pens against HarfBuzz, what only
+// shaping does on the fixtures, lines of mixed direction (display order,
+// carets, hit tests), wrapping a right-to-left paragraph, and the fallback
+// chain (marks on its bases included).
 #include "layout_helpers.h"
 #include "unicode_units.h"
 
