@@ -229,8 +229,12 @@ TEST_F(Extremes, GlyphsBeyondTheBoundAreSkippedLikeGlyphsThatCantBeLoaded) {
     // vertical line one size tall; the full block reaches 64 MiB between
     // sizes 8400 and 8600.
     const BoundCase cases[] = {
-        {0x2015, 16384, true}, {0x2015, 16385, false}, {0x007C, 16384, true},
-        {0x007C, 16385, false}, {0x2588, 8400, true},  {0x2588, 8600, false},
+        {0x2015, 16384, true},
+        {0x2015, 16385, false},
+        {0x007C, 16384, true},
+        {0x007C, 16385, false},
+        {0x2588, 8400, true},
+        {0x2588, 8600, false},
     };
     for (const BoundCase &c : cases) {
         char label[40];

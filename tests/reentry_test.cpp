@@ -13,7 +13,8 @@
 namespace {
 
 // What host code makes from inside the library, and what it got back.
-enum class Action { kDone, kInit };
+enum class Action { kDone,
+                    kInit };
 
 struct HostCalls {
     Action action = Action::kDone;
@@ -40,7 +41,8 @@ SDL_RWops *reentering_filter(const char *name) {
 // in UTF-8) with nothing open, between glyphs; the filter by a size tag
 // between glyphs, whose new font key opens a face while the first one is in
 // use.
-enum class Site { kHook, kFilter };
+enum class Site { kHook,
+                  kFilter };
 
 const char *text_for(Site site) { return site == Site::kHook ? "AV\x08\xC2\x80VA" : "AV\x08\x02\x02\x14VA"; }
 
