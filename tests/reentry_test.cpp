@@ -13,11 +13,13 @@
 namespace {
 
 // What host code makes from inside the library, and what it got back.
-enum class Action { kDone,
-                    kInit };
+enum class Action {
+    done,
+    init,
+};
 
 struct HostCalls {
-    Action action = Action::kDone;
+    Action action = Action::done;
     std::vector<int> results;
     std::vector<std::string> errors;
 };
@@ -25,7 +27,7 @@ struct HostCalls {
 HostCalls host;
 
 void call_back_in() {
-    host.results.push_back(host.action == Action::kDone ? SDL_DoneFreeType() : SDL_InitFreeType());
+    host.results.push_back(host.action == Action::done ? SDL_DoneFreeType() : SDL_InitFreeType());
     host.errors.emplace_back(SDL_GetError());
 }
 
@@ -41,10 +43,12 @@ SDL_RWops *reentering_filter(const char *name) {
 // in UTF-8) with nothing open, between glyphs; the filter by a size tag
 // between glyphs, whose new font key opens a face while the first one is in
 // use.
-enum class Site { kHook,
-                  kFilter };
+enum class Site {
+    hook,
+    filter,
+};
 
-const char *text_for(Site site) { return site == Site::kHook ? "AV\x08\xC2\x80VA" : "AV\x08\x02\x02\x14VA"; }
+const char *text_for(Site site) { return site == Site::hook ? "AV\x08\xC2\x80VA" : "AV\x08\x02\x02\x14VA"; }
 
 // What a call gave: its status, its width where it measures, and the
 // pixels of the surface it drew on.
@@ -81,7 +85,7 @@ Outcome measure(Site site) {
 // scalable, whose refusal is a message.
 Outcome open_face(Site site) {
     FontDesc first = source();
-    FontDesc second = vtest::describe(site == Site::kHook ? FIXTURE_PATH(FIXTURE_FONT_BITMAP) : FIXTURE_PATH(FIXTURE_FONT), 20);
+    FontDesc second = vtest::describe(site == Site::hook ? FIXTURE_PATH(FIXTURE_FONT_BITMAP) : FIXTURE_PATH(FIXTURE_FONT), 20);
     Outcome out;
     out.status = VellixGetFontFace(&first) * 2 + VellixGetFontFace(&second);
     VellixFontMetrics metrics{};
@@ -140,10 +144,10 @@ protected:
 
 TEST_F(Reentry, StartAndStopFromTheHookOrAFilterAreRefused) {
     for (const CallCase &call : kCalls) {
-        for (Site site : {Site::kHook, Site::kFilter}) {
-            for (Action action : {Action::kDone, Action::kInit}) {
-                SCOPED_TRACE(std::string(call.label) + (site == Site::kHook ? ", from the hook" : ", from a filter") +
-                             (action == Action::kDone ? ", SDL_DoneFreeType" : ", SDL_InitFreeType"));
+        for (Site site : {Site::hook, Site::filter}) {
+            for (Action action : {Action::done, Action::init}) {
+                SCOPED_TRACE(std::string(call.label) + (site == Site::hook ? ", from the hook" : ", from a filter") +
+                             (action == Action::done ? ", SDL_DoneFreeType" : ", SDL_InitFreeType"));
                 restart();
                 VellixMessageHook = quiet_hook;
                 const Outcome plain = call.run(site);
@@ -152,7 +156,7 @@ TEST_F(Reentry, StartAndStopFromTheHookOrAFilterAreRefused) {
                 host = HostCalls{};
                 host.action = action;
                 const FT_Library library = VellixLibrary;
-                if (site == Site::kHook) {
+                if (site == Site::hook) {
                     VellixMessageHook = reentering_hook;
                 } else {
                     VellixMessageHook = quiet_hook;
@@ -163,8 +167,8 @@ TEST_F(Reentry, StartAndStopFromTheHookOrAFilterAreRefused) {
                 VellixLoad_Filter = VellixFaceLoad_FileFilter;
 
                 ASSERT_FALSE(host.results.empty()) << "the host code never ran";
-                const char *where = site == Site::kHook ? "inside the message hook" : "inside a load filter";
-                const char *name = action == Action::kDone ? "SDL_DoneFreeType: " : "SDL_InitFreeType: ";
+                const char *where = site == Site::hook ? "inside the message hook" : "inside a load filter";
+                const char *name = action == Action::done ? "SDL_DoneFreeType: " : "SDL_InitFreeType: ";
                 for (std::size_t i = 0; i < host.results.size(); ++i) {
                     EXPECT_EQ(host.results[i], -1);
                     EXPECT_EQ(host.errors[i].rfind(name, 0), 0u) << host.errors[i];
