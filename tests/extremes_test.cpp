@@ -200,10 +200,9 @@ TEST_F(Extremes, BitmapsTooLargeForASurfaceAreRefusedCleanly) {
 
 TEST_F(Extremes, GlyphsWiderThanASurfaceFromARealFont) {
     // U+2015, the horizontal bar, is one em wide and 0.07 em high in DejaVu
-    // Sans: at 16000 its bitmap is cached but wider than SDL can make a
-    // 32-bit surface (with the italic slant: the drawing call refuses it);
-    // at the larger sizes it is beyond the glyph cache's bound, or beyond
-    // what FreeType renders at all, and skipped.
+    // Sans: at 16000 its bitmap, slanted or not, still fits the widest
+    // 32-bit surface SDL makes; at the larger sizes it is beyond the glyph
+    // cache's bound, or beyond what FreeType renders at all, and skipped.
     for (unsigned size : {16000u, 16400u, 30000u, 65535u}) {
         SCOPED_TRACE("size " + std::to_string(size));
         FontDesc src = vtest::describe(VELLIX_DEJAVU_SANS, 16);
