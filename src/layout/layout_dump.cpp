@@ -3,15 +3,23 @@
 // speed a later pass up.
 #include "layout/layout_dump.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace vellix::detail {
 namespace {
 
-// A dump is for reading: a short write shows in the dump itself.
+// Appends one formatted piece to the dump; a piece longer than a line of
+// the dump is cut, and memory running out leaves the rest unwritten.
 template <class... Values>
-void put(std::FILE *out, const char *format, Values... values) {
-    (void)std::fprintf(out, format, values...);
+void put(Array<char> &out, const char *format, Values... values) {
+    char piece[256];
+    const int length = std::snprintf(piece, sizeof piece, format, values...);
+    if (length <= 0) return;
+    const std::size_t size = static_cast<std::size_t>(length) < sizeof piece ? static_cast<std::size_t>(length)
+                                                                             : sizeof piece - 1;
+    char *at = out.append_unset(size);
+    if (at) std::memcpy(at, piece, size);
 }
 
 const char *kind_name(CharKind kind) {
@@ -35,7 +43,7 @@ const char *face_file(const FaceCacheEntry *face) {
     return slash ? slash + 1 : name;
 }
 
-void dump_chars(const VellixText &text, std::FILE *out) {
+void dump_chars(const VellixText &text, Array<char> &out) {
     put(out, "itemize: %zu characters\n", text.chars.size());
     for (std::size_t i = 0; i < text.chars.size(); ++i) {
         const Char &c = text.chars[i];
@@ -45,7 +53,7 @@ void dump_chars(const VellixText &text, std::FILE *out) {
     }
 }
 
-void dump_runs(const VellixText &text, std::FILE *out) {
+void dump_runs(const VellixText &text, Array<char> &out) {
     put(out, "itemize: %zu runs\n", text.runs.size());
     for (std::size_t i = 0; i < text.runs.size(); ++i) {
         const Run &r = text.runs[i];
@@ -63,7 +71,7 @@ void dump_runs(const VellixText &text, std::FILE *out) {
     }
 }
 
-void dump_shaping(const VellixText &text, std::FILE *out) {
+void dump_shaping(const VellixText &text, Array<char> &out) {
     put(out, "shape: %s, %zu glyphs\n", text.shaped ? "shaped" : "per character", text.glyphs.size());
     for (std::size_t i = 0; i < text.chars.size(); ++i) {
         const Char &c = text.chars[i];
@@ -85,7 +93,7 @@ void dump_shaping(const VellixText &text, std::FILE *out) {
     }
 }
 
-void dump_lines(const VellixText &text, std::FILE *out) {
+void dump_lines(const VellixText &text, Array<char> &out) {
     put(out, "break: %zu lines\n", text.lines.size());
     for (std::size_t i = 0; i < text.lines.size(); ++i) {
         const Line &l = text.lines[i];
@@ -95,7 +103,7 @@ void dump_lines(const VellixText &text, std::FILE *out) {
     }
 }
 
-void dump_positions(const VellixText &text, std::FILE *out) {
+void dump_positions(const VellixText &text, Array<char> &out) {
     put(out, "position: %dx%d\n", static_cast<int>(text.width), static_cast<int>(text.height));
     for (std::size_t i = 0; i < text.lines.size(); ++i) {
         const Line &l = text.lines[i];
@@ -120,7 +128,7 @@ void dump_positions(const VellixText &text, std::FILE *out) {
     }
 }
 
-void dump_draw(const VellixText &text, std::FILE *out) {
+void dump_draw(const VellixText &text, Array<char> &out) {
     put(out, "draw: %zu\n", text.draw.size());
     for (const DrawOp &op : text.draw) {
         if (op.bitmap) {
@@ -136,7 +144,7 @@ void dump_draw(const VellixText &text, std::FILE *out) {
 
 }  // namespace
 
-void dump_layout(const VellixText &text, std::FILE *out) {
+void dump_layout(const VellixText &text, Array<char> &out) {
     dump_chars(text, out);
     dump_runs(text, out);
     dump_shaping(text, out);
