@@ -119,41 +119,48 @@ bool Segmenter::open() {
         SDL_OutOfMemory();
         return false;
     }
+    // The maps, once made (the members own them).
+    Sint32 *unit_of_char = nullptr;
+    Uint32 *char_of_unit = nullptr;
     Sint32 u = 0;
     for (Uint32 i = 0; i < count_; ++i) {
         Uint32 c = chars_[i].code_point;
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
-        if (c >= 0x10000 && !unit_of_char_) {
+        if (c >= 0x10000 && !char_of_unit) {
             // Room for two units a character, and the maps so far (one
             // unit a character until here).
             auto *units = static_cast<UChar *>(std::realloc(units_, (2 * count + 1) * sizeof *units_));
             if (units) units_ = units;
-            unit_of_char_ = static_cast<Sint32 *>(std::malloc((count + 1) * sizeof *unit_of_char_));
-            char_of_unit_ = static_cast<Uint32 *>(std::malloc((2 * count + 1) * sizeof *char_of_unit_));
-            if (!units || !unit_of_char_ || !char_of_unit_) {
+            unit_of_char_ = unit_of_char = static_cast<Sint32 *>(std::malloc((count + 1) * sizeof *unit_of_char));
+            char_of_unit_ = char_of_unit = static_cast<Uint32 *>(std::malloc((2 * count + 1) * sizeof *char_of_unit));
+            if (!units || !unit_of_char || !char_of_unit) {
                 SDL_OutOfMemory();
                 return false;
             }
             for (Uint32 k = 0; k < i; ++k) {
-                unit_of_char_[k] = static_cast<Sint32>(k);
-                char_of_unit_[k] = k;
+                unit_of_char[k] = static_cast<Sint32>(k);
+                char_of_unit[k] = k;
             }
         }
-        if (unit_of_char_) unit_of_char_[i] = u;
+        if (!char_of_unit) {
+            units_[u++] = static_cast<UChar>(c);
+            continue;
+        }
+        unit_of_char[i] = u;
         if (c >= 0x10000) {
             c -= 0x10000;
-            char_of_unit_[u] = i;
+            char_of_unit[u] = i;
             units_[u++] = static_cast<UChar>(0xD800 + (c >> 10));
-            char_of_unit_[u] = i;
+            char_of_unit[u] = i;
             units_[u++] = static_cast<UChar>(0xDC00 + (c & 0x3FF));
         } else {
-            if (char_of_unit_) char_of_unit_[u] = i;
+            char_of_unit[u] = i;
             units_[u++] = static_cast<UChar>(c);
         }
     }
-    if (unit_of_char_) {
-        unit_of_char_[count_] = u;
-        char_of_unit_[u] = count_;
+    if (char_of_unit) {
+        unit_of_char[count_] = u;
+        char_of_unit[u] = count_;
     }
     unit_count_ = u;
 
