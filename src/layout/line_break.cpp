@@ -37,6 +37,9 @@ public:
     bool line_end(Uint32 first, Uint32 end, Uint32 &out) {
         out = end;
         bool any = false;
+        // Every boundary up to known_ has been seen, and none after first
+        // but those that continue a cluster.
+        const Uint32 seen = known_;
         const auto take = [&](Uint32 b) {
             if (b > known_) known_ = b;
             if (b <= first || chars_[b].continues) return;
@@ -65,11 +68,13 @@ public:
             if (lines_.failed()) return false;
             if (any) return true;
         }
-        if (!walking_) {
-            lines_.restart(known_);
+        // No certain start, or every opportunity after it continues a
+        // cluster: the walk goes on from the boundaries seen before.
+        if (!walking_ || seen < known_) {
+            lines_.restart(seen);
             walking_ = true;
         }
-        for (Uint32 b = lines_.following(known_); b <= end; b = lines_.following(b)) take(b);
+        for (Uint32 b = lines_.following(seen); b <= end; b = lines_.following(b)) take(b);
         return !lines_.failed();
     }
 
