@@ -19,11 +19,12 @@
 //             paragraph's embedding levels and scripts, takes missing
 //             characters from the fallback fonts, and shapes each span of
 //             one face, script and level with HarfBuzz;
-//   break     the characters' break opportunities (UAX #14, libunibreak) and
+//   break     the characters' break opportunities (UAX #14, ICU) and
 //             the glyphs' advances cut the text into Lines: line ends,
 //             wrapping with hanging spaces, characters of over-wide words,
 //             and truncation with an ellipsis;
-//   position  each line's characters are put in display order (logical
+//   position  the characters where grapheme clusters start are marked;
+//             each line's characters are put in display order (logical
 //             order per character; reordered by rule L2 when shaped) and
 //             given their pen positions, tab stops included; lines get
 //             their alignment, height and baseline; and the draw list is
@@ -139,15 +140,17 @@ struct Char {
     Sint32 length;  // source units it takes (a CR LF pair: both)
     Uint32 run;     // the run whose face and paint are in force at it
     CharKind kind;
-    char breaks;  // libunibreak's verdict on a break after it (LINEBREAK_*), where looked for
-    bool hangs;   // white space that hangs at the end of a wrapped line
+    bool hangs;  // white space that hangs at the end of a wrapped line
     // Shaped text: its resolved embedding level (odd: right to left), and
     // whether it lies inside a cluster that a character before it starts
     // (no line starts there, and it has no glyphs of its own).
     Uint8 level;
     bool continues;
     bool paragraph_rtl;  // its paragraph runs right to left
-    Uint32 bidi_type;    // FriBidi's type of it, for the line's rule L1
+    // Positioning: a grapheme cluster (UAX #29, from ICU) starts at it.
+    // Carets and hit tests stop only there; read by the queries.
+    bool grapheme_start;
+    Uint32 bidi_type;  // FriBidi's type of it, for the line's rule L1
     // Shaping: the glyphs [first_glyph, first_glyph + glyph_count).  A
     // character inside a cluster that another character starts has none.
     Uint32 first_glyph;
