@@ -67,8 +67,8 @@ std::vector<std::string> fonts() {
             FIXTURE_PATH(FIXTURE_FONT_LIGA),
             FIXTURE_PATH(FIXTURE_FONT_SPACE_KERN),
             FIXTURE_PATH(FIXTURE_FONT_SPACE_LIGA),
-            FIXTURE_PATH(FIXTURE_FONT_SPACE_CONTEXT),
-            FIXTURE_PATH(FIXTURE_FONT_SPACE_CONTEXT_GPOS)};
+            FIXTURE_PATH(FIXTURE_FONT_CONTEXT_GSUB),
+            FIXTURE_PATH(FIXTURE_FONT_CONTEXT_GPOS)};
 }
 
 const std::string kFallbacks[] = {kNoto + "NotoSansArabic-Regular.ttf", kNoto + "NotoSansHebrew-Regular.ttf",
@@ -160,12 +160,28 @@ TEST_F(WordCacheTest, CachedWordsGiveTheGlyphsOfWholeSpans) {
 // the other way round.
 TEST_F(WordCacheTest, NoTextTakesGlyphsFromTheTextsBeforeIt) {
     const char *texts[] = {
-        "V A B V I ",   "x x A B x ",         "A x V x",        "V x V x V x", "V A x",
-        "B A I V ",     "xV Ax V  x A  x",    "V\nx A\nx",      "x V A ",      "AV xV x AV x",
-        "V V V V V V x", "A A A A x A A A A ", "I V x B A x I ", "A x",         "V x",
-        "B x B x B V B",  "I B x A B I V B x",  "A B x",          "V B I",       "A B x V B I A B x",
+        "V A B V I ",
+        "x x A B x ",
+        "A x V x",
+        "V x V x V x",
+        "V A x",
+        "B A I V ",
+        "xV Ax V  x A  x",
+        "V\nx A\nx",
+        "x V A ",
+        "AV xV x AV x",
+        "V V V V V V x",
+        "A A A A x A A A A ",
+        "I V x B A x I ",
+        "A x",
+        "V x",
+        "B x B x B V B",
+        "I B x A B I V B x",
+        "A B x",
+        "V B I",
+        "A B x V B I A B x",
     };
-    for (const char *font : {FIXTURE_PATH(FIXTURE_FONT_SPACE_CONTEXT), FIXTURE_PATH(FIXTURE_FONT_SPACE_CONTEXT_GPOS)}) {
+    for (const char *font : {FIXTURE_PATH(FIXTURE_FONT_CONTEXT_GSUB), FIXTURE_PATH(FIXTURE_FONT_CONTEXT_GPOS)}) {
         for (int pass = 0; pass < 2; ++pass) {
             for (const char *text : texts) {
                 for (Sint32 wrap : {0, 40}) {
@@ -242,12 +258,12 @@ TEST_F(WordCacheTest, WordsReachingAcrossTheSpaceAreShapedTogether) {
          "A V",
          {G{3, 0, 448, 0, 0}, G{1, 1, 192, 0, 0}, G{7, 2, 576, 0, 0}}},
         {FIXTURE_PATH(FIXTURE_FONT_SPACE_LIGA), {"f ", "i"}, "f i", {G{15, 0, 576, 0, 0}}},
-        {FIXTURE_PATH(FIXTURE_FONT_SPACE_CONTEXT),
+        {FIXTURE_PATH(FIXTURE_FONT_CONTEXT_GSUB),
          {"V ", "x", "A ", "V A ", "B x"},
          "V x A x",
          {G{13, 0, 704, 0, 0}, G{1, 1, 256, 0, 0}, G{9, 2, 448, 0, 0}, G{1, 3, 256, 0, 0}, G{3, 4, 576, 0, 0},
           G{1, 5, 256, 0, 0}, G{14, 6, 576, 0, 0}}},
-        {FIXTURE_PATH(FIXTURE_FONT_SPACE_CONTEXT_GPOS),
+        {FIXTURE_PATH(FIXTURE_FONT_CONTEXT_GPOS),
          {"V ", "x", "A ", "V A ", "B x"},
          "V x A x",
          {G{7, 0, 704, 0, 0}, G{1, 1, 256, 0, 0}, G{9, 2, 448, 0, 0}, G{1, 3, 256, 0, 0}, G{3, 4, 576, 0, 0},
@@ -283,11 +299,11 @@ TEST_F(WordCacheTest, WordsAreKeptWithHarfBuzzsVerdict) {
     } cases[] = {
         {kDejaVu + "DejaVuSans.ttf", "office ", HB_SCRIPT_LATIN, false, true, true},
         {kDejaVu + "DejaVuSans.ttf", "AVATAR  ", HB_SCRIPT_LATIN, false, true, true},
-        {FIXTURE_PATH(FIXTURE_FONT_SPACE_CONTEXT), "A ", HB_SCRIPT_LATIN, false, true, true},
-        {FIXTURE_PATH(FIXTURE_FONT_SPACE_CONTEXT), "x ", HB_SCRIPT_LATIN, false, false, true},
-        {FIXTURE_PATH(FIXTURE_FONT_SPACE_CONTEXT), "V ", HB_SCRIPT_LATIN, false, true, false},
-        {FIXTURE_PATH(FIXTURE_FONT_SPACE_CONTEXT_GPOS), "x ", HB_SCRIPT_LATIN, false, false, true},
-        {FIXTURE_PATH(FIXTURE_FONT_SPACE_CONTEXT_GPOS), "V ", HB_SCRIPT_LATIN, false, true, false},
+        {FIXTURE_PATH(FIXTURE_FONT_CONTEXT_GSUB), "A ", HB_SCRIPT_LATIN, false, true, true},
+        {FIXTURE_PATH(FIXTURE_FONT_CONTEXT_GSUB), "x ", HB_SCRIPT_LATIN, false, false, true},
+        {FIXTURE_PATH(FIXTURE_FONT_CONTEXT_GSUB), "V ", HB_SCRIPT_LATIN, false, true, false},
+        {FIXTURE_PATH(FIXTURE_FONT_CONTEXT_GPOS), "x ", HB_SCRIPT_LATIN, false, false, true},
+        {FIXTURE_PATH(FIXTURE_FONT_CONTEXT_GPOS), "V ", HB_SCRIPT_LATIN, false, true, false},
         {FIXTURE_PATH(FIXTURE_FONT_SPACE_KERN), "B ", HB_SCRIPT_LATIN, false, true, false},
         {FIXTURE_PATH(FIXTURE_FONT_SPACE_LIGA), "f ", HB_SCRIPT_LATIN, false, true, false},
         {FIXTURE_PATH(FIXTURE_FONT), "B ", HB_SCRIPT_LATIN, false, true, false},

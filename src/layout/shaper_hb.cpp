@@ -303,8 +303,8 @@ bool Shaper::split(const ShapeRun &run, const WordCache &cache, Sint32 props, Ui
             for (; next < end && text[next] == 0x20u; ++next) h = word_hash_step(h, 0x20u);
         } while (next < end && !starts_segment(text[next]));
         const Sint32 length = next - at;
-        Segment segment{at,    length, word_hash_end(h), length <= static_cast<Sint32>(kMaxWordLength) && starts_segment(text[at]),
-                        false, false,  false,            nullptr,
+        Segment segment{at, length, word_hash_end(h), length <= static_cast<Sint32>(kMaxWordLength) && starts_segment(text[at]),
+                        false, false, false, nullptr,
                         0};
         KeptWord kept{};
         if (segment.cacheable &&

@@ -136,11 +136,11 @@ private:
     struct Segment {
         Sint32 start;
         Sint32 length;
-        Uint32 hash;      // for the cache
-        bool cacheable;   // may be kept: short enough, starting a cluster
-        bool known;       // the cache knows it: the fields below are set
-        bool safe_start;  // its glyphs don't depend on the text before it
-        bool safe_end;    // nor on the text after it
+        Uint32 hash;              // for the cache
+        bool cacheable;           // may be kept: short enough, starting a cluster
+        bool known;               // the cache knows it: the fields below are set
+        bool safe_start;          // its glyphs don't depend on the text before it
+        bool safe_end;            // nor on the text after it
         const ShapedGlyph *kept;  // when safe at both ends
         Uint32 count;
     };

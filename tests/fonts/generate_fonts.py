@@ -602,9 +602,9 @@ def main():
               features=SPACE_LIGA_FEATURES).save(
         os.path.join(HERE, "vellix-test-space-liga.ttf"))
     space_context_font("Vellix Test Space Context", gpos=False).save(
-        os.path.join(HERE, "vellix-test-space-context.ttf"))
+        os.path.join(HERE, "vellix-test-class-gsub.ttf"))
     space_context_font("Vellix Test Space Context GPOS", gpos=True).save(
-        os.path.join(HERE, "vellix-test-space-context-gpos.ttf"))
+        os.path.join(HERE, "vellix-test-class-gpos.ttf"))
     test_font("Vellix Test Astral", kern=False,
               extra_glyphs=ASTRAL_GLYPHS).save(
         os.path.join(HERE, "vellix-test-astral.ttf"))
