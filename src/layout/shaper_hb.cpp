@@ -461,8 +461,9 @@ Sint32 Shaper::take_pieces(const ShapeRun &run) {
         return static_cast<Sint32>(words_.size());
     }
     reversed_.clear();
+    if (words_.empty()) return 0;
     ShapedGlyph *out = reversed_.append_unset(words_.size());
-    if (!out && !words_.empty()) return -1;
+    if (!out) return -1;
     for (std::size_t p = pieces_.size(), to = words_.size(); p-- > 0;) {
         const std::size_t from = pieces_[p].glyph_at;
         for (std::size_t g = from; g < to; ++g) *out++ = words_[g];
