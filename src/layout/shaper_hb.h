@@ -107,7 +107,10 @@ constexpr Sint32 kMaxNonStarters = 30;
 // are shaped together, as one piece, with the paragraph around them as
 // context, and the piece itself is checked the same way (its first glyph
 // clear, the glyph after its end clear) and grown a segment at a time
-// where it isn't.  The glyphs are those of shaping the run whole.
+// where it isn't.  A run's last segment, which HarfBuzz finds unsafe at
+// its end whenever its last letter is kerned with whatever follows, is
+// also kept at the run's end under a key that holds the context after it
+// (end_key_).  The glyphs are those of shaping the run whole.
 class Shaper {
 public:
     Shaper();

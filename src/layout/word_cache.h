@@ -7,7 +7,9 @@
 // reads it, shaper_hb.h): a word is kept with whether its shaping depends
 // on the text before it (safe_start false) and on the text after it
 // (safe_end false), and only a word safe at both ends has its glyphs kept.
-// The rest is known so that the shaper needn't ask again.
+// The rest is known so that the shaper needn't ask again.  A key is the
+// word's code points, or for a word kept at a run's end, those followed by
+// values above U+10FFFF and the context after it (Shaper::end_key_).
 #pragma once
 
 #include "layout/shaper_hb.h"
