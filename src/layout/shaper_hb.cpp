@@ -480,13 +480,16 @@ Sint32 Shaper::shape_whole(hb_font_t *font, const ShapeRun &run, WordCache &cach
     const Uint32 n = static_cast<Uint32>(segments_.size());
     bool to_keep = n > 0 && segments_.back().cacheable && !end_found_;
     for (Uint32 s = 0; s < n && !to_keep; ++s) to_keep = segments_[s].cacheable && !segments_[s].known;
+    to_keep = to_keep && worth_keeping(cache, props);
     if (!shape_piece(font, run, run.start, run.length, to_keep, false, false)) return -1;
     if (to_keep) {
         const LogicalGlyphs glyphs(buffer_, run.right_to_left);
+        bool kept = false;
         if (glyphs.monotone()) {
-            keep_segments(run, cache, props, 0, n, glyphs, false);
-            if (!end_found_) keep_run_end(run, cache, props, glyphs);
+            kept = keep_segments(run, cache, props, 0, n, glyphs, false);
+            if (!end_found_) kept |= keep_run_end(run, cache, props, glyphs);
         }
+        kept_words(cache, props, kept);
     }
     return take_buffer();
 }
@@ -537,17 +540,18 @@ bool Shaper::keep_segments(const ShapeRun &run, WordCache &cache, Sint32 props, 
     return kept;
 }
 
-void Shaper::keep_run_end(const ShapeRun &run, WordCache &cache, Sint32 props, const LogicalGlyphs &glyphs) {
-    if (end_key_.empty()) return;
+bool Shaper::keep_run_end(const ShapeRun &run, WordCache &cache, Sint32 props, const LogicalGlyphs &glyphs) {
+    if (end_key_.empty()) return false;
     const Segment &last = segments_.back();
     const unsigned count = glyphs.count();
     const unsigned from = glyphs.first_from(static_cast<Uint32>(last.start));
-    if (!glyphs.clear_at(from, static_cast<Uint32>(last.start))) return;
+    if (!glyphs.clear_at(from, static_cast<Uint32>(last.start))) return false;
     const unsigned visual = run.right_to_left ? 0 : from;
     keep_word(cache, end_key_.begin(), static_cast<Uint32>(end_key_.size()), props, end_hash_,
               hb_buffer_get_glyph_infos(buffer_, nullptr) + visual,
               hb_buffer_get_glyph_positions(buffer_, nullptr) + visual, count - from,
               static_cast<Uint32>(last.start));
+    return true;
 }
 
 bool Shaper::add_kept(const ShapedGlyph *kept, Uint32 count, Uint32 shift) {

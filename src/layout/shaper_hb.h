@@ -183,7 +183,7 @@ private:
     // Keeps the glyphs of the run's last segment, at the run's end, from a
     // shaping of the run's end in the buffer (real context after it, no
     // probe) that shows the segment's start clear.
-    void keep_run_end(const ShapeRun &run, WordCache &cache, Sint32 props, const LogicalGlyphs &glyphs);
+    bool keep_run_end(const ShapeRun &run, WordCache &cache, Sint32 props, const LogicalGlyphs &glyphs);
     bool add_buffer(Sint32 end);
     bool add_kept(const ShapedGlyph *kept, Uint32 count, Uint32 shift);
 

@@ -16,6 +16,7 @@ struct WordProperties {
     hb_script_t script;
     hb_language_t language;
     bool right_to_left;
+    Uint32 fruitless;  // whole runs in a row that gave no word to keep
 };
 
 constexpr Uint16 kSafeStart = 1;
@@ -167,7 +168,7 @@ Sint32 word_properties(WordCache &cache, FT_CharMap map, hb_script_t script, boo
             return static_cast<Sint32>(i);
     }
     if (n >= kMaxProperties) cache.clear_all();
-    if (!cache.properties_.push(WordProperties{script, language, right_to_left})) return -1;
+    if (!cache.properties_.push(WordProperties{script, language, right_to_left, 0})) return -1;
     return static_cast<Sint32>(cache.properties_.size() - 1);
 }
 
@@ -189,6 +190,16 @@ void keep_unsafe_word(WordCache &cache, const Uint32 *text, Uint32 length, Sint3
                       bool safe_start, bool safe_end) {
     const Uint16 safe = static_cast<Uint16>((safe_start ? kSafeStart : 0) | (safe_end ? kSafeEnd : 0));
     cache.keep(text, length, static_cast<Uint32>(props), hash, safe, nullptr, nullptr, 0, 0);
+}
+
+bool worth_keeping(WordCache &cache, Sint32 props) {
+    const Uint32 fruitless = cache.properties_[static_cast<std::size_t>(props)].fruitless;
+    return fruitless < 2 || fruitless % 16 == 0;
+}
+
+void kept_words(WordCache &cache, Sint32 props, bool any) {
+    Uint32 &fruitless = cache.properties_[static_cast<std::size_t>(props)].fruitless;
+    fruitless = any ? 0 : fruitless + 1;
 }
 
 bool word_caches_enabled() { return caches_enabled; }

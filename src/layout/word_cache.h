@@ -68,6 +68,15 @@ void keep_word(WordCache &cache, const Uint32 *text, Uint32 length, Sint32 props
 void keep_unsafe_word(WordCache &cache, const Uint32 *text, Uint32 length, Sint32 props, Uint32 hash,
                       bool safe_start, bool safe_end);
 
+// Whether a run of the properties props shaped whole is worth reading for
+// words to keep: asking HarfBuzz for its flags costs a little, and a
+// script whose words HarfBuzz never finds safe (Arabic's) gives none.
+// Yes unless the last two whole runs of those properties gave no word,
+// and then one time in 16; kept_words tells the cache what a whole run
+// gave.
+bool worth_keeping(WordCache &cache, Sint32 props);
+void kept_words(WordCache &cache, Sint32 props, bool any);
+
 // Whether prepared texts shape through the word caches (they do unless a
 // test turns it off, to compare against shaping every span whole).
 bool word_caches_enabled();
