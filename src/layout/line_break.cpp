@@ -57,8 +57,10 @@ bool place_line(VellixText &text, BreakFinder &breaks, Uint32 first, Line &line)
 }
 
 // The end of a line place_line placed, as positioning gives it: the pen
-// where its shown characters end (the caret of the first hidden one).
+// where its shown characters end (the caret of the first hidden one), and
+// the pen after all its characters.
 void finish_placed(const VellixText &text, Line &line) {
+    line.after_caret = line.end_x;
     if (line.shown_end < line.end_char) line.end_x = text.chars[line.shown_end].x;
     line.width = line.end_x > 0 ? line.end_x : 0;
     line.end_caret = line.end_x;

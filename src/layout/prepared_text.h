@@ -219,6 +219,7 @@ struct Line {
     Sint32 x, y, width, height, baseline;
     Sint32 end_x;          // the pen after its last shown character (or the ellipsis)
     Sint32 end_caret;      // the caret after its shown characters: end_x, or 0 right to left
+    Sint32 after_caret;    // the caret after all its characters, hanging white space included
     Sint32 start, length;  // the source range it holds
     bool ellipsis;         // ends with the ellipsis glyph (the last line kept)
     bool right_to_left;    // its paragraph runs right to left
