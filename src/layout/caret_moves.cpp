@@ -67,12 +67,14 @@ Uint32 line_edge(const VellixText &text, Uint32 index, bool left) {
 // caret's line whose caret lies beyond this one's; of several shown at one
 // point, the one whose cluster lies beyond it.  Past the line's edge, the
 // line before or after it in the paragraph's direction, at its edge where
-// the move comes in; past the text's first or last line, that end.
+// the move comes in.  At the edge of the text's first or last line the
+// caret stays (the text's end may be shown inside the line, after a run of
+// the other direction).
 Uint32 visual_step(const VellixText &text, Uint32 k, bool right) {
     const Uint32 n = static_cast<Uint32>(text.chars.size());
     const Uint32 index = line_of(text, k);
     const Line &line = text.lines[index];
-    const Sint32 from = caret_x(text, k);
+    const Sint32 from = caret_x(text, k);  // as shown
     bool found = false;
     Uint32 best = k;
     Sint32 best_x = 0;
@@ -94,8 +96,8 @@ Uint32 visual_step(const VellixText &text, Uint32 k, bool right) {
     // Right goes forwards in a left-to-right paragraph, backwards in a
     // right-to-left one.
     const bool forwards = right != line.right_to_left;
-    if (forwards) return index + 1 < text.lines.size() ? line_edge(text, index + 1, !right) : n;
-    return index > 0 ? line_edge(text, index - 1, !right) : 0;
+    if (forwards) return index + 1 < text.lines.size() ? line_edge(text, index + 1, !right) : k;
+    return index > 0 ? line_edge(text, index - 1, !right) : k;
 }
 
 // Whether characters [from, to) hold a letter, digit or ideograph: a word,
