@@ -7,7 +7,7 @@
 // source map onto these: an offset inside a UTF-8 sequence, a surrogate
 // pair, a tag or markup element, or a grapheme cluster counts as the
 // boundary before it, and a boundary is given back as the offset of its
-// character (never inside a tag).
+// character (never inside a tag), the text's start as 0.
 #pragma once
 
 #include "layout/prepared_text.h"
@@ -21,8 +21,10 @@ bool check_offset(const VellixText &text, Sint32 offset, const char *call);
 // The caret position that offset (within the source) counts as.
 Uint32 snap_offset(const VellixText &text, Sint32 offset);
 
-// The offset of caret position k.
+// The offset of caret position k: the text's start and end are 0 and the
+// length, whatever tags lie before the first character or after the last.
 inline Sint32 offset_of(const VellixText &text, Uint32 k) {
+    if (k == 0) return 0;
     return k < text.chars.size() ? text.chars[k].offset : text.source_length;
 }
 
