@@ -1024,9 +1024,10 @@ void check_carets(const VellixText *text, Sint32 length, const Box &box) {
         if (tracing) std::fprintf(stderr, "  hit %d,%d: %d\n", static_cast<int>(point[0]), static_cast<int>(point[1]), static_cast<int>(offset));
         const bool inside = point[0] >= 0 && point[0] <= box.width && point[1] >= 0 && point[1] < box.height;
         if (!inside) {
-            // As the point held to the box.
+            // As the point held to the box's sides and to the first and
+            // last lines (the last may be empty, with no rows).
             const Sint32 x_in = std::clamp<Sint32>(point[0], 0, box.width);
-            const Sint32 y_in = std::clamp<Sint32>(point[1], 0, box.height > 0 ? box.height - 1 : 0);
+            const Sint32 y_in = point[1] < 0 ? 0 : point[1] >= box.height ? box.lines.back().y : point[1];
             check(offset == VellixTextHitTest(text, x_in, y_in));
             continue;
         }

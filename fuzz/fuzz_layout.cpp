@@ -355,7 +355,8 @@ void check_hit_tests(const VellixText *text, Sint32 length, Sint32 width, Sint32
             }
         }
     }
-    const Sint32 bottom = height > 0 ? height - 1 : 0;
+    // The last line may be empty, with no rows: below the text is its row.
+    const Sint32 bottom = lines.line[lines.count - 1].y;
     for (const Sint32 x : {-1, width + 1, INT_MIN, INT_MAX}) {
         check(VellixTextHitTest(text, x, 0) == VellixTextHitTest(text, x < 0 ? 0 : width, 0));
     }
@@ -375,8 +376,12 @@ void check_editing(const VellixText *text, Sint32 length, Sint32 width, Sint32 h
         check(at >= 0 && at <= length && count < sizeof boundaries / sizeof *boundaries);
         boundaries[count++] = at;
         is_boundary[at] = true;
-        if (at == length) break;
         const Sint32 next = VellixTextMoveCaret(text, at, VELLIX_CARET_NEXT);
+        if (next == at) {
+            // The end (a text without characters has one boundary, 0).
+            check(VellixTextMoveCaret(text, length, VELLIX_CARET_NEXT) == at);
+            break;
+        }
         check(next > at);
         check(VellixTextMoveCaret(text, next, VELLIX_CARET_PREVIOUS) == at);
         at = next;
@@ -405,7 +410,7 @@ void check_editing(const VellixText *text, Sint32 length, Sint32 width, Sint32 h
     static VellixTextRect rects[64];
     for (std::size_t i = 0; i < count; ++i) {
         const Sint32 from = boundaries[i];
-        const Sint32 to = i + 3 < count ? boundaries[i + 3] : length;
+        const Sint32 to = boundaries[i + 3 < count ? i + 3 : count - 1];
         const int n = VellixTextGetSelection(text, to, from, rects, 64);
         check(n >= 0 && VellixTextGetSelection(text, from, to, nullptr, 0) == n);
         const int written = n < 64 ? n : 64;
