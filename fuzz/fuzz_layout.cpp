@@ -361,6 +361,9 @@ void check_hit_tests(const VellixText *text, Sint32 length, Sint32 width, Sint32
         check(VellixTextHitTest(text, x, 0) == VellixTextHitTest(text, x < 0 ? 0 : width, 0));
     }
     for (const Sint32 y : {-1, height, INT_MIN, INT_MAX}) {
+        // Above the text is the first line; row 0 may belong to a later one
+        // when the first has no rows.
+        if (y < 0 && lines.line[0].height == 0) continue;
         check(VellixTextHitTest(text, width / 2, y) == VellixTextHitTest(text, width / 2, y < 0 ? 0 : bottom));
     }
 }

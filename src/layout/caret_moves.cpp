@@ -108,41 +108,34 @@ bool holds_word(const VellixText &text, Uint32 from, Uint32 to) {
     return false;
 }
 
-// A word step over characters [from, to) of the text; *k receives the
-// boundary found.  False when the search reached an edge of that range
-// which isn't the text's, where the boundary can't be told.
-bool word_step_within(const VellixText &text, Uint32 from, Uint32 to, Uint32 k, bool forwards, Uint32 *out) {
+// The boundary a word step from caret position k reaches.
+Uint32 word_step_over(const VellixText &text, Segmenter &words, Uint32 k, bool forwards) {
     const Uint32 n = static_cast<Uint32>(text.chars.size());
-    Segmenter words(text.chars.begin() + from, to - from, SegmentKind::word, text.options.language);
-    Uint32 at = k;
-    for (;;) {
-        const Uint32 next = forwards ? words.following(at - from) + from : words.preceding(at - from) + from;
-        if (forwards ? holds_word(text, at, next) : holds_word(text, next, at)) {
-            if ((forwards && next == to && to != n) || (!forwards && next == from && from != 0)) return false;
-            *out = next;
-            return true;
-        }
-        if (forwards ? next >= to : next <= from) {
-            *out = next;
-            return forwards ? to == n : from == 0;
-        }
+    for (Uint32 at = k;;) {
+        const Uint32 next = forwards ? words.following(at) : words.preceding(at);
+        if (forwards ? holds_word(text, at, next) : holds_word(text, next, at)) return next;
+        if (forwards ? next >= n : next == 0) return next;
         at = next;
     }
 }
 
 // WORD_NEXT: the end of the word the caret is in or of the one after it;
-// WORD_PREVIOUS: the start of the word it is in or of the one before.
-// The word iterator is run over the caret's line and those around it, and
-// over the whole text when the step leaves them.
+// WORD_PREVIOUS: the start of the word it is in or of the one before.  The
+// text keeps the word iterator its first word step opens; should memory
+// for it run out, the step opens one of its own.
 Uint32 word_step(const VellixText &text, Uint32 k, bool forwards) {
     const Uint32 n = static_cast<Uint32>(text.chars.size());
-    const Uint32 index = line_of(text, k);
-    const Uint32 last = static_cast<Uint32>(text.lines.size() - 1);
-    const Uint32 from = text.lines[index > 0 ? index - 1 : 0].first_char;
-    const Uint32 to_line = index < last ? index + 1 : last;
-    const Uint32 to = to_line == last ? n : text.lines[to_line].end_char;
+    if (!text.words) {
+        void *memory = std::malloc(sizeof(Segmenter));
+        if (memory) text.words = new (memory) Segmenter(text.chars.begin(), n, SegmentKind::word, text.options.language);
+    }
     Uint32 found = k;
-    if (!word_step_within(text, from, to, k, forwards, &found)) word_step_within(text, 0, n, k, forwards, &found);
+    if (text.words) {
+        found = word_step_over(text, *text.words, k, forwards);
+    } else {
+        Segmenter words(text.chars.begin(), n, SegmentKind::word, text.options.language);
+        found = word_step_over(text, words, k, forwards);
+    }
     // Word boundaries fall on grapheme cluster boundaries; should one not,
     // the step still goes on.
     return forwards ? position_at_or_after(text, found) : grapheme_start_of(text, found);

@@ -45,6 +45,8 @@
 
 namespace vellix::detail {
 
+class Segmenter;
+
 // A growable array of plain records in malloc'd storage.  Growth reports
 // failure instead of throwing; the storage is released with the array.
 template <class T>
@@ -273,6 +275,9 @@ struct VellixText {
     // ARGB 8888, grown to the largest glyph drawn; drawing a text that is
     // otherwise read only changes it.
     mutable SDL_Surface *scratch;
+    // The word boundaries of the characters, made (malloc'd) at the first
+    // word step and kept, so that later steps only ask ICU's iterator.
+    mutable vellix::detail::Segmenter *words;
 };
 
 namespace vellix::detail {

@@ -2,6 +2,7 @@
 // which are look-ups in the arrays the passes filled.
 #include "layout/carets.h"
 #include "layout/itemize.h"
+#include "layout/segmentation.h"
 
 #include "text/markup.h"
 #include "text/utf8_text.h"
@@ -133,6 +134,10 @@ struct Source {
 void destroy(VellixText *text) {
     if (!text) return;
     if (text->scratch) SDL_FreeSurface(text->scratch);
+    if (text->words) {
+        text->words->~Segmenter();
+        std::free(text->words);
+    }
     std::free(text->option_storage);
     text->~VellixText();
     std::free(text);
