@@ -1028,7 +1028,8 @@ void check_carets(const VellixText *text, Sint32 length, const Box &box) {
             // last lines (lines may be empty, with no rows: row 0 then
             // belongs to the last line at it).
             const Sint32 x_in = std::clamp<Sint32>(point[0], 0, box.width);
-            const Sint32 y_in = point[1] < 0 ? 0 : point[1] >= box.height ? box.lines.back().y : point[1];
+            const Sint32 y_in = point[1] < 0 ? 0 : point[1] >= box.height ? box.lines.back().y
+                                                                          : point[1];
             check(offset >= 0 && offset <= length);
             if (point[1] >= 0 || box.lines.front().height > 0) check(offset == VellixTextHitTest(text, x_in, y_in));
             continue;

@@ -256,10 +256,18 @@ TEST_F(EditingTest, LineAndVerticalMoves) {
             Sint32 to;
         };
         const Move moves[] = {
-            {5, VELLIX_CARET_LINE_START, 0},  {5, VELLIX_CARET_LINE_END, 7},   {8, VELLIX_CARET_LINE_START, 8},
-            {10, VELLIX_CARET_LINE_END, 13},  {13, VELLIX_CARET_LINE_END, 13}, {16, VELLIX_CARET_LINE_END, 18},
-            {15, VELLIX_CARET_LINE_START, 14}, {2, VELLIX_CARET_UP, 0},         {16, VELLIX_CARET_DOWN, 18},
-            {0, VELLIX_CARET_DOWN, 8},         {18, VELLIX_CARET_UP, 12},       {13, VELLIX_CARET_DOWN, 18},
+            {5, VELLIX_CARET_LINE_START, 0},
+            {5, VELLIX_CARET_LINE_END, 7},
+            {8, VELLIX_CARET_LINE_START, 8},
+            {10, VELLIX_CARET_LINE_END, 13},
+            {13, VELLIX_CARET_LINE_END, 13},
+            {16, VELLIX_CARET_LINE_END, 18},
+            {15, VELLIX_CARET_LINE_START, 14},
+            {2, VELLIX_CARET_UP, 0},
+            {16, VELLIX_CARET_DOWN, 18},
+            {0, VELLIX_CARET_DOWN, 8},
+            {18, VELLIX_CARET_UP, 12},
+            {13, VELLIX_CARET_DOWN, 18},
         };
         for (const Move &m : moves) {
             EXPECT_EQ(VellixTextMoveCaret(text.get(), m.from, m.move), m.to) << "move " << m.move << " from " << m.from;
@@ -339,10 +347,14 @@ TEST_F(EditingTest, SidedAlignmentMirrorsInParagraphsRightToLeftByTheirText) {
         bool flush_left;
     };
     const Case cases[] = {
-        {hebrew, VELLIX_ALIGN_LEFT, 0, false},       {hebrew, VELLIX_ALIGN_RIGHT, 0, true},
-        {hebrew, VELLIX_ALIGN_LEFT, VELLIX_TEXT_RTL, true}, {hebrew, VELLIX_ALIGN_RIGHT, VELLIX_TEXT_RTL, false},
-        {hebrew, VELLIX_ALIGN_START, 0, false},      {hebrew, VELLIX_ALIGN_END, 0, true},
-        {"abc", VELLIX_ALIGN_LEFT, 0, true},         {"abc", VELLIX_ALIGN_LEFT, VELLIX_TEXT_RTL, true},
+        {hebrew, VELLIX_ALIGN_LEFT, 0, false},
+        {hebrew, VELLIX_ALIGN_RIGHT, 0, true},
+        {hebrew, VELLIX_ALIGN_LEFT, VELLIX_TEXT_RTL, true},
+        {hebrew, VELLIX_ALIGN_RIGHT, VELLIX_TEXT_RTL, false},
+        {hebrew, VELLIX_ALIGN_START, 0, false},
+        {hebrew, VELLIX_ALIGN_END, 0, true},
+        {"abc", VELLIX_ALIGN_LEFT, 0, true},
+        {"abc", VELLIX_ALIGN_LEFT, VELLIX_TEXT_RTL, true},
         {"abc", VELLIX_ALIGN_RIGHT, 0, false},
     };
     for (const Case &c : cases) {

@@ -2,8 +2,7 @@
 // clusters, visual steps along a line's display order, word steps over
 // UAX #29 word boundaries, and steps to a line's ends and to the lines
 // above and below.  Each is a look-up in the placed characters, except
-// word steps, which ask ICU's word iterator about the lines around the
-// caret.
+// word steps, which ask ICU's word iterator (kept by the text).
 #include "layout/carets.h"
 #include "layout/segmentation.h"
 

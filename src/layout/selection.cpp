@@ -55,7 +55,8 @@ void grapheme_extent(const VellixText &text, const Line &line, Uint32 k, Sint32 
             for (; end < line.shown_end && text.chars[end].continues; ++end) inside = inside || text.chars[end].grapheme_start;
             if (inside) {
                 a = c.x;
-                b = next < end ? text.chars[next].x : rtl ? low : high;
+                b = next < end ? text.chars[next].x : rtl ? low
+                                                          : high;
             }
         } else if (c.kind == CharKind::tab) {
             b = next < line.shown_end ? text.chars[next].x : line.end_caret;
@@ -68,7 +69,8 @@ void grapheme_extent(const VellixText &text, const Line &line, Uint32 k, Sint32 
 
 Sint32 held(const VellixText &text, const Line &line, Sint32 x) {
     const long long at = static_cast<long long>(line.x) + x;
-    return static_cast<Sint32>(at < 0 ? 0 : at > text.width ? text.width : at);
+    return static_cast<Sint32>(at < 0 ? 0 : at > text.width ? text.width
+                                                            : at);
 }
 
 }  // namespace
