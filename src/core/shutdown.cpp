@@ -2,6 +2,8 @@
 // fixed order.
 #include "core/startup.h"
 
+#include "core/host_code.h"
+
 #include "fonts/face_cache.h"
 #include "layout/segmentation.h"
 
@@ -12,6 +14,9 @@
 // finally any earlier library a repeated start-up kept.
 // An error of FreeType's is reported only once the whole teardown is done.
 extern "C" VELLIX_API int SDL_DoneFreeType(void) {
+    // The call that ran the hook or filter goes on with its faces and
+    // glyphs once it returns: they must still be there.
+    if (vellix::detail::refused_inside_host_code("SDL_DoneFreeType")) return -1;
     vellix::detail::free_face_cache();
     vellix::detail::free_segmentation();
 
