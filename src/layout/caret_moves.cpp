@@ -160,6 +160,24 @@ Uint32 vertical_step(const VellixText &text, Uint32 k, bool down) {
     return nearest_on_line(text, down ? index + 1 : index - 1, caret_x(text, k));
 }
 
+// The caret position a move reaches from caret position k, in *to; false
+// for an unknown move.
+bool move_from(const VellixText &text, Uint32 k, int move, Uint32 *to) {
+    switch (move) {
+    case VELLIX_CARET_PREVIOUS: *to = previous_position(text, k); return true;
+    case VELLIX_CARET_NEXT: *to = next_position(text, k); return true;
+    case VELLIX_CARET_LEFT: *to = visual_step(text, k, false); return true;
+    case VELLIX_CARET_RIGHT: *to = visual_step(text, k, true); return true;
+    case VELLIX_CARET_WORD_PREVIOUS: *to = word_step(text, k, false); return true;
+    case VELLIX_CARET_WORD_NEXT: *to = word_step(text, k, true); return true;
+    case VELLIX_CARET_LINE_START: *to = position_at_or_after(text, text.lines[line_of(text, k)].first_char); return true;
+    case VELLIX_CARET_LINE_END: *to = line_end_of(text, line_of(text, k)); return true;
+    case VELLIX_CARET_UP: *to = vertical_step(text, k, false); return true;
+    case VELLIX_CARET_DOWN: *to = vertical_step(text, k, true); return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 }  // namespace vellix::detail
 
@@ -167,22 +185,10 @@ using namespace vellix::detail;
 
 extern "C" VELLIX_API Sint32 VellixTextMoveCaret(const VellixText *text, Sint32 offset, int move) {
     if (!usable(text) || !check_offset(*text, offset, "VellixTextMoveCaret")) return -1;
-    const Uint32 k = snap_offset(*text, offset);
-    Uint32 to = k;
-    switch (move) {
-    case VELLIX_CARET_PREVIOUS: to = previous_position(*text, k); break;
-    case VELLIX_CARET_NEXT: to = next_position(*text, k); break;
-    case VELLIX_CARET_LEFT: to = visual_step(*text, k, false); break;
-    case VELLIX_CARET_RIGHT: to = visual_step(*text, k, true); break;
-    case VELLIX_CARET_WORD_PREVIOUS: to = word_step(*text, k, false); break;
-    case VELLIX_CARET_WORD_NEXT: to = word_step(*text, k, true); break;
-    case VELLIX_CARET_LINE_START:
-        to = position_at_or_after(*text, text->lines[line_of(*text, k)].first_char);
-        break;
-    case VELLIX_CARET_LINE_END: to = line_end_of(*text, line_of(*text, k)); break;
-    case VELLIX_CARET_UP: to = vertical_step(*text, k, false); break;
-    case VELLIX_CARET_DOWN: to = vertical_step(*text, k, true); break;
-    default: SDL_SetError("VellixTextMoveCaret: unknown move %d", move); return -1;
+    Uint32 to = 0;
+    if (!move_from(*text, snap_offset(*text, offset), move, &to)) {
+        SDL_SetError("VellixTextMoveCaret: unknown move %d", move);
+        return -1;
     }
     return offset_of(*text, to);
 }
