@@ -320,6 +320,18 @@ TEST_F(EditingTest, SelectionsAcrossADirectionChangeAndALineEnd) {
     EXPECT_EQ(rects[0].x, 0);
     EXPECT_EQ(rects[0].width, line.width);
 
+    // A flag and an emoji ZWJ sequence DejaVu has no glyphs for: each one
+    // grapheme, which may be several shaped clusters, selected whole, up
+    // to the next caret.
+    Prepared emoji = prepare(VELLIX_DEJAVU_SANS,
+                             "a\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9z", options());
+    ASSERT_TRUE(emoji) << SDL_GetError();
+    for (const auto &range : {std::pair<Sint32, Sint32>{1, 9}, {9, 20}}) {
+        ASSERT_EQ(VellixTextGetSelection(emoji.get(), range.first, range.second, rects, 4), 1);
+        EXPECT_EQ(rects[0].x, caret_x(emoji.get(), range.first));
+        EXPECT_EQ(rects[0].x + rects[0].width, caret_x(emoji.get(), range.second)) << range.first;
+    }
+
     // Across a line end: the rest of the first line, the start of the next.
     Prepared lines = prepare(VELLIX_DEJAVU_SANS, "ab\ncd", options());
     ASSERT_TRUE(lines) << SDL_GetError();

@@ -57,6 +57,16 @@ void grapheme_extent(const VellixText &text, const Line &line, Uint32 k, Sint32 
                 a = c.x;
                 b = next < end ? text.chars[next].x : rtl ? low
                                                           : high;
+            } else {
+                // A grapheme cluster of several shaped clusters (a ZWJ
+                // sequence the font has no glyph for) holds them all.
+                for (Uint32 j = end; j < next && j < line.shown_end; ++j) {
+                    Uint32 start = j;
+                    Sint32 from_j = 0, to_j = 0;
+                    if (text.chars[j].continues || !cluster_extent(text, j, &start, &from_j, &to_j)) continue;
+                    a = std::min(a, from_j);
+                    b = std::max(b, to_j);
+                }
             }
         } else if (c.kind == CharKind::tab) {
             b = next < line.shown_end ? text.chars[next].x : line.end_caret;
