@@ -1039,7 +1039,17 @@ void check_carets(const VellixText *text, Sint32 length, const Box &box) {
         // The end of a wrapped line is also the start of the next, where
         // its caret goes, as do those of the tags between them.
         const VellixTextLine *line = line_at(box, point[1]);
-        check(line != nullptr && offset >= line->start);
+        check(line != nullptr);
+        if (offset < line->start) {
+            // A line that starts inside a grapheme cluster (per character,
+            // an over-wide word broken between its characters) and holds
+            // no cluster's start has no caret of its own: its start's
+            // caret, that of the cluster's start, is the one found.
+            Sint32 start_x, start_y;
+            check(VellixTextGetCaret(text, line->start, &start_x, &start_y, nullptr) == 0);
+            check(start_x == x && start_y == y);
+            continue;
+        }
         if (offset > line->start + line->length) {
             Sint32 end_x, end_y, end_height;
             check(VellixTextGetCaret(text, line->start + line->length, &end_x, &end_y, &end_height) == 0);
