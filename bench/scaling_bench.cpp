@@ -73,6 +73,12 @@ const char *pick(const char *const (&words)[N], std::size_t i) {
 
 // ---- the families ------------------------------------------------------------------
 
+// Plain prose, wrapped to a page: the control, whose time per byte grows
+// only as the text's records outgrow the processor's caches.
+std::string prose(std::size_t bytes) {
+    return repeated(bytes, "", [](std::size_t) { return std::string(kProse) + " "; });
+}
+
 // One base letter and nothing but combining acute accents after it.
 std::string combining_marks(std::size_t bytes) {
     return repeated(bytes, "a", [](std::size_t) { return utf8(0x0301); });
@@ -187,6 +193,7 @@ struct Family {
 };
 
 const Family kFamilies[] = {
+    {"prose", prose, false, kWide, 0, 0, false},
     {"combining_marks", combining_marks, false, 0, 0, 0, false},
     {"zwj_truncated", zwj_line, false, kNarrow, 1, 0, false},
     {"long_word", long_word, false, kNarrow, 0, 0, false},
