@@ -61,8 +61,8 @@ std::string repeated(std::size_t bytes, const std::string &head, Piece piece) {
     return text;
 }
 
-const char *const kWords[] = {"the",   "lighthouse", "keeper", "climbed", "spiral", "stairs",
-                              "every", "evening",    "at",     "dusk",    "counting", "steps"};
+const char *const kWords[] = {"the", "lighthouse", "keeper", "climbed", "spiral", "stairs",
+                              "every", "evening", "at", "dusk", "counting", "steps"};
 const char *const kHebrewWords[] = {"שלום", "עולם", "מגדלור", "שומר", "מדרגות", "ערב"};
 const char *const kArabicWords[] = {"المنارة", "الحارس", "الدرج", "المساء", "الضوء", "السفن"};
 
