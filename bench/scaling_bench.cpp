@@ -16,7 +16,11 @@
 //
 // Each measured creation follows one unmeasured creation of the same text,
 // so the caches are warm, as they are for a host that lays out the same
-// kind of text again.
+// kind of text again.  Times are the process's CPU time (the kernel's
+// included: a 1 MB text's records take about 140 MB of fresh pages), not
+// real time: the sizes are measured one after another, not interleaved,
+// and on a loaded machine the time spent waiting for a processor would
+// reach them unevenly.
 #include "bench_support.h"
 
 #include <cstdio>
@@ -273,9 +277,10 @@ int main(int argc, char **argv) {
                                              [name, &family, &mode, &size](benchmark::State &state) {
                                                  create(state, name, family, mode, size.bytes);
                                              })
-                    ->Apply(timed);
+                    ->Unit(benchmark::kMicrosecond);
             }
     MedianReporter reporter;
+    reporter.cpu_time = true;
     if (!run_benchmarks(argc, argv, reporter)) return 1;
     auto per_kb = [&](const std::string &name, double &out) {
         const auto time = reporter.medians.find(name);
