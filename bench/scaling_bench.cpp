@@ -88,9 +88,13 @@ std::string combining_marks(std::size_t bytes) {
     return repeated(bytes, "a", [](std::size_t) { return utf8(0x0301); });
 }
 
-// Nothing but U+200D ZERO WIDTH JOINER, truncated to one narrow line.
+// A word that fits a narrow line but not with an ellipsis after it, then
+// nothing but U+200D ZERO WIDTH JOINER, which takes no room and allows no
+// break, then a word for a second line: truncated to one line, the first
+// line's end is taken back over every joiner until the ellipsis fits.
 std::string zwj_line(std::size_t bytes) {
-    return repeated(bytes, "", [](std::size_t) { return utf8(0x200D); });
+    std::string text = repeated(bytes - 5, "abcdefghijklm", [](std::size_t) { return utf8(0x200D); });
+    return text + " tail";
 }
 
 // One word without a break opportunity, wrapped narrow: it breaks between
