@@ -3,6 +3,7 @@
 #include "core/messages.h"
 
 #include "core/font_desc.h"
+#include "fonts/glyph_effects.h"
 #include "layout/word_cache.h"
 
 #include <hb.h>
@@ -126,6 +127,7 @@ void free_face_cache() {
     ++generation;
     while (FaceCacheEntry *entry = SDL_FaceCache) {
         free_glyphs(entry);
+        free_effect_glyphs(entry);
         FaceRecord *record = face_record(entry);
         free_word_cache(record->word_cache);
         // HarfBuzz's font reads the face, so it goes first.
