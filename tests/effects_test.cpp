@@ -452,4 +452,71 @@ TEST_F(EffectsTest, BadStylesAreRefusedWithTheirReason) {
     EXPECT_EQ(VellixTextDrawStyled(surface.get(), 0, 0, nullptr, &s), -1);
 }
 
+// Rows of a strikethrough bar: where the face's OS/2 table puts the
+// strikeout (DejaVu Sans), or centred on half the x-height with the
+// underline's thickness (the fixture, whose strikeout size is 0).  From pen
+// to pen like an underline, in markup and through a style tag.
+TEST_F(EffectsTest, StrikethroughBarLiesAtTheStrikeoutRows) {
+    struct Case {
+        const char *path;
+        int size;
+        int top, height;  // the bar's top row above the baseline, its rows
+    };
+    // DejaVu Sans: strikeout 102 units at 530, 2048 per em; the fixture:
+    // x-height 896, underline 1 px at 16 px.
+    const Case cases[] = {
+        {VELLIX_DEJAVU_SANS, 28, (530 * 28 + 1024) / 2048, (102 * 28 + 1024) / 2048},
+        {VELLIX_DEJAVU_SANS, 60, (530 * 60 + 1024) / 2048, (102 * 60 + 1024) / 2048},
+        {FIXTURE_PATH(FIXTURE_FONT), 16, (896 * 16 / 2048 * 64 / 2 + 32 + 32) / 64, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " at " + std::to_string(c.size));
+        FontDesc d = vtest::describe(c.path, c.size);
+        Prepared text(VellixTextFromMarkup("  {s}    {/}  ", &d, nullptr, nullptr));
+        Prepared from_tag(VellixTextFromUTF8(" \x08\x01\x02\x09  ", &d, nullptr, nullptr));  // a style tag
+        ASSERT_TRUE(text && from_tag);
+        VellixTextLine line{};
+        ASSERT_EQ(VellixTextGetLine(text.get(), 0, &line), 0);
+        Sint32 from = 0, to = 0, unused = 0;
+        VellixTextGetCaret(text.get(), 5, &from, &unused, &unused);
+        VellixTextGetCaret(text.get(), 9, &to, &unused, &unused);
+        Owned label(VellixTextToSurface(text.get()));
+        ASSERT_TRUE(label);
+        for (int y = 0; y < label->h; ++y) {
+            const bool in_bar = y >= line.baseline - c.top && y < line.baseline - c.top + c.height;
+            for (int x = 0; x < label->w; ++x) {
+                const bool inside = in_bar && x >= from && x < to;
+                EXPECT_EQ(pixel(label.get(), x, y) != 0, inside) << "at " << x << "," << y;
+                if (pixel(label.get(), x, y) != 0 && !inside) return;
+            }
+        }
+        Owned tag_label(VellixTextToSurface(from_tag.get()));
+        Sint32 tag_from = 0, tag_to = 0;
+        VellixTextGetCaret(from_tag.get(), 1, &tag_from, &unused, &unused);
+        VellixTextGetCaret(from_tag.get(), 7, &tag_to, &unused, &unused);
+        const int y = line.baseline - c.top;
+        EXPECT_NE(pixel(tag_label.get(), tag_from, y), 0u);
+        EXPECT_NE(pixel(tag_label.get(), tag_to - 1, y), 0u);
+        EXPECT_EQ(pixel(tag_label.get(), tag_from, y - 1), 0u);
+    }
+}
+
+// The plain calls ignore the bit: their pixels are those of the same text
+// without it, a bar or not.
+TEST_F(EffectsTest, PlainCallsIgnoreTheStrikethroughBit) {
+    FontDesc plain = vtest::describe(VELLIX_DEJAVU_SANS, 20);
+    FontDesc struck = plain;
+    struck.style = STYLE_STRIKETHROUGH | STYLE_UNDERLINE;
+    plain.style = STYLE_UNDERLINE;
+    Owned a(gradient(300, 40)), b(gradient(300, 40));
+    ASSERT_EQ(SDL_RenderTextUTF8(a.get(), 4, 28, "Struck through?", &plain, nullptr), 0);
+    ASSERT_EQ(SDL_RenderTextUTF8(b.get(), 4, 28, "Struck through?", &struck, nullptr), 0);
+    EXPECT_EQ(differing(a.get(), b.get()), 0);
+    const char tagged[] = "Not \x08\x01\x02\x09struck";  // add the bit by a style tag
+    Owned c(gradient(300, 40)), d(gradient(300, 40));
+    ASSERT_EQ(SDL_RenderTextUTF8(c.get(), 4, 28, tagged, &plain, nullptr), 0);
+    ASSERT_EQ(SDL_RenderTextUTF8(d.get(), 4, 28, "Not struck", &plain, nullptr), 0);
+    EXPECT_EQ(differing(c.get(), d.get()), 0);
+}
+
 }  // namespace

@@ -51,8 +51,9 @@ void dump_runs(const VellixText &text, std::FILE *out) {
             std::fprintf(out, "no face");
         }
         const GlyphPaint &p = r.paint;
-        std::fprintf(out, " rgb %02x%02x%02x alpha %d%s%s%s line_skip %d ascender %d\n", p.r, p.g, p.b, p.alpha,
+        std::fprintf(out, " rgb %02x%02x%02x alpha %d%s%s%s%s line_skip %d ascender %d\n", p.r, p.g, p.b, p.alpha,
                      p.bold ? " bold" : "", p.italic ? " italic" : "", r.underline ? " underline" : "",
+                     r.strike ? " strike" : "",
                      static_cast<int>(r.line_skip), static_cast<int>(r.ascender));
     }
 }
