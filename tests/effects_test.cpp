@@ -519,4 +519,55 @@ TEST_F(EffectsTest, PlainCallsIgnoreTheStrikethroughBit) {
     EXPECT_EQ(differing(c.get(), d.get()), 0);
 }
 
+// A layered colour glyph (the COLR fixture at 16 px, crisp): its layers
+// one over the other in the palette's colours, the foreground layer in the
+// text's colour; recolouring changes only that one, opacity all of them.
+// The plain calls draw the base glyph, a box in the text's colour.
+TEST_F(EffectsTest, ColourLayersDrawInThePaletteColours) {
+    struct Layer {
+        int x, y, size;  // from the glyph's top-left, 16 px: 8 x 8 box
+        Uint8 r, g, b;
+        int alpha;
+        bool foreground;
+    };
+    const Layer layers[] = {{0, 0, 8, 255, 0, 0, 255, false}, {2, 2, 4, 0, 0, 255, 128, false}, {3, 3, 2, 0, 0, 0, 255, true}};
+    struct Case {
+        Uint32 flags;
+        int opacity;
+    };
+    for (const Case c : {Case{0, 255}, Case{VELLIX_DRAW_RECOLOR, 255}, Case{VELLIX_DRAW_OPACITY, 128}}) {
+        SCOPED_TRACE("flags " + std::to_string(c.flags));
+        FontDesc d = vtest::describe(FIXTURE_PATH(FIXTURE_FONT_COLR), 16);
+        d.r = 0, d.g = 255, d.b = 0;
+        Prepared text(VellixTextFromUTF8("\xEE\x80\x80", &d, nullptr, nullptr));
+        ASSERT_TRUE(text);
+        VellixTextLine line{};
+        VellixTextGetLine(text.get(), 0, &line);
+        VellixDrawStyle s = style();
+        s.flags = c.flags, s.r = s.g = s.b = 255, s.opacity = static_cast<Uint8>(c.opacity);
+        Owned drawn(gradient(40, 40)), expected(gradient(40, 40));
+        ASSERT_EQ(VellixTextDrawStyled(drawn.get(), 10, 5, text.get(), &s), 0) << SDL_GetError();
+        const int left = 10 + line.x, top = 5 + line.baseline - 8;
+        for (const Layer &l : layers) {
+            Coverage box;
+            box.width = box.rows = l.size;
+            box.pixels.assign(static_cast<std::size_t>(l.size * l.size), 255);
+            Uint8 r = l.r, g = l.g, b = l.b;
+            if (l.foreground) r = d.r, g = d.g, b = d.b;
+            if (l.foreground && (c.flags & VELLIX_DRAW_RECOLOR)) r = g = b = 255;
+            const int alpha = (l.alpha * c.opacity + 127) / 255;
+            blit_coverage(expected.get(), box, left + l.x, top + l.y, r, g, b, alpha);
+        }
+        int worst = 0;
+        EXPECT_EQ(differing(drawn.get(), expected.get(), &worst), 0) << "largest gap " << worst;
+    }
+    // The plain call: the base glyph's box.
+    FontDesc d = vtest::describe(FIXTURE_PATH(FIXTURE_FONT_COLR), 16);
+    Owned plain(gradient(40, 40)), box(gradient(40, 40));
+    ASSERT_EQ(SDL_RenderTextUTF8(plain.get(), 10, 20, "\xEE\x80\x80", &d, nullptr), 0);
+    SDL_Rect r{10, 12, 8, 8};
+    SDL_FillRect(box.get(), &r, SDL_MapRGB(box->format, 255, 255, 255));
+    EXPECT_EQ(differing(plain.get(), box.get()), 0);
+}
+
 }  // namespace

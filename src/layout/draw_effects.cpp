@@ -15,6 +15,7 @@
 // rectangle is made.
 #include "layout/draw_effects.h"
 
+#include "fonts/colour_glyphs.h"
 #include "fonts/glyph_effects.h"
 
 #include <cstring>
@@ -71,30 +72,54 @@ struct Piece {
     }
 };
 
-// The cache entry whose bitmap a draw op points to: every glyph op's does.
-const GlyphCacheEntry &entry_of(const FT_Bitmap *bitmap) {
-    return *reinterpret_cast<const GlyphCacheEntry *>(reinterpret_cast<const char *>(bitmap) -
-                                                      offsetof(GlyphCacheEntry, bitmap));
-}
-
 Piece glyph_piece(const VellixText &text, const DrawOp &op) {
     const Run &run = text.runs[op.run];
     return Piece{op.bitmap, op.x, op.y, run.paint.italic, static_cast<long long>(op.y) + op.bitmap->rows,
                  run.paint.bold ? 2 : 1, run.paint.bold_offset};
 }
 
-// The outline piece of a glyph op; false when the glyph has no stroke.
-bool outline_piece(const VellixText &text, const DrawOp &op, int width, Piece &piece) {
-    const Run &run = text.runs[op.run];
-    if (!run.face) return false;
+// The piece of entry (a layer of op's glyph, or its stroke) placed at op's
+// glyph origin; all of a glyph's pieces slant from the glyph's own bottom.
+Piece piece_at(const VellixText &text, const DrawOp &op, const GlyphCacheEntry &entry) {
     const GlyphCacheEntry &glyph = entry_of(op.bitmap);
-    const GlyphCacheEntry *stroked = stroked_glyph(run.face, glyph.index, width);
-    if (!stroked) return false;
-    piece = glyph_piece(text, op);
-    piece.bitmap = &stroked->bitmap;
-    piece.x = static_cast<long long>(op.x) - glyph.left + stroked->left;
-    piece.y = static_cast<long long>(op.y) + glyph.top - stroked->top;
-    return true;
+    Piece piece = glyph_piece(text, op);
+    piece.bitmap = &entry.bitmap;
+    piece.x = static_cast<long long>(op.x) - glyph.left + entry.left;
+    piece.y = static_cast<long long>(op.y) + glyph.top - entry.top;
+    return piece;
+}
+
+// Calls f(piece, layer) for each piece op's glyph is drawn as: itself with
+// a null layer, or each of its colour layers.
+template <class F>
+void for_each_piece(const VellixText &text, const DrawOp &op, F &&f) {
+    const Run &run = text.runs[op.run];
+    if (run.colour && run.face) {
+        ColourLayer layers[kMaxColourLayers];
+        const int count = colour_layers(run.face, entry_of(op.bitmap).index, layers, kMaxColourLayers);
+        for (int i = 0; i < count; ++i) f(piece_at(text, op, *layers[i].entry), &layers[i]);
+        if (count > 0) return;
+    }
+    f(glyph_piece(text, op), static_cast<const ColourLayer *>(nullptr));
+}
+
+// Calls f(piece) for each stroked piece of op's glyph: its stroke, or its
+// colour layers' strokes.
+template <class F>
+void for_each_outline_piece(const VellixText &text, const DrawOp &op, int width, F &&f) {
+    const Run &run = text.runs[op.run];
+    if (!run.face) return;
+    if (run.colour) {
+        ColourLayer layers[kMaxColourLayers];
+        const int count = colour_layers(run.face, entry_of(op.bitmap).index, layers, kMaxColourLayers);
+        for (int i = 0; i < count; ++i) {
+            if (const GlyphCacheEntry *stroked = stroked_glyph(run.face, layers[i].entry->index, width))
+                f(piece_at(text, op, *stroked));
+        }
+        if (count > 0) return;
+    }
+    if (const GlyphCacheEntry *stroked = stroked_glyph(run.face, entry_of(op.bitmap).index, width))
+        f(piece_at(text, op, *stroked));
 }
 
 InkBox bar_box(const DrawOp &op, int grow) {
@@ -111,9 +136,9 @@ void body_ink(const VellixText &text, const Effects &effects, InkBox &glyphs, In
             if (effects.outline > 0) add_box(outline, bar_box(op, effects.outline));
             continue;
         }
-        add_box(glyphs, glyph_piece(text, op).ink());
-        Piece piece{};
-        if (effects.outline > 0 && outline_piece(text, op, effects.outline, piece)) add_box(outline, piece.ink());
+        for_each_piece(text, op, [&](const Piece &piece, const ColourLayer *) { add_box(glyphs, piece.ink()); });
+        if (effects.outline > 0)
+            for_each_outline_piece(text, op, effects.outline, [&](const Piece &piece) { add_box(outline, piece.ink()); });
     }
 }
 
@@ -252,7 +277,9 @@ bool draw_shadow(const VellixText &text, SDL_Surface *surface, long long x, long
         const Run &run = text.runs[op.run];
         const int alpha = run.paint.alpha < 0 ? 0 : run.paint.alpha > 255 ? 255
                                                                           : run.paint.alpha;
-        mask.add(glyph_piece(text, op), alpha);
+        for_each_piece(text, op, [&](const Piece &piece, const ColourLayer *layer) {
+            mask.add(piece, layer ? scaled(layer->alpha, alpha) : alpha);
+        });
     }
     if (effects.outline > 0 && effects.outline_mask_alpha > 0) {
         for (const DrawOp &op : text.draw) {
@@ -267,8 +294,8 @@ bool draw_shadow(const VellixText &text, SDL_Surface *surface, long long x, long
                 }
                 continue;
             }
-            Piece piece{};
-            if (outline_piece(text, op, effects.outline, piece)) mask.add(piece, effects.outline_mask_alpha);
+            for_each_outline_piece(text, op, effects.outline,
+                                   [&](const Piece &piece) { mask.add(piece, effects.outline_mask_alpha); });
         }
     }
     if (!mask.blur(r)) {
@@ -320,6 +347,32 @@ FT_Bitmap slanted(const Piece &piece, Array<Uint8> &storage, long long &left) {
     return out;
 }
 
+// Draws piece with the text's top-left at (x, y): slanted first when
+// italic, and struck one strike at a time, as the glyphs' own strikes are.
+bool draw_piece(SDL_Surface *surface, const Piece &piece, long long x, long long y, const GlyphPaint &paint,
+                const Scratch &scratch, Array<Uint8> &storage) {
+    FT_Bitmap bitmap = *piece.bitmap;
+    long long left = piece.x;
+    if (piece.italic) {
+        bitmap = slanted(piece, storage, left);
+        if (!bitmap.buffer) {
+            SDL_OutOfMemory();
+            return false;
+        }
+    }
+    GlyphPaint upright = paint;
+    upright.italic = upright.bold = false;
+    bool drawn = true;
+    for (int k = 0; k < piece.strikes; ++k) {
+        const long long sx = x + left + (k ? piece.bold_offset : 0);
+        const long long sy = y + piece.y;
+        if (fits_int(sx) && fits_int(sy) &&
+            composite_bitmap(surface, bitmap, static_cast<int>(sx), static_cast<int>(sy), upright, scratch) != 0)
+            drawn = false;
+    }
+    return drawn;
+}
+
 bool draw_outline(const VellixText &text, SDL_Surface *surface, long long x, long long y, StrikeBlit blit,
                   const Effects &effects) {
     bool drawn = true;
@@ -341,31 +394,38 @@ bool draw_outline(const VellixText &text, SDL_Surface *surface, long long x, lon
             }
             continue;
         }
-        Piece piece{};
-        if (!outline_piece(text, op, effects.outline, piece)) continue;
-        FT_Bitmap bitmap = *piece.bitmap;
-        long long left = piece.x;
-        if (piece.italic) {
-            bitmap = slanted(piece, storage, left);
-            if (!bitmap.buffer) {
-                SDL_OutOfMemory();
-                drawn = false;
-                continue;
-            }
-        }
-        // Strikes one by one, as the glyphs' own are.
-        for (int k = 0; k < piece.strikes; ++k) {
-            const long long sx = x + left + (k ? piece.bold_offset : 0);
-            const long long sy = y + piece.y;
-            if (fits_int(sx) && fits_int(sy) &&
-                composite_bitmap(surface, bitmap, static_cast<int>(sx), static_cast<int>(sy), paint, scratch) != 0)
-                drawn = false;
-        }
+        for_each_outline_piece(text, op, effects.outline, [&](const Piece &piece) {
+            if (!draw_piece(surface, piece, x, y, paint, scratch, storage)) drawn = false;
+        });
     }
     return drawn;
 }
 
 }  // namespace
+
+// A layer in a palette colour takes the glyph's opacity times its own
+// alpha; the foreground entry is the glyph's paint itself (recoloured
+// under VELLIX_DRAW_RECOLOR, as the text's colour is).
+bool draw_colour_glyph(const VellixText &text, const DrawOp &op, SDL_Surface *surface, long long x, long long y,
+                       const GlyphPaint &paint, const Scratch &scratch, bool &drawn) {
+    bool layered = false;
+    Array<Uint8> storage;
+    const int alpha = paint.alpha < 0 ? 0 : paint.alpha > 255 ? 255
+                                                              : paint.alpha;
+    for_each_piece(text, op, [&](const Piece &piece, const ColourLayer *layer) {
+        if (!layer) return;
+        layered = true;
+        GlyphPaint p = paint;
+        if (!layer->foreground) {
+            p.r = layer->r;
+            p.g = layer->g;
+            p.b = layer->b;
+            p.alpha = scaled(layer->alpha, alpha);
+        }
+        if (p.alpha != 0 && !draw_piece(surface, piece, x, y, p, scratch, storage)) drawn = false;
+    });
+    return layered;
+}
 
 bool read_style(const VellixDrawStyle &style, const char *call, Effects &out) {
     constexpr std::size_t needs_flags = offsetof(VellixDrawStyle, flags) + sizeof(Uint32);

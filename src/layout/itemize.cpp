@@ -188,6 +188,7 @@ private:
         Run run;
         std::memset(&run, 0, sizeof run);
         run.face = face;
+        run.colour = face && face->face && FT_HAS_COLOR(face->face);
         run.paint.r = work.r;
         run.paint.g = work.g;
         run.paint.b = work.b;

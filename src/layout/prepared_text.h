@@ -174,6 +174,9 @@ struct Run {
     bool strike;
     Sint32 strike_top;
     Sint32 strike_height;
+    // Its face has colour glyphs: a glyph with colour layers is drawn
+    // layer by layer (fonts/colour_glyphs.h).
+    bool colour;
     Sint32 line_skip;  // the face entry's
     Sint32 ascender;   // the face's size->metrics.ascender >> 6
 };

@@ -54,8 +54,9 @@ bool draw_ops(const VellixText &text, SDL_Surface *surface, long long x, long lo
             // clipped this way, a drawing inside the clip rectangle is the
             // drawing without it, and what a label blitted there gives.
             GlyphPaint strike = layer_paint(run.paint, paint);
-            strike.bold = false;
             if (strike.alpha == 0) continue;
+            if (run.colour && draw_colour_glyph(text, op, surface, x, y, strike, scratch, drawn)) continue;
+            strike.bold = false;
             const int strikes = run.paint.bold ? 2 : 1;
             for (int k = 0; k < strikes; ++k) {
                 const long long sx = ox + (k == 0 ? 0 : run.paint.bold_offset);

@@ -26,6 +26,19 @@ bool draw_ops(const VellixText &text, SDL_Surface *surface, long long x, long lo
 // under it by the "over" rule, colour and alpha alike: the blit of labels.
 void blend_over(SDL_Surface *scratch, SDL_Rect *source, SDL_Surface *label, SDL_Rect *target);
 
+// The cache entry whose bitmap a draw op points to: every glyph op's does.
+inline const GlyphCacheEntry &entry_of(const FT_Bitmap *bitmap) {
+    return *reinterpret_cast<const GlyphCacheEntry *>(reinterpret_cast<const char *>(bitmap) -
+                                                      offsetof(GlyphCacheEntry, bitmap));
+}
+
+// Draws op's glyph layer by layer when it is a layered colour glyph, its
+// layers' paint made from paint as the glyph's own would be; false when it
+// isn't one (nothing drawn).  drawn turns false when a layer couldn't be
+// composited.
+bool draw_colour_glyph(const VellixText &text, const DrawOp &op, SDL_Surface *surface, long long x, long long y,
+                       const GlyphPaint &paint, const Scratch &scratch, bool &drawn);
+
 // A bar of w x h pixels of full coverage as a bitmap: one row of 255s
 // repeated by a pitch of 0.  row must hold w bytes of 255.
 inline FT_Bitmap bar_bitmap(const Uint8 *row, int w, int h) {

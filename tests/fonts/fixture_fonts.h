@@ -28,6 +28,7 @@
 #define FIXTURE_FONT_SPACE_KERN     "vellix-test-space-kern.ttf" /* GPOS kerns the space */
 #define FIXTURE_FONT_SPACE_LIGA     "vellix-test-space-liga.ttf" /* f space i -> f_i, nested */
 #define FIXTURE_FONT_ASTRAL         "vellix-test-astral.ttf"     /* a glyph above U+FFFF */
+#define FIXTURE_FONT_COLR           "vellix-test-colr.ttf"       /* a COLR v0 glyph at U+E000 */
 #define FIXTURE_FONT_BITMAP         "vellix-test-bitmap.bdf"     /* opens, not scalable */
 #define FIXTURE_NOT_A_FONT          "not-a-font.ttf"             /* FreeType error 2 */
 #define FIXTURE_MISSING_FONT        "no-such-font.ttf"           /* never exists */

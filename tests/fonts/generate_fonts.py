@@ -143,6 +143,31 @@ ASTRAL_GLYPHS = [
 ]
 
 
+# A layered colour glyph (COLR version 0 with CPAL) at U+E000: its base
+# glyph is the union box (what draws without colour), its layers a red box,
+# a half-transparent blue box inside it and a small box in the text's own
+# colour (the foreground entry, palette index 0xFFFF) inside that.
+COLR_CP = 0xE000
+COLR_GLYPHS = [
+    ("colr.base", COLR_CP, (0, 0, 1024, 1024), 1152),
+    ("colr.back", None, (0, 0, 1024, 1024), 1152),
+    ("colr.mid", None, (256, 256, 768, 768), 1152),
+    ("colr.dot", None, (384, 384, 640, 640), 1152),
+]
+COLR_LAYERS = {"colr.base": [("colr.back", 0), ("colr.mid", 1),
+                             ("colr.dot", 0xFFFF)]}
+# Palette 0: opaque red, blue at alpha 128 (RGBA, 0..1).
+COLR_PALETTE = [(1.0, 0.0, 0.0, 1.0), (0.0, 0.0, 1.0, 128 / 255)]
+
+
+def colr_font():
+    from fontTools.colorLib.builder import buildCOLR, buildCPAL
+    font = test_font("Vellix Test COLR", kern=False, extra_glyphs=COLR_GLYPHS)
+    font["COLR"] = buildCOLR(COLR_LAYERS, version=0)
+    font["CPAL"] = buildCPAL([COLR_PALETTE])
+    return font
+
+
 def widened(glyphs, factor):
     """The same glyphs with every x coordinate and advance multiplied."""
     out = []
@@ -371,6 +396,7 @@ def main():
     test_font("Vellix Test Astral", kern=False,
               extra_glyphs=ASTRAL_GLYPHS).save(
         os.path.join(HERE, "vellix-test-astral.ttf"))
+    colr_font().save(os.path.join(HERE, "vellix-test-colr.ttf"))
     thin_underline_font().save(os.path.join(HERE, "vellix-thin-underline.ttf"))
     tall_font().save(os.path.join(HERE, "vellix-test-tall.ttf"))
 
