@@ -60,8 +60,9 @@ VellixDrawStyle shadow_style() {
     return s;
 }
 
-void draw(benchmark::State &state, const VellixText *text, const VellixDrawStyle *style, int x, int y) {
+void draw(benchmark::State &state, const VellixText *(*make)(), const VellixDrawStyle *style, int x, int y) {
     start_vellix(state);
+    const VellixText *text = make();
     SDL_Surface *dst = destination();
     if (!text) return state.SkipWithError(SDL_GetError());
     if (VellixTextDrawStyled(dst, x, y, text, style) != 0) return state.SkipWithError(SDL_GetError());
@@ -71,9 +72,9 @@ void draw(benchmark::State &state, const VellixText *text, const VellixDrawStyle
 
 void outline_ours(benchmark::State &state) {
     const VellixDrawStyle s = outline_style();
-    draw(state, prepared_lines(), &s, kLeft, kFirstBaseline - kSize);
+    draw(state, prepared_lines, &s, kLeft, kFirstBaseline - kSize);
 }
-void outline_plain(benchmark::State &state) { draw(state, prepared_lines(), nullptr, kLeft, kFirstBaseline - kSize); }
+void outline_plain(benchmark::State &state) { draw(state, prepared_lines, nullptr, kLeft, kFirstBaseline - kSize); }
 
 void outline_peer(benchmark::State &state) {
     TTF_Font *font = peer_font(kLatinFont);
@@ -99,9 +100,9 @@ void outline_peer(benchmark::State &state) {
 
 void shadow_ours(benchmark::State &state) {
     const VellixDrawStyle s = shadow_style();
-    draw(state, prepared_label(), &s, 300, 300);
+    draw(state, prepared_label, &s, 300, 300);
 }
-void shadow_plain(benchmark::State &state) { draw(state, prepared_label(), nullptr, 300, 300); }
+void shadow_plain(benchmark::State &state) { draw(state, prepared_label, nullptr, 300, 300); }
 
 BENCHMARK(outline_ours)->Name("outline/ours")->Apply(timed);
 BENCHMARK(outline_plain)->Name("outline/plain")->Apply(timed);

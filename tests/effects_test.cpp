@@ -123,12 +123,12 @@ void blit_coverage(SDL_Surface *onto, const Coverage &c, int x, int y, Uint8 r, 
     SDL_BlitSurface(layer.get(), nullptr, onto, &at);
 }
 
-// Three box passes of radii adding up to radius, rounding to nearest each
-// time, 0 outside.
+// Three box passes down and then three across, of radii adding up to
+// radius, rounding to nearest each time, 0 outside.
 void box_blur(Coverage &c, int radius) {
-    for (const int r : {(radius + 2) / 3, (radius + 1) / 3, radius / 3}) {
-        if (r == 0) continue;
-        for (const bool across : {true, false}) {
+    for (const bool across : {false, true}) {
+        for (const int r : {(radius + 2) / 3, (radius + 1) / 3, radius / 3}) {
+            if (r == 0) continue;
             std::vector<Uint8> out(c.pixels.size());
             for (int j = 0; j < c.rows; ++j)
                 for (int i = 0; i < c.width; ++i) {

@@ -198,23 +198,25 @@ public:
             for (long long x = box.x0; x < box.x1; ++x) put(x, y, 255);
     }
 
-    // Three box passes, each across then down, of radii adding up to
+    // Three box passes down and then three across, of radii adding up to
     // radius; a pass of radius r averages 2r + 1 pixels, rounding to
-    // nearest, with 0 outside the mask.
+    // nearest, with 0 outside the mask.  Passes run down the rows, a whole
+    // row of column sums at a time (which the compiler vectorises); the
+    // passes across run down the transposed mask.
     bool blur(int radius) {
+        if (radius == 0) return true;
         const int radii[3] = {(radius + 2) / 3, (radius + 1) / 3, radius / 3};
-        const int rows = static_cast<int>(area_.y1 - area_.y0);
-        const int width = static_cast<int>(width_);
-        Array<Uint8> line;
-        const std::size_t longest = static_cast<std::size_t>(width > rows ? width : rows);
-        if (!line.reserve(longest)) return false;
-        Uint8 *const copy = line.append_unset(longest);
-        for (int r : radii) {
-            if (r == 0) continue;
-            for (int j = 0; j < rows; ++j) box_pass(&pixels_[static_cast<std::size_t>(j) * width_], 1, width, r, copy);
-            for (int i = 0; i < width; ++i)
-                box_pass(&pixels_[static_cast<std::size_t>(i)], static_cast<std::ptrdiff_t>(width_), rows, r, copy);
-        }
+        const auto rows = static_cast<std::size_t>(area_.y1 - area_.y0);
+        const std::size_t width = width_;
+        Array<Uint8> other;
+        Array<Sint32> sums;
+        if (!other.reserve(width * rows) || !sums.reserve(width > rows ? width : rows)) return false;
+        Uint8 *const spare = other.append_unset(width * rows);
+        Sint32 *const column_sums = sums.append_unset(width > rows ? width : rows);
+        for (int r : radii) down_pass(pixels_.begin(), spare, width, rows, r, column_sums);
+        transpose(pixels_.begin(), spare, width, rows);
+        for (int r : radii) down_pass(spare, pixels_.begin(), rows, width, r, column_sums);
+        transpose(spare, pixels_.begin(), rows, width);
         return true;
     }
 
@@ -230,17 +232,46 @@ public:
     }
 
 private:
-    // One pass over count values step apart, through copy.
-    static void box_pass(Uint8 *values, std::ptrdiff_t step, int count, int r, Uint8 *copy) {
-        for (int i = 0; i < count; ++i) copy[i] = values[i * step];
-        const unsigned n = 2u * static_cast<unsigned>(r) + 1;
-        unsigned sum = 0;
-        for (int i = 0; i < r && i < count; ++i) sum += copy[i];
-        for (int i = 0; i < count; ++i) {
-            if (i + r < count) sum += copy[i + r];
-            if (i - r - 1 >= 0) sum -= copy[i - r - 1];
-            values[i * step] = static_cast<Uint8>((sum + n / 2) / n);
+    // One pass of radius r down the columns of values (width x rows),
+    // through spare, leaving the result in values.
+    static void down_pass(Uint8 *values, Uint8 *spare, std::size_t width, std::size_t rows, int r, Sint32 *sums) {
+        if (r == 0 || width == 0 || rows == 0) return;
+        std::memcpy(spare, values, width * rows);
+        const auto n = 2u * static_cast<unsigned>(r) + 1;
+        // (sum + n / 2) / n in floats: numerators below 2^16 are held to
+        // 2^-8, so the product lies within 2^-10.5 of the quotient, whose
+        // fraction is a multiple of 1 / n (n at most 129): 2^-10 more
+        // truncates to it exactly.
+        const float inverse = 1.0f / static_cast<float>(n);
+        const float half = static_cast<float>(n / 2) + 1.0f / 1024.0f / inverse;
+        const auto reach = static_cast<std::size_t>(r);
+        for (std::size_t i = 0; i < width; ++i) sums[i] = 0;
+        for (std::size_t j = 0; j < reach && j < rows; ++j) {
+            const Uint8 *row = spare + j * width;
+            for (std::size_t i = 0; i < width; ++i) sums[i] += row[i];
         }
+        for (std::size_t j = 0; j < rows; ++j) {
+            if (j + reach < rows) {
+                const Uint8 *row = spare + (j + reach) * width;
+                for (std::size_t i = 0; i < width; ++i) sums[i] += row[i];
+            }
+            if (j >= reach + 1) {
+                const Uint8 *row = spare + (j - reach - 1) * width;
+                for (std::size_t i = 0; i < width; ++i) sums[i] -= row[i];
+            }
+            Uint8 *out = values + j * width;
+            for (std::size_t i = 0; i < width; ++i)
+                out[i] = static_cast<Uint8>(static_cast<int>((static_cast<float>(sums[i]) + half) * inverse));
+        }
+    }
+
+    // to (rows x width) = from (width x rows) transposed.
+    static void transpose(const Uint8 *from, Uint8 *to, std::size_t width, std::size_t rows) {
+        constexpr std::size_t kTile = 16;
+        for (std::size_t j0 = 0; j0 < rows; j0 += kTile)
+            for (std::size_t i0 = 0; i0 < width; i0 += kTile)
+                for (std::size_t j = j0; j < j0 + kTile && j < rows; ++j)
+                    for (std::size_t i = i0; i < i0 + kTile && i < width; ++i) to[i * rows + j] = from[j * width + i];
     }
 
     InkBox area_{};
