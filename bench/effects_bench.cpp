@@ -116,7 +116,7 @@ int main(int argc, char **argv) {
     MedianReporter reporter;
     if (!run_benchmarks(argc, argv, reporter)) return 1;
     print_line(reporter, "outlined draw vs plain", "outline/ours", "outline/plain", 2.5);
-    print_line(reporter, "outlined draw vs SDL_ttf outline", "outline/ours", "outline/peer", 1.0);
+    print_line(reporter, "outlined draw vs peer outline", "outline/ours", "outline/peer", 1.0);
     print_line(reporter, "shadowed label vs plain", "shadow/ours", "shadow/plain", 3.0);
     VellixTextFree(lines_text);
     VellixTextFree(label_text);
