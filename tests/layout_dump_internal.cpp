@@ -6,7 +6,6 @@
 
 #include "test_support.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -61,15 +60,9 @@ const WorkedText kWorkedTexts[] = {
 };
 
 std::string dump_of(const VellixText &text) {
-    char *buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE *out = open_memstream(&buffer, &size);
-    if (!out) return "";
-    vellix::detail::dump_layout(text, out);
-    std::fclose(out);
-    std::string dump(buffer, size);
-    std::free(buffer);
-    return dump;
+    vellix::detail::Array<char> dump;
+    vellix::detail::dump_layout(text, dump);
+    return std::string(dump.begin(), dump.end());
 }
 
 // The first line where two dumps differ, for the failure message.

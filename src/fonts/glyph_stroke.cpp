@@ -12,16 +12,6 @@
 namespace vellix::detail {
 namespace {
 
-// The bound the glyph cache keeps: nothing wider or taller than this, nor
-// more coverage bytes than kMaxGlyphBytes, is cached.
-constexpr unsigned kMaxGlyphSide = 16384;
-constexpr std::size_t kMaxGlyphBytes = std::size_t{64} << 20;
-
-bool within_bound(unsigned width, unsigned rows) {
-    return width <= kMaxGlyphSide && rows <= kMaxGlyphSide &&
-           static_cast<std::size_t>(width) * rows <= kMaxGlyphBytes;
-}
-
 // An FT_Glyph released when it goes out of scope; the FreeType calls that
 // replace it in place (stroking, rendering) leave it as it was on failure.
 class OwnedGlyph {
@@ -87,7 +77,7 @@ GlyphCacheEntry *stroke_outline(FT_Face face, Uint32 index, int width) {
     if (FT_Glyph_To_Bitmap(glyph.out(), FT_RENDER_MODE_NORMAL, nullptr, 1)) return nullptr;
     const auto *rendered = reinterpret_cast<const FT_BitmapGlyphRec *>(glyph.get());
     const FT_Bitmap &bitmap = rendered->bitmap;
-    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || !within_bound(bitmap.width, bitmap.rows)) return nullptr;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || !within_bound(bitmap.width, bitmap.rows, bitmap.width)) return nullptr;
     GlyphCacheEntry *entry = new_entry(index, bitmap.width, bitmap.rows);
     if (!entry) return nullptr;
     for (unsigned j = 0; j < bitmap.rows; ++j) {
@@ -107,7 +97,7 @@ GlyphCacheEntry *dilate(const GlyphCacheEntry &plain, Uint32 index, int width) {
     if (in.pixel_mode != FT_PIXEL_MODE_GRAY) return nullptr;
     const unsigned grown_width = in.width + 2u * static_cast<unsigned>(width);
     const unsigned grown_rows = in.rows + 2u * static_cast<unsigned>(width);
-    if (!within_bound(grown_width, grown_rows)) return nullptr;
+    if (!within_bound(grown_width, grown_rows, grown_width)) return nullptr;
     GlyphCacheEntry *entry = new_entry(index, grown_width, grown_rows);
     if (!entry) return nullptr;
     const int w2 = width * width;

@@ -8,12 +8,11 @@
 
 #include "layout/prepared_text.h"
 
-#include <cstdio>
-
 namespace vellix::detail {
 
-// Writes the dump of text to out.  Faces appear by the file part of their
-// font name, so that dumps don't depend on where the fonts are installed.
-void dump_layout(const VellixText &text, std::FILE *out);
+// Appends the dump of text to out, as lines of text (no terminator).
+// Faces appear by the file part of their font name, so that dumps don't
+// depend on where the fonts are installed.
+void dump_layout(const VellixText &text, Array<char> &out);
 
 }  // namespace vellix::detail
