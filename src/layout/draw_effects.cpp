@@ -177,6 +177,8 @@ public:
         m = static_cast<Uint8>(m + c - (m * c + 127) / 255);
     }
 
+    // The columns of each row that fall inside the mask, combined in one
+    // loop without further tests.
     void add(const Piece &piece, int alpha) {
         const int rows = static_cast<int>(piece.bitmap->rows);
         const int width = static_cast<int>(piece.bitmap->width);
@@ -187,8 +189,18 @@ public:
                 if (y < area_.y0 || y >= area_.y1) continue;
                 const Uint8 *row = piece.bitmap->buffer + static_cast<std::ptrdiff_t>(j) * piece.bitmap->pitch;
                 const long long x = left + piece.shift(j);
-                for (int i = 0; i < width; ++i)
-                    put(x + i, y, alpha == 255 ? row[i] : static_cast<unsigned>(scaled(row[i], alpha)));
+                const long long from = x < area_.x0 ? area_.x0 - x : 0;
+                const long long to = x + width > area_.x1 ? area_.x1 - x : width;
+                if (from >= to) continue;
+                Uint8 *out = &pixels_[static_cast<std::size_t>(y - area_.y0) * width_ +
+                                      static_cast<std::size_t>(x + from - area_.x0)];
+                const Uint8 *in = row + from;
+                const auto count = static_cast<std::size_t>(to - from);
+                for (std::size_t i = 0; i < count; ++i) {
+                    const unsigned c = alpha == 255 ? in[i] : static_cast<unsigned>(scaled(in[i], alpha));
+                    const unsigned m = out[i];
+                    out[i] = static_cast<Uint8>(m + c - (m * c + 127) / 255);
+                }
             }
         }
     }
@@ -232,46 +244,47 @@ public:
     }
 
 private:
-    // One pass of radius r down the columns of values (width x rows),
+    // One pass of radius r down the columns of values (across x down),
     // through spare, leaving the result in values.
-    static void down_pass(Uint8 *values, Uint8 *spare, std::size_t width, std::size_t rows, int r, Sint32 *sums) {
-        if (r == 0 || width == 0 || rows == 0) return;
-        std::memcpy(spare, values, width * rows);
+    static void down_pass(Uint8 *values, Uint8 *spare, std::size_t across, std::size_t down, int r, Sint32 *sums) {
+        if (r == 0 || across == 0 || down == 0) return;
+        std::memcpy(spare, values, across * down);
         const auto n = 2u * static_cast<unsigned>(r) + 1;
         // (sum + n / 2) / n in floats: numerators below 2^16 are held to
         // 2^-8, so the product lies within 2^-10.5 of the quotient, whose
         // fraction is a multiple of 1 / n (n at most 129): 2^-10 more
         // truncates to it exactly.
         const float inverse = 1.0f / static_cast<float>(n);
-        const float half = static_cast<float>(n / 2) + 1.0f / 1024.0f / inverse;
+        const unsigned half_n = n / 2;
+        const float half = static_cast<float>(half_n) + 1.0f / 1024.0f / inverse;
         const auto reach = static_cast<std::size_t>(r);
-        for (std::size_t i = 0; i < width; ++i) sums[i] = 0;
-        for (std::size_t j = 0; j < reach && j < rows; ++j) {
-            const Uint8 *row = spare + j * width;
-            for (std::size_t i = 0; i < width; ++i) sums[i] += row[i];
+        for (std::size_t i = 0; i < across; ++i) sums[i] = 0;
+        for (std::size_t j = 0; j < reach && j < down; ++j) {
+            const Uint8 *row = spare + j * across;
+            for (std::size_t i = 0; i < across; ++i) sums[i] += row[i];
         }
-        for (std::size_t j = 0; j < rows; ++j) {
-            if (j + reach < rows) {
-                const Uint8 *row = spare + (j + reach) * width;
-                for (std::size_t i = 0; i < width; ++i) sums[i] += row[i];
+        for (std::size_t j = 0; j < down; ++j) {
+            if (j + reach < down) {
+                const Uint8 *row = spare + (j + reach) * across;
+                for (std::size_t i = 0; i < across; ++i) sums[i] += row[i];
             }
             if (j >= reach + 1) {
-                const Uint8 *row = spare + (j - reach - 1) * width;
-                for (std::size_t i = 0; i < width; ++i) sums[i] -= row[i];
+                const Uint8 *row = spare + (j - reach - 1) * across;
+                for (std::size_t i = 0; i < across; ++i) sums[i] -= row[i];
             }
-            Uint8 *out = values + j * width;
-            for (std::size_t i = 0; i < width; ++i)
+            Uint8 *out = values + j * across;
+            for (std::size_t i = 0; i < across; ++i)
                 out[i] = static_cast<Uint8>(static_cast<int>((static_cast<float>(sums[i]) + half) * inverse));
         }
     }
 
-    // to (rows x width) = from (width x rows) transposed.
-    static void transpose(const Uint8 *from, Uint8 *to, std::size_t width, std::size_t rows) {
+    // to (down x across) = from (across x down) transposed.
+    static void transpose(const Uint8 *from, Uint8 *to, std::size_t across, std::size_t down) {
         constexpr std::size_t kTile = 16;
-        for (std::size_t j0 = 0; j0 < rows; j0 += kTile)
-            for (std::size_t i0 = 0; i0 < width; i0 += kTile)
-                for (std::size_t j = j0; j < j0 + kTile && j < rows; ++j)
-                    for (std::size_t i = i0; i < i0 + kTile && i < width; ++i) to[i * rows + j] = from[j * width + i];
+        for (std::size_t j0 = 0; j0 < down; j0 += kTile)
+            for (std::size_t i0 = 0; i0 < across; i0 += kTile)
+                for (std::size_t j = j0; j < j0 + kTile && j < down; ++j)
+                    for (std::size_t i = i0; i < i0 + kTile && i < across; ++i) to[i * down + j] = from[j * across + i];
     }
 
     InkBox area_{};
