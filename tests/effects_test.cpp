@@ -570,4 +570,68 @@ TEST_F(EffectsTest, ColourLayersDrawInThePaletteColours) {
     EXPECT_EQ(differing(plain.get(), box.get()), 0);
 }
 
+// Emoji sequences as the font ligates them (the emoji fixture, COLR, at
+// 16 px: every emoji glyph a 9-pixel advance): a ZWJ family, a skin tone, a
+// flag and a keycap are one colour glyph each, drawn in the ligature's own
+// layers; no caret lands inside one, and hit tests answer only its ends.
+// Through a fallback chain from a font without them too.
+TEST_F(EffectsTest, EmojiSequencesAreOneGlyphWithoutCaretsInside) {
+    const char *const sequences[] = {
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7",  // family
+        "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD",                                          // thumbs up, tone 3
+        "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7",                                          // flag of France
+        "1\xEF\xB8\x8F\xE2\x83\xA3",                                                 // keycap 1
+    };
+    for (const char *sequence : sequences) {
+        SCOPED_TRACE(sequence);
+        FontDesc d = vtest::describe(FIXTURE_PATH(FIXTURE_FONT_EMOJI), 16);
+        Prepared text(VellixTextFromUTF8(sequence, &d, nullptr, nullptr));
+        ASSERT_TRUE(text);
+        Sint32 w = 0, h = 0;
+        VellixTextGetSize(text.get(), &w, &h);
+        EXPECT_EQ(w, 9);
+        const auto length = static_cast<Sint32>(std::strlen(sequence));
+        for (Sint32 offset = 0; offset <= length; ++offset) {
+            Sint32 x = -1, y = 0, ch = 0;
+            if (VellixTextGetCaret(text.get(), offset, &x, &y, &ch) == 0)
+                EXPECT_EQ(x, offset == length ? 9 : 0) << "offset " << offset;
+        }
+        for (Sint32 x = 0; x <= 9; ++x) {
+            const Sint32 hit = VellixTextHitTest(text.get(), x, 2);
+            EXPECT_TRUE(hit == 0 || hit == length) << "x " << x << " hit " << hit;
+        }
+        // The ligature's layers: a red box, a half-transparent blue one
+        // inside it.
+        VellixTextLine line{};
+        VellixTextGetLine(text.get(), 0, &line);
+        Owned drawn(gradient(30, 30)), expected(gradient(30, 30));
+        ASSERT_EQ(VellixTextDraw(drawn.get(), 4, 2, text.get()), 0);
+        Coverage box;
+        box.width = box.rows = 8;
+        box.pixels.assign(64, 255);
+        blit_coverage(expected.get(), box, 4, 2 + line.baseline - 8, 255, 0, 0, 255);
+        Coverage inner;
+        inner.width = inner.rows = 4;
+        inner.pixels.assign(16, 255);
+        blit_coverage(expected.get(), inner, 6, 4 + line.baseline - 8, 0, 0, 255, 128);
+        EXPECT_EQ(differing(drawn.get(), expected.get()), 0);
+    }
+    // The family through a fallback chain, between Latin letters of DejaVu
+    // Sans: one glyph of the fixture's, 9 pixels wide.
+    const char *const chain[] = {FIXTURE_PATH(FIXTURE_FONT_EMOJI), nullptr};
+    VellixTextOptions o = options();
+    o.fallbacks = chain;
+    FontDesc d = vtest::describe(VELLIX_DEJAVU_SANS, 16);
+    Prepared alone(VellixTextFromUTF8("ab", &d, nullptr, &o));
+    Prepared with(VellixTextFromUTF8(
+        "a\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"
+        "b",
+        &d, nullptr, &o));
+    ASSERT_TRUE(alone && with);
+    Sint32 w0 = 0, w1 = 0, h = 0;
+    VellixTextGetSize(alone.get(), &w0, &h);
+    VellixTextGetSize(with.get(), &w1, &h);
+    EXPECT_EQ(w1 - w0, 9);
+}
+
 }  // namespace
