@@ -5,7 +5,10 @@
 //             against TTF_SetFontOutline(font, 1) + TTF_RenderUTF8_Blended
 //             + blit + free of each line;
 //   shadow:   a 10-character label drawn with a shadow of blur radius 4,
-//             against the same label drawn plain.
+//             against the same label drawn plain;
+//   emoji:    a line of 10 colour emoji (the COLR emoji fixture, through
+//             the fallback chain of DejaVu Sans), drawn warm, against a
+//             line of 10 Latin letters at the same size.
 #include "bench_support.h"
 
 #include <cstring>
@@ -39,6 +42,32 @@ const VellixText *prepared_label() {
         label_text = VellixTextFromUTF8("Score 1234", &desc, nullptr, nullptr);
     }
     return label_text;
+}
+
+VellixText *emoji_text = nullptr;
+VellixText *letters_text = nullptr;
+
+VellixText *chained(const char *utf8) {
+    static const char *const chain[] = {VELLIX_BENCH_EMOJI_FONT, nullptr};
+    FontDesc desc = describe(kLatinFont);
+    desc.size = 24;
+    VellixTextOptions options;
+    std::memset(&options, 0, sizeof options);
+    options.fallbacks = chain;
+    return VellixTextFromUTF8(utf8, &desc, nullptr, &options);
+}
+
+const VellixText *prepared_emoji() {
+    if (!emoji_text)
+        emoji_text = chained(
+            "\xF0\x9F\x91\xA8\xF0\x9F\x91\xA9\xF0\x9F\x91\xA7\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"
+            "\xF0\x9F\x91\xA8\xF0\x9F\x91\xA9\xF0\x9F\x91\xA7\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD");
+    return emoji_text;
+}
+
+const VellixText *prepared_letters() {
+    if (!letters_text) letters_text = chained("abcdefghij");
+    return letters_text;
 }
 
 VellixDrawStyle outline_style() {
@@ -104,6 +133,11 @@ void shadow_ours(benchmark::State &state) {
 }
 void shadow_plain(benchmark::State &state) { draw(state, prepared_label, nullptr, 300, 300); }
 
+void emoji_ours(benchmark::State &state) { draw(state, prepared_emoji, nullptr, 300, 200); }
+void emoji_letters(benchmark::State &state) { draw(state, prepared_letters, nullptr, 300, 200); }
+
+BENCHMARK(emoji_ours)->Name("emoji/ours")->Apply(timed);
+BENCHMARK(emoji_letters)->Name("emoji/letters")->Apply(timed);
 BENCHMARK(outline_ours)->Name("outline/ours")->Apply(timed);
 BENCHMARK(outline_plain)->Name("outline/plain")->Apply(timed);
 BENCHMARK(outline_peer)->Name("outline/peer")->Apply(timed);
@@ -118,8 +152,11 @@ int main(int argc, char **argv) {
     print_line(reporter, "outlined draw vs plain", "outline/ours", "outline/plain", 2.5);
     print_line(reporter, "outlined draw vs peer outline", "outline/ours", "outline/peer", 1.0);
     print_line(reporter, "shadowed label vs plain", "shadow/ours", "shadow/plain", 3.0);
+    print_line(reporter, "emoji line vs latin line", "emoji/ours", "emoji/letters", 2.0);
     VellixTextFree(lines_text);
     VellixTextFree(label_text);
+    VellixTextFree(emoji_text);
+    VellixTextFree(letters_text);
     stop_vellix();
     stop_peer();
     return 0;
