@@ -220,8 +220,9 @@ TEST_F(CacheMemoryTest, GlyphLookupSurvivesEachFailedAllocation) {
 // Styled drawing (outline, blurred shadow) against each failed allocation,
 // from a fresh library each time so that every allocation of stroking is
 // reached: a failed drawing returns -1 or draws all the same, and caches
-// nothing half made, so the next drawing gives the pixels of one that never
-// failed.
+// nothing half made (a glyph FreeType failed to load is not taken for a
+// bitmap and dilated), so the next drawing gives the pixels of one that
+// never failed.
 TEST_F(CacheMemoryTest, StyledDrawingSurvivesEachFailedAllocation) {
     VellixDrawStyle style;
     std::memset(&style, 0, sizeof style);
@@ -238,8 +239,7 @@ TEST_F(CacheMemoryTest, StyledDrawingSurvivesEachFailedAllocation) {
         SDL_DoneFreeType();
         SDL_InitFreeType();
         FontDesc desc = describe(VELLIX_DEJAVU_SANS, 20);
-        VellixText *text = VellixTextFromMarkup("Ou{i}t{/}{u}l{/}ine", &desc, nullptr, nullptr);
-        return text;
+        return VellixTextFromMarkup("Ou{i}t{/}{u}l{/}ine", &desc, nullptr, nullptr);
     };
     VellixText *text = fresh_text();
     ASSERT_NE(text, nullptr);

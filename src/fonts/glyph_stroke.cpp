@@ -136,9 +136,11 @@ const GlyphCacheEntry *stroked_glyph(FaceCacheEntry *face, Uint32 index, int wid
     if (const EffectSlot *hit = find_slot(table, EffectSlot{index, variant, nullptr})) return hit->entry;
     if (!reserve_slot(table, 16, 0x80000000u)) return nullptr;
 
+    // A load that fails (memory, a damaged glyph) caches nothing: only a
+    // glyph that loads as a bitmap is dilated.
+    if (FT_Load_Glyph(face->face, index, FT_LOAD_DEFAULT) != 0) return nullptr;
     GlyphCacheEntry *entry = nullptr;
-    if (FT_Load_Glyph(face->face, index, FT_LOAD_DEFAULT) == 0 &&
-        face->face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+    if (face->face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
         entry = stroke_outline(face->face, index, width);
     } else if (const GlyphCacheEntry *plain = glyph(face, index)) {
         entry = dilate(*plain, index, width);
