@@ -694,7 +694,10 @@ extern VELLIX_API Sint32 VellixTextHitTest(const VellixText *text, Sint32 x, Sin
 /* Draws the text with its box's top-left at (x, y) on surface, clipped to
  * the box and the surface's clip rectangle, each glyph composited as the
  * drawing calls composite it but through a scratch surface of the text's
- * own in ARGB 8888.  Returns 0, or -1 with SDL's error string set for a
+ * own in ARGB 8888.  Since 1.2 a glyph with colour layers (COLR version 0
+ * with CPAL) is drawn layer by layer in its palette's colours, the
+ * foreground entry in the text's colour, each at the text's opacity times
+ * the entry's alpha.  Returns 0, or -1 with SDL's error string set for a
  * null surface or text, after shut-down, or when the scratch surface can't
  * be made (the glyphs that could be drawn are). */
 extern VELLIX_API int VellixTextDraw(SDL_Surface *surface, int x, int y, const VellixText *text);
