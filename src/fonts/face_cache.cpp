@@ -4,6 +4,7 @@
 
 #include "core/font_desc.h"
 #include "core/host_code.h"
+#include "fonts/glyph_effects.h"
 #include "layout/word_cache.h"
 
 #include <hb.h>
@@ -132,6 +133,7 @@ void free_face_cache() {
     ++generation;
     while (FaceCacheEntry *entry = SDL_FaceCache) {
         free_glyphs(entry);
+        free_effect_glyphs(entry);
         FaceRecord *record = face_record(entry);
         free_word_cache(record->word_cache);
         // HarfBuzz's font reads the face, so it goes first.

@@ -39,6 +39,26 @@ struct KernSlot {
 
 using KernIndex = SlotTable<KernSlot>;
 
+// A glyph drawn with an effect: the glyph index and what was done to it
+// (the stroke width of an outline, or a scaled colour strike), kept apart
+// from the public glyph list so that hosts walking it see each glyph index
+// once.
+struct EffectSlot {
+    Uint32 index;
+    Uint32 variant;
+    GlyphCacheEntry *entry;
+
+    bool empty() const { return entry == nullptr; }
+    bool same_key(const EffectSlot &other) const { return index == other.index && variant == other.variant; }
+    Uint32 home(Uint32 capacity) const {
+        Uint32 h = (index * 0x9E3779B1u) ^ (variant * 0x85EBCA77u);
+        h ^= h >> 15;
+        return h & (capacity - 1);
+    }
+};
+
+using EffectIndex = SlotTable<EffectSlot>;
+
 // Every face cache entry is allocated as one of these.  The public entry
 // comes first, so a FaceCacheEntry pointer taken from SDL_FaceCache, a
 // glyph list or FontDesc.face converts back to its record; hosts see only
@@ -57,6 +77,11 @@ struct FaceRecord {
     // The words shaped in this entry (layout/word_cache.h), made with the
     // shaping font; null until then.  Released before the face.
     WordCache *word_cache;
+    // Glyphs drawn with an effect (fonts/glyph_effects.h), newest first,
+    // chained through next like the public list, and their index.  Freed
+    // with the glyphs.
+    GlyphCacheEntry *effect_glyphs;
+    EffectIndex effect_index;
 };
 
 static_assert(std::is_standard_layout_v<FaceRecord> && offsetof(FaceRecord, entry) == 0,

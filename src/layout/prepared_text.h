@@ -174,6 +174,14 @@ struct Run {
     GlyphPaint paint;
     bool underline;
     Sint32 underline_height;
+    // A strikethrough bar: whether it has one, and where (its top row above
+    // the baseline, and its rows), set with set_strike_bar for its face.
+    bool strike;
+    Sint32 strike_top;
+    Sint32 strike_height;
+    // Its face has colour glyphs: a glyph with colour layers is drawn
+    // layer by layer (fonts/colour_glyphs.h).
+    bool colour;
     Sint32 line_skip;  // the face entry's
     Sint32 ascender;   // the face's size->metrics.ascender >> 6
 };
@@ -304,6 +312,11 @@ bool position_lines(VellixText &text);
 // its own, or the default font at its size, or the default description's.
 // Null when none opens.
 FaceCacheEntry *quiet_face(const FontDesc &desc);
+
+// A run's strikethrough bar for face: the OS/2 table's strikeout position
+// and size, or where the face has none, centred on half the x-height with
+// the underline's thickness.
+void set_strike_bar(Run &run, FaceCacheEntry *face);
 
 // Tab stops: the next stop after pen, in a line of the given tab width.
 inline Sint32 next_tab_stop(Sint32 pen, Sint32 tab_width) {
