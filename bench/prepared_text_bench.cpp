@@ -16,6 +16,10 @@
 //                shaped and with VELLIX_TEXT_PER_CHARACTER;
 //   label:       VellixTextToSurface (and SDL_FreeSurface) against
 //                TTF_RenderUTF8_Blended (and free) of each line;
+//   short label: a 10-character label made, drawn and freed each time,
+//                against TTF_RenderUTF8_Blended, blit and free;
+//   cjk:         the 1 000 Han characters as one paragraph wrapped at 800
+//                pixels, made, drawn and freed each time, and made alone;
 //   shaped:      creating and drawing the lines as shaped text against the
 //                same with VELLIX_TEXT_PER_CHARACTER;
 //   world:       the Arabic and Devanagari paragraphs of world_paragraphs.h,
@@ -231,6 +235,74 @@ void create_lines_per_character(benchmark::State &state) {
     create_prepared(state, joined_lines().c_str(), 0, VELLIX_TEXT_PER_CHARACTER);
 }
 
+// ---- short labels and the CJK paragraph ----------------------------------------------
+
+constexpr const char *kShortLabel = "Lighthouse";  // 10 characters
+constexpr int kLabelBaseline = 40;
+
+void short_label_ours(benchmark::State &state) {
+    start_vellix(state);
+    SDL_Surface *dst = destination();
+    const FontDesc desc = describe(kLatinFont);
+    VellixTextOptions options;
+    std::memset(&options, 0, sizeof options);
+    auto pass = [&] {
+        VellixText *text = VellixTextFromUTF8(kShortLabel, &desc, nullptr, &options);
+        VellixTextDraw(dst, kLeft, kLabelBaseline, text);
+        VellixTextFree(text);
+    };
+    pass();
+    for (auto _ : state) pass();
+}
+
+void short_label_peer(benchmark::State &state) {
+    TTF_Font *font = peer_font(kLatinFont);
+    if (!font) return state.SkipWithError("TTF_OpenFont failed");
+    SDL_Surface *dst = destination();
+    const SDL_Color white = {255, 255, 255, 0};
+    auto pass = [&] {
+        SDL_Surface *s = TTF_RenderUTF8_Blended(font, kShortLabel, white);
+        SDL_Rect at = {Sint16(kLeft), Sint16(kLabelBaseline), 0, 0};
+        SDL_BlitSurface(s, nullptr, dst, &at);
+        SDL_FreeSurface(s);
+    };
+    pass();
+    for (auto _ : state) pass();
+}
+
+// The CJK characters as UTF-8, one paragraph.
+const std::string &cjk_paragraph() {
+    static std::string text;
+    if (!text.empty()) return text;
+    for (const Uint16 cp : cjk_code_points()) {
+        text += char(0xE0 | (cp >> 12));
+        text += char(0x80 | ((cp >> 6) & 0x3F));
+        text += char(0x80 | (cp & 0x3F));
+    }
+    return text;
+}
+
+void cjk_prepared(benchmark::State &state, bool draw) {
+    start_vellix(state);
+    const std::string &paragraph = cjk_paragraph();
+    if (paragraph.empty()) return state.SkipWithError("CJK font missing or too small");
+    SDL_Surface *dst = destination();
+    const FontDesc desc = describe(kCjkFont);
+    VellixTextOptions options;
+    std::memset(&options, 0, sizeof options);
+    options.wrap_width = kWrapWidth;
+    auto pass = [&] {
+        VellixText *text = VellixTextFromUTF8(paragraph.c_str(), &desc, nullptr, &options);
+        if (draw) VellixTextDraw(dst, kLeft, 0, text);
+        VellixTextFree(text);
+    };
+    pass();
+    for (auto _ : state) pass();
+}
+
+void cjk_create_draw(benchmark::State &state) { cjk_prepared(state, true); }
+void cjk_create(benchmark::State &state) { cjk_prepared(state, false); }
+
 void label_ours(benchmark::State &state) {
     start_vellix(state);
     const VellixText *text = prepared_lines(0);
@@ -307,6 +379,9 @@ BENCHMARK(create_per_character)->Name("create/per_character")->Apply(timed);
 BENCHMARK(create_lines)->Name("create/lines")->Apply(timed);
 BENCHMARK(create_lines_per_character)->Name("create/lines_per_character")->Apply(timed);
 BENCHMARK(label_ours)->Name("label/ours")->Apply(timed);
+BENCHMARK(short_label_ours)->Name("short_label/ours")->Apply(timed);
+BENCHMARK(cjk_create_draw)->Name("cjk/create_draw")->Apply(timed);
+BENCHMARK(cjk_create)->Name("cjk/create")->Apply(timed);
 
 BENCHMARK(draw_peer)->Name("draw/peer")->Apply(timed);
 BENCHMARK(argb_floor)->Name("draw/argb_floor")->Apply(timed);
@@ -314,6 +389,7 @@ BENCHMARK(palettized_peer)->Name("palettized/peer")->Apply(timed);
 BENCHMARK(palettized_plain)->Name("palettized/plain")->Apply(timed);
 BENCHMARK(create_plain)->Name("create/plain_measure")->Apply(timed);
 BENCHMARK(label_peer)->Name("label/peer")->Apply(timed);
+BENCHMARK(short_label_peer)->Name("short_label/peer")->Apply(timed);
 
 }  // namespace
 
@@ -329,11 +405,12 @@ int main(int argc, char **argv) {
     print_line(reporter, "per character create vs measure", "create/lines_per_character", "create/plain_measure",
                2.0);
     print_line(reporter, "prepared label", "label/ours", "label/peer", 0.6);
+    print_line(reporter, "short label", "short_label/ours", "short_label/peer");
     print_line(reporter, "shaped create vs per character", "create/lines", "create/lines_per_character", 1.5);
     print_line(reporter, "shaped draw vs per character", "draw/ours", "draw/per_character", 1.0);
     // The SDL2_ttf side runs in a process of its own: bench/run-shaping
     // divides these by its figures.
-    for (const char *name : {"arabic/ours", "devanagari/ours", "arabic/draw", "devanagari/draw"}) {
+    for (const char *name : {"arabic/ours", "devanagari/ours", "arabic/draw", "devanagari/draw", "cjk/create_draw", "cjk/create"}) {
         const auto found = reporter.medians.find(name);
         if (found == reporter.medians.end()) {
             std::printf("world %s: not measured\n", name);
