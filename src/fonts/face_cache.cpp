@@ -1,5 +1,6 @@
 // The face cache: one opened face per font key, with its pixel metrics.
 #include "fonts/face_cache.h"
+#include "fonts/face_load.h"
 #include "core/messages.h"
 
 #include "core/font_desc.h"
@@ -71,8 +72,15 @@ FaceCacheEntry *open_entry(const FontDesc &desc) {
     if (!entry) return nullptr;
     copy_font_key(entry->key, desc);
 
-    // The filter gets the description's own name field.
-    entry->face = VellixFaceLoad(VellixLoad_Filter(desc.name), desc.face_index);
+    // The filter gets the description's own name field.  With the default
+    // filter the face reads its file from memory instead of through the
+    // data source the filter would make; the file is opened and checked the
+    // same way, and fails with the same reports.
+    if (VellixLoad_Filter == VellixFaceLoad_FileFilter) {
+        entry->face = open_font_file(desc.name, desc.face_index);
+    } else {
+        entry->face = VellixFaceLoad(VellixLoad_Filter(desc.name), desc.face_index);
+    }
     if (!entry->face) return nullptr;
 
     if (!FT_IS_SCALABLE(entry->face)) {
