@@ -28,6 +28,7 @@
 //                time in bench/sdl2_ttf_peer.cpp (bench/run-shaping runs
 //                both and prints the ratio); and drawn alone, prepared once.
 #include "bench_support.h"
+#include "pango_peer.h"
 #include "world_paragraphs.h"
 
 #include <cstdio>
@@ -270,18 +271,6 @@ void short_label_peer(benchmark::State &state) {
     for (auto _ : state) pass();
 }
 
-// The CJK characters as UTF-8, one paragraph.
-const std::string &cjk_paragraph() {
-    static std::string text;
-    if (!text.empty()) return text;
-    for (const Uint16 cp : cjk_code_points()) {
-        text += char(0xE0 | (cp >> 12));
-        text += char(0x80 | ((cp >> 6) & 0x3F));
-        text += char(0x80 | (cp & 0x3F));
-    }
-    return text;
-}
-
 void cjk_prepared(benchmark::State &state, bool draw) {
     start_vellix(state);
     const std::string &paragraph = cjk_paragraph();
@@ -290,7 +279,7 @@ void cjk_prepared(benchmark::State &state, bool draw) {
     const FontDesc desc = describe(kCjkFont);
     VellixTextOptions options;
     std::memset(&options, 0, sizeof options);
-    options.wrap_width = kWrapWidth;
+    options.wrap_width = kPeerWrapWidth;
     auto pass = [&] {
         VellixText *text = VellixTextFromUTF8(paragraph.c_str(), &desc, nullptr, &options);
         if (draw) VellixTextDraw(dst, kLeft, 0, text);
@@ -335,6 +324,15 @@ VellixText *world_text(const char *font, const char *const (&lines)[N]) {
 }
 
 template <std::size_t N>
+void world_create(benchmark::State &state, const char *font, const char *const (&lines)[N]) {
+    start_vellix(state);
+    VellixText *warm = world_text(font, lines);
+    if (!warm) return state.SkipWithError(SDL_GetError());
+    VellixTextFree(warm);
+    for (auto _ : state) VellixTextFree(world_text(font, lines));
+}
+
+template <std::size_t N>
 void world_paragraph(benchmark::State &state, const char *font, const char *const (&lines)[N], bool prepared_once) {
     start_vellix(state);
     SDL_Surface *dst = destination();
@@ -367,7 +365,16 @@ void devanagari_draw(benchmark::State &state) {
     world_paragraph(state, bench_text::kDevanagariFont, bench_text::kDevanagariLines, true);
 }
 
+void arabic_create(benchmark::State &state) {
+    world_create(state, bench_text::kArabicFont, bench_text::kArabicLines);
+}
+void devanagari_create(benchmark::State &state) {
+    world_create(state, bench_text::kDevanagariFont, bench_text::kDevanagariLines);
+}
+
 BENCHMARK(arabic_ours)->Name("arabic/ours")->Apply(timed);
+BENCHMARK(arabic_create)->Name("arabic/create")->Apply(timed);
+BENCHMARK(devanagari_create)->Name("devanagari/create")->Apply(timed);
 BENCHMARK(devanagari_ours)->Name("devanagari/ours")->Apply(timed);
 BENCHMARK(arabic_draw)->Name("arabic/draw")->Apply(timed);
 BENCHMARK(devanagari_draw)->Name("devanagari/draw")->Apply(timed);
@@ -393,6 +400,21 @@ BENCHMARK(short_label_peer)->Name("short_label/peer")->Apply(timed);
 
 }  // namespace
 
+namespace bench {
+
+const std::string &cjk_paragraph() {
+    static std::string text;
+    if (!text.empty()) return text;
+    for (const Uint16 cp : cjk_code_points()) {
+        text += char(0xE0 | (cp >> 12));
+        text += char(0x80 | ((cp >> 6) & 0x3F));
+        text += char(0x80 | (cp & 0x3F));
+    }
+    return text;
+}
+
+}  // namespace bench
+
 int main(int argc, char **argv) {
     MedianReporter reporter;
     if (!run_benchmarks(argc, argv, reporter)) return 1;
@@ -406,11 +428,18 @@ int main(int argc, char **argv) {
                2.0);
     print_line(reporter, "prepared label", "label/ours", "label/peer", 0.6);
     print_line(reporter, "short label", "short_label/ours", "short_label/peer");
+    // Pango's side, when the program was built with it (pango_peer.cpp).
+    print_line(reporter, "cjk create+draw vs pango", "cjk/create_draw", "cjk/pango_create_draw", 1 / 1.5);
+    print_line(reporter, "cjk create vs pango", "cjk/create", "cjk/pango_create");
+    print_line(reporter, "arabic create vs pango", "arabic/create", "arabic/pango_create", 1 / 2.0);
+    print_line(reporter, "arabic create+draw vs pango", "arabic/ours", "arabic/pango_create_draw");
+    print_line(reporter, "devanagari create vs pango", "devanagari/create", "devanagari/pango_create", 1 / 4.0);
+    print_line(reporter, "devanagari create+draw vs pango", "devanagari/ours", "devanagari/pango_create_draw");
     print_line(reporter, "shaped create vs per character", "create/lines", "create/lines_per_character", 1.5);
     print_line(reporter, "shaped draw vs per character", "draw/ours", "draw/per_character", 1.0);
     // The SDL2_ttf side runs in a process of its own: bench/run-shaping
     // divides these by its figures.
-    for (const char *name : {"arabic/ours", "devanagari/ours", "arabic/draw", "devanagari/draw", "cjk/create_draw", "cjk/create"}) {
+    for (const char *name : {"arabic/ours", "devanagari/ours", "arabic/draw", "devanagari/draw"}) {
         const auto found = reporter.medians.find(name);
         if (found == reporter.medians.end()) {
             std::printf("world %s: not measured\n", name);
