@@ -4,6 +4,7 @@
 #include "core/messages.h"
 
 #include "core/font_desc.h"
+#include "core/host_code.h"
 #include "layout/word_cache.h"
 
 #include <hb.h>
@@ -76,11 +77,16 @@ FaceCacheEntry *open_entry(const FontDesc &desc, const KeyDigest &digest) {
     // The filter gets the description's own name field.  With the default
     // filter the face reads its file from memory instead of through the
     // data source the filter would make; the file is opened and checked the
-    // same way, and fails with the same reports.
+    // same way, and fails with the same reports.  No host code runs then.
     if (VellixLoad_Filter == VellixFaceLoad_FileFilter) {
         entry->face = open_font_file(desc.name, desc.face_index);
     } else {
-        entry->face = VellixFaceLoad(VellixLoad_Filter(desc.name), desc.face_index);
+        SDL_RWops *source = nullptr;
+        {
+            const HostCode in_filter("a load filter");
+            source = VellixLoad_Filter(desc.name);
+        }
+        entry->face = VellixFaceLoad(source, desc.face_index);
     }
     if (!entry->face) return nullptr;
 

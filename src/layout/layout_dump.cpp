@@ -118,7 +118,8 @@ void dump_positions(const VellixText &text, Array<char> &out) {
                 static_cast<int>(g.pen), static_cast<int>(g.pen_end));
         }
         for (Uint32 c = l.first_char; c < l.end_char && c < text.chars.size(); ++c) {
-            put(out, "    c%u caret %d\n", static_cast<unsigned>(c), static_cast<int>(text.chars[c].x));
+            put(out, "    c%u caret %d%s\n", static_cast<unsigned>(c), static_cast<int>(text.chars[c].x),
+                text.chars[c].grapheme_start ? "" : " inside a grapheme cluster");
         }
     }
     for (std::size_t i = 0; i < text.glyphs.size(); ++i) {
