@@ -11,8 +11,8 @@
 namespace {
 
 using vellix::detail::digest_key;
-using vellix::detail::KeyDigest;
 using vellix::detail::key_bytes;
+using vellix::detail::KeyDigest;
 using vellix::detail::same_digested_key;
 
 FontDesc key_of(const char *name, int size = 14, int face_index = 0) {
