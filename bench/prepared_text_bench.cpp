@@ -429,12 +429,12 @@ int main(int argc, char **argv) {
     print_line(reporter, "prepared label", "label/ours", "label/peer", 0.6);
     print_line(reporter, "short label", "short_label/ours", "short_label/peer");
     // Pango's side, when the program was built with it (pango_peer.cpp).
-    print_line(reporter, "cjk create+draw vs pango", "cjk/create_draw", "cjk/pango_create_draw", 1 / 1.5);
+    print_line(reporter, "cjk create and draw vs pango", "cjk/create_draw", "cjk/pango_create_draw", 1 / 1.5);
     print_line(reporter, "cjk create vs pango", "cjk/create", "cjk/pango_create");
     print_line(reporter, "arabic create vs pango", "arabic/create", "arabic/pango_create", 1 / 2.0);
-    print_line(reporter, "arabic create+draw vs pango", "arabic/ours", "arabic/pango_create_draw");
+    print_line(reporter, "arabic create and draw vs pango", "arabic/ours", "arabic/pango_create_draw");
     print_line(reporter, "devanagari create vs pango", "devanagari/create", "devanagari/pango_create", 1 / 4.0);
-    print_line(reporter, "devanagari create+draw vs pango", "devanagari/ours", "devanagari/pango_create_draw");
+    print_line(reporter, "devanagari create and draw vs pango", "devanagari/ours", "devanagari/pango_create_draw");
     print_line(reporter, "shaped create vs per character", "create/lines", "create/lines_per_character", 1.5);
     print_line(reporter, "shaped draw vs per character", "draw/ours", "draw/per_character", 1.0);
     // The SDL2_ttf side runs in a process of its own: bench/run-shaping
