@@ -59,23 +59,18 @@
 //   - the messages at creation are the plain measuring call's, byte for
 //     byte, when every font opens; drawing and querying say nothing;
 //   - after shut-down every query fails, and freeing stays safe;
-//   - break opportunities found in windows are libunibreak's verdicts over
-//     the whole text, on the units read as code points and as samples of
-//     libunibreak's classes.
+//   - segmentation (line opportunities, graphemes, words) asked at any
+//     index answers as the boundaries walked from the text's start, on the
+//     units read as code points.
 #include "vellix.h"
 #include "fuzz_support.h"
 
 // Internal: the prepared text's glyphs, the switch that shapes every span
-// whole instead of through the word caches, and the break finder (the
-// target links the library statically).
-#include "layout/break_finder.h"
+// whole instead of through the word caches, and segmentation (the target
+// links the library statically).
 #include "layout/prepared_text.h"
+#include "layout/segmentation.h"
 #include "layout/word_cache.h"
-
-#include <linebreak.h>
-extern "C" {
-#include <linebreakdef.h>
-}
 
 #include <algorithm>
 #include <climits>
@@ -673,100 +668,47 @@ void check_messages_against_plain(const Settings &s, const Source &text, const H
     check(heard.length == prepared.length && std::memcmp(heard.text, prepared.text, heard.length) == 0);
 }
 
-// Break opportunities found in windows are libunibreak's verdicts over the
-// whole text: checked on the input's units read as code points (a valid
-// surrogate pair as one) and read as picks among samples of every class,
-// in the input's language, for every place a window may start and for
-// lines of a few widths asked of one finder in turn, as the line breaker
-// asks.
-using vellix::detail::BreakFinder;
-using vellix::detail::code_point_for_breaking;
+// Segmentation asked at random answers as the boundaries walked from the
+// text's start: checked on the input's units read as code points (a valid
+// surrogate pair as one), in the input's language, for every kind.
+vellix::detail::Char segmented[kMaxUnits];
+bool walked[kMaxUnits + 1];
 
-// How far past a window's start its verdicts are compared.
-constexpr std::size_t kLongestCheck = 48;
-
-// The characters, what libunibreak is handed, and its verdicts over the
-// whole text and over one window.
-struct BreakInput {
-    vellix::detail::Char chars[kMaxUnits];
-    utf32_t code_points[kMaxUnits];
-    char whole[kMaxUnits];
-    char window[kMaxUnits];
-};
-BreakInput breaking;
-
-// Characters taken to continue a cluster: combining marks, joiners and
-// variation selectors.
-bool continues_cluster(Uint32 c) { return (c >= 0x0300 && c < 0x0370) || c == 0x200D || (c >= 0xFE00 && c < 0xFE10); }
-
-// The line breaker's question, answered from the whole text's verdicts.
-Uint32 reference_last_before(std::size_t n, Uint32 first, Uint32 end) {
-    const BreakInput &b = breaking;
-    for (Uint32 k = end; k > first; --k) {
-        const Uint32 j = k - 1;
-        if (b.whole[j] == LINEBREAK_ALLOWBREAK && (j + 1 >= n || !b.chars[j + 1].continues)) return j;
-    }
-    return end;
-}
-
-// Lines of width characters, each asked of one finder in turn.
-void check_break_lines(std::size_t n, const char *language, Uint32 width) {
-    BreakFinder finder(breaking.chars, n, language);
-    for (Uint32 first = 0; first + width < n;) {
-        const Uint32 end = first + width;
-        Uint32 found = 0;
-        check(finder.last_before(first, end, found));
-        check(found == reference_last_before(n, first, end));
-        first = found != end ? found + 1 : end;
-    }
-}
-
-// A few code points of every class in libunibreak's tables (the starts of
-// its first ranges of each), so that random units meet every class often.
-struct ClassSamples {
-    Uint32 code_point[4 * (LBP_XX + 1) + 16];
-    std::size_t count = 0;
-    ClassSamples() {
-        int taken[LBP_XX + 1] = {};
-        for (const LineBreakProperties *p = lb_prop_default; p->prop != LBP_Undefined; ++p)
-            if (taken[p->prop]++ < 4) code_point[count++] = p->start;
-        for (const LineBreakProperties *p = lb_prop_lang_map[0].lbp; p->prop != LBP_Undefined && count < 4 * (LBP_XX + 1) + 16; ++p)
-            code_point[count++] = p->start;
-    }
-};
-
-void check_breaks(const std::uint8_t *data, std::size_t size, const char *language, unsigned wrap, bool sampled) {
-    static const ClassSamples samples;
-    BreakInput &b = breaking;
+void check_segmentation(const std::uint8_t *data, std::size_t size, const char *language) {
+    using vellix::detail::Segmenter;
+    using vellix::detail::SegmentKind;
     std::size_t n = 0;
     for (std::size_t at = kSettings; at + 1 < size && n < kMaxUnits; at += 2) {
         Uint32 c = (static_cast<Uint32>(data[at]) << 8) | data[at + 1];
-        if (sampled) {
-            c = samples.code_point[c % samples.count];
-        } else if (c >= 0xD800 && c < 0xDC00 && at + 3 < size) {
+        if (c >= 0xD800 && c < 0xDC00 && at + 3 < size) {
             const Uint32 low = (static_cast<Uint32>(data[at + 2]) << 8) | data[at + 3];
             if (low >= 0xDC00 && low < 0xE000) {
                 c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
                 at += 2;
             }
         }
-        std::memset(&b.chars[n], 0, sizeof b.chars[n]);
-        b.chars[n].code_point = c;
-        b.chars[n].continues = n > 0 && continues_cluster(c);
-        b.code_points[n++] = code_point_for_breaking(c);
+        std::memset(&segmented[n], 0, sizeof segmented[n]);
+        segmented[n++].code_point = c;
     }
-    if (n == 0) return;
-    set_linebreaks_utf32(b.code_points, n, language, b.whole);
-    BreakFinder probe(b.chars, n, language);
-    for (std::size_t at = 0; at < n; ++at) {
-        if (!probe.fresh_at(at)) continue;
-        const std::size_t through = at + kLongestCheck < n ? at + kLongestCheck : n;
-        set_linebreaks_utf32(b.code_points + at, through - at, language, b.window);
-        // The window's last verdict is its end's, not the text's.
-        const std::size_t checked = through < n ? through - 1 : n;
-        for (std::size_t j = at; j < checked; ++j) check(b.window[j - at] == b.whole[j]);
+    for (const SegmentKind kind : {SegmentKind::line, SegmentKind::grapheme, SegmentKind::word}) {
+        std::fill(walked, walked + n + 1, false);
+        Segmenter walk(segmented, n, kind, language);
+        walked[0] = true;
+        for (Uint32 at = 0; at < n;) {
+            const Uint32 next = walk.following(at);
+            check(next > at && next <= n);
+            walked[next] = true;
+            at = next;
+        }
+        Segmenter random(segmented, n, kind, language);
+        Uint32 before = 0;
+        for (Uint32 i = 0; i <= n; ++i) {
+            if (i > 0) check(random.preceding(i) == before);
+            check(random.is_boundary(i) == walked[i]);
+            if (walked[i]) before = i;
+        }
+        check(!walk.failed() && !random.failed());
     }
-    for (const Uint32 width : {1u, 1 + wrap % 40, 7u, 61u}) check_break_lines(n, language, width);
 }
 
 }  // namespace
@@ -782,7 +724,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size < kSettings) return 0;
     static Settings s;
     read_settings(data, s);
-    for (const bool sampled : {false, true}) check_breaks(data, size, s.options.language, data[1], sampled);
+    check_segmentation(data, size, s.options.language);
     const bool tags = !(s.options.flags & VELLIX_TEXT_NO_TAGS);
 
     static Source text;

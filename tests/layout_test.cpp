@@ -436,4 +436,29 @@ TEST_F(LayoutTest, APenThatWrapsAroundAsThePlainCallsPenDoesStillMakesAText) {
     }
 }
 
+// Embeddings, overrides and isolates nested past the deepest level, with
+// words of both directions, in a paragraph that repeats them (where FriBidi
+// alone reads run records it has freed): the text is made and laid out,
+// shaped (the bidirectional algorithm ignores what overflows) and per
+// character (which ignores them all); valgrind runs this program.
+TEST_F(LayoutTest, NestingPastTheDeepestLevelMakesAText) {
+    const char *const openers[] = {"\xE2\x80\xAB", "\xE2\x80\xAA", "\xE2\x81\xA7", "\xE2\x81\xA6",
+                                   "\xE2\x80\xAE", "\xE2\x80\xAD", "\xE2\x81\xA8"};
+    std::string nest, closers;
+    for (int depth = 0; depth < 150; ++depth) {
+        nest += openers[depth % 7];
+        nest += depth % 2 ? "\xD7\x90 " : "AV ";  // alef, or Latin
+        closers = std::string(depth % 7 >= 2 && depth % 7 != 4 && depth % 7 != 5 ? "\xE2\x81\xA9" : "\xE2\x80\xAC") +
+                  "B " + closers;
+    }
+    std::string source;
+    for (int pass = 0; pass < 4; ++pass) source += nest + closers;
+    for (const Uint32 flags : {0u, static_cast<Uint32>(VELLIX_TEXT_PER_CHARACTER)}) {
+        SCOPED_TRACE(flags);
+        Prepared text = utf8(source.c_str(), options(200, VELLIX_ALIGN_LEFT, 0, 0, flags));
+        ASSERT_TRUE(text) << SDL_GetError();
+        EXPECT_GT(VellixTextGetLineCount(text.get()), 1);
+    }
+}
+
 }  // namespace

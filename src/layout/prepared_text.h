@@ -19,7 +19,7 @@
 //             paragraph's embedding levels and scripts, takes missing
 //             characters from the fallback fonts, and shapes each span of
 //             one face, script and level with HarfBuzz;
-//   break     the characters' break opportunities (UAX #14, libunibreak) and
+//   break     the characters' break opportunities (UAX #14, ICU) and
 //             the glyphs' advances cut the text into Lines: line ends,
 //             wrapping with hanging spaces, characters of over-wide words,
 //             and truncation with an ellipsis;
@@ -189,8 +189,7 @@ struct Char {
     Sint32 length;  // source units it takes (a CR LF pair: both)
     Uint32 run;     // the run whose face and paint are in force at it
     CharKind kind;
-    char breaks;  // libunibreak's verdict on a break after it (LINEBREAK_*), where looked for
-    bool hangs;   // white space that hangs at the end of a wrapped line
+    bool hangs;  // white space that hangs at the end of a wrapped line
     // Shaped text: its resolved embedding level (odd: right to left), and
     // whether it lies inside a cluster that a character before it starts
     // (no line starts there, and it has no glyphs of its own).
