@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -20,7 +21,7 @@ FontDesc key_of(const char *name, int size = 14, int face_index = 0) {
     std::memset(&desc, 0, sizeof desc);
     desc.size = size;
     desc.face_index = face_index;
-    std::strncpy(desc.name, name, sizeof desc.name);
+    std::snprintf(desc.name, sizeof desc.name, "%s", name);
     return desc;
 }
 
