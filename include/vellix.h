@@ -207,7 +207,11 @@ extern VELLIX_API VellixMessageFunc VellixMessageHook;
 typedef SDL_RWops *(*VellixLoadFilterFunc)(const char *name);
 
 /* The load filter in use; initially VellixFaceLoad_FileFilter.  The host may
- * replace it, for instance to open fonts from memory. */
+ * replace it, for instance to open fonts from memory.  While it is the
+ * default filter, the face cache opens and checks the file as that filter
+ * does (same answers, same SDL error strings) but maps it and lets FreeType
+ * read it from memory instead of through a data source; the faces of one
+ * file share the mapping, which is released with the last of them. */
 extern VELLIX_API VellixLoadFilterFunc VellixLoad_Filter;
 
 /* The default load filter: a data source reading the file of that name as

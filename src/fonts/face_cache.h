@@ -2,6 +2,7 @@
 // face entry.
 #pragma once
 
+#include "core/font_desc.h"
 #include "fonts/glyph_cache.h"
 
 #include <type_traits>
@@ -66,6 +67,9 @@ using EffectIndex = SlotTable<EffectSlot>;
 // glyph list stays the source of truth for order and teardown.
 struct FaceRecord {
     FaceCacheEntry entry;
+    // The digest of entry.key, taken when the entry was made (an entry's key
+    // never changes once it is linked): lookups compare digests first.
+    KeyDigest key_digest;
     GlyphIndex glyph_index;
     KernIndex kern_pairs;
     Uint32 *char_pages[kCharPageCount];  // lazily allocated pages
@@ -88,6 +92,13 @@ static_assert(std::is_standard_layout_v<FaceRecord> && offsetof(FaceRecord, entr
               "a face entry pointer converts to its record");
 
 inline FaceRecord *face_record(FaceCacheEntry *face) { return reinterpret_cast<FaceRecord *>(face); }
+
+// The entry of desc's font key, whose digest is digest; null when the cache
+// has none.  Compares as VellixGetFontFace does, all the key's bytes.
+FaceCacheEntry *find_face(const FontDesc &desc, const KeyDigest &digest);
+
+// VellixGetFontFace(&desc) for a description whose key digest is known.
+int get_font_face(FontDesc &desc, const KeyDigest &digest);
 
 // Cached FT_Get_Char_Index for a face entry.  The answer depends only on the
 // face's character map in force, so the pages are forgotten when a host

@@ -222,6 +222,8 @@ private:
     }
 
     FaceCacheEntry *find_face_in_force(const FontDesc &work) {
+        // The walk knows when it compared the key with its face already.
+        if (FaceCacheEntry *checked = walk_.checked_face()) return checked;
         if (work.face && same_font_key(work, work.face->key)) return work.face;
         if (have_last_ && same_font_key(work, last_key_)) return last_face_;
         copy_font_key(last_key_, work);
