@@ -38,11 +38,15 @@
 //     without gaps, as tall as the text together; each lies within the
 //     text's box (or at its left edge, when wider than a wrap width); the
 //     box is the wrap width wide, or the widest line's width;
-//   - carets: every offset gives 0 or -1, offset 0, the source's length
-//     and every line's start give 0, and a caret lies on one of the lines,
-//     inside the box; offsets outside the source give -1;
+//   - carets: every offset in the source gives 0, and a caret lies on one
+//     of the lines, inside the box; offsets outside the source give -1;
 //   - hit tests inside the box give an offset whose caret exists; points
-//     outside give -1;
+//     outside give what the point held to the box gives;
+//   - caret moves: every move from every offset gives a grapheme boundary
+//     (one of those NEXT steps through from 0 to the length), as the
+//     boundary the offset snaps to gives; NEXT then PREVIOUS returns to a
+//     boundary; selections' rectangles lie inside the box and cover the
+//     caret of every boundary selected, on its line;
 //   - drawing changes no pixel outside the clip rectangle nor outside the
 //     text's box, and drawing far away changes nothing;
 //   - the label surface is the box's size, transparent (0) wherever its
@@ -319,10 +323,7 @@ bool on_a_line(Sint32 y, Sint32 height) {
 void check_carets(const VellixText *text, Sint32 length, Sint32 width, Sint32 height, bool round_trip) {
     Sint32 x = 0, y = 0, h = 0;
     for (Sint32 offset = 0; offset <= length; ++offset) {
-        const int result = VellixTextGetCaret(text, offset, &x, &y, &h);
-        check(result == 0 || result == -1);
-        if (offset == 0 || offset == length) check(result == 0);
-        if (result != 0) continue;
+        check(VellixTextGetCaret(text, offset, &x, &y, &h) == 0);
         check(x >= 0 && x <= width && y >= 0 && h >= 0 && static_cast<long long>(y) + h <= height);
         check(on_a_line(y, h));
         if (h > 0 && round_trip) {
@@ -351,8 +352,83 @@ void check_hit_tests(const VellixText *text, Sint32 length, Sint32 width, Sint32
             }
         }
     }
-    for (const Sint32 x : {-1, width + 1, INT_MIN, INT_MAX}) check(VellixTextHitTest(text, x, 0) == -1);
-    for (const Sint32 y : {-1, height, INT_MIN, INT_MAX}) check(VellixTextHitTest(text, 0, y) == -1);
+    // The last line may be empty, with no rows: below the text is its row.
+    const Sint32 bottom = lines.line[lines.count - 1].y;
+    for (const Sint32 x : {-1, width + 1, INT_MIN, INT_MAX}) {
+        check(VellixTextHitTest(text, x, 0) == VellixTextHitTest(text, x < 0 ? 0 : width, 0));
+    }
+    for (const Sint32 y : {-1, height, INT_MIN, INT_MAX}) {
+        // Above the text is the first line; row 0 may belong to a later one
+        // when the first has no rows.
+        if (y < 0 && lines.line[0].height == 0) continue;
+        check(VellixTextHitTest(text, width / 2, y) == VellixTextHitTest(text, width / 2, y < 0 ? 0 : bottom));
+    }
+}
+
+// Caret moves and selections (see the checks above).
+void check_editing(const VellixText *text, Sint32 length, Sint32 width, Sint32 height) {
+    // The boundaries, as NEXT steps through them.
+    static Sint32 boundaries[kMaxUnits * 4 + 2];
+    static bool is_boundary[kMaxUnits * 4 + 2];
+    std::size_t count = 0;
+    std::memset(is_boundary, 0, sizeof is_boundary);
+    for (Sint32 at = 0;;) {
+        check(at >= 0 && at <= length && count < sizeof boundaries / sizeof *boundaries);
+        boundaries[count++] = at;
+        is_boundary[at] = true;
+        const Sint32 next = VellixTextMoveCaret(text, at, VELLIX_CARET_NEXT);
+        if (next == at) {
+            // The end (a text without characters has one boundary, 0).
+            check(VellixTextMoveCaret(text, length, VELLIX_CARET_NEXT) == at);
+            break;
+        }
+        check(next > at);
+        check(VellixTextMoveCaret(text, next, VELLIX_CARET_PREVIOUS) == at);
+        at = next;
+    }
+    for (Sint32 offset = 0; offset <= length; ++offset) {
+        for (int move = VELLIX_CARET_PREVIOUS; move <= VELLIX_CARET_DOWN; ++move) {
+            const Sint32 to = VellixTextMoveCaret(text, offset, move);
+            check(to >= 0 && to <= length && is_boundary[to]);
+            if (!is_boundary[offset]) {
+                // As the boundary it snaps to: the one before it, or (in a
+                // tag) the one after, whichever has its caret.
+                const Sint32 *after = std::lower_bound(boundaries, boundaries + count, offset);
+                Sint32 x = 0, y = 0, bx = 0, by = 0;
+                check(VellixTextGetCaret(text, offset, &x, &y, nullptr) == 0);
+                bool same = false;
+                for (const Sint32 *b : {after - 1, after}) {
+                    if (same || b < boundaries || b >= boundaries + count) continue;
+                    check(VellixTextGetCaret(text, *b, &bx, &by, nullptr) == 0);
+                    same = bx == x && by == y && VellixTextMoveCaret(text, *b, move) == to;
+                }
+                check(same);
+            }
+        }
+    }
+    check(VellixTextMoveCaret(text, 0, 0) == -1 && VellixTextMoveCaret(text, length + 1, VELLIX_CARET_NEXT) == -1);
+    static VellixTextRect rects[64];
+    for (std::size_t i = 0; i < count; ++i) {
+        const Sint32 from = boundaries[i];
+        const Sint32 to = boundaries[i + 3 < count ? i + 3 : count - 1];
+        const int n = VellixTextGetSelection(text, to, from, rects, 64);
+        check(n >= 0 && VellixTextGetSelection(text, from, to, nullptr, 0) == n);
+        const int written = n < 64 ? n : 64;
+        for (int r = 0; r < written; ++r) {
+            const VellixTextRect &rect = rects[r];
+            check(rect.x >= 0 && rect.width >= 0 && static_cast<long long>(rect.x) + rect.width <= width);
+            check(rect.y >= 0 && rect.height >= 0 && static_cast<long long>(rect.y) + rect.height <= height);
+        }
+        if (n > 64) continue;
+        for (std::size_t j = i; j < count && boundaries[j] < to; ++j) {
+            Sint32 x = 0, y = 0;
+            check(VellixTextGetCaret(text, boundaries[j], &x, &y, nullptr) == 0);
+            bool covered = false;
+            for (int r = 0; r < written && !covered; ++r)
+                covered = rects[r].y == y && rects[r].x <= x && x <= rects[r].x + rects[r].width;
+            check(covered);
+        }
+    }
 }
 
 // The surfaces drawn on, one per depth, made once; each drawing starts
@@ -511,6 +587,8 @@ void check_stopped(const VellixText *text) {
     check(VellixTextGetLine(text, 0, &line) == -1);
     check(VellixTextGetCaret(text, 0, &a, &b, &c) == -1);
     check(VellixTextHitTest(text, 0, 0) == -1);
+    check(VellixTextMoveCaret(text, 0, VELLIX_CARET_NEXT) == -1);
+    check(VellixTextGetSelection(text, 0, 0, nullptr, 0) == -1);
     check(VellixTextToSurface(text) == nullptr);
     SDL_Surface *surface = vfuzz::make_surface(8, 8, 32);
     check(VellixTextDraw(surface, 0, 0, text) == -1);
@@ -813,6 +891,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const bool round_trip = s.options.wrap_width == 0 && s.options.max_lines == 0;
             check_carets(prepared, text.length, width, height, round_trip);
             check_hit_tests(prepared, text.length, width, height);
+            check_editing(prepared, text.length, width, height);
             check_drawing(prepared, s, width, height);
             check_label(prepared, width, height);
             check(heard.length == 0);

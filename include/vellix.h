@@ -71,6 +71,11 @@ extern "C" {
 #define STYLE_ITALIC    0x02 /* glyphs slanted to the right */
 #define STYLE_UNDERLINE 0x04 /* an opaque bar from pen to pen below the baseline */
 
+/* Prepared texts only (1.2): a bar through the text at the face's strikeout
+ * position and thickness; the plain calls ignore it like any bit they don't
+ * define.  Markup: {s}. */
+#define STYLE_STRIKETHROUGH 0x08
+
 struct FaceCacheEntry;
 struct FontChangeRecord;
 
@@ -202,7 +207,11 @@ extern VELLIX_API VellixMessageFunc VellixMessageHook;
 typedef SDL_RWops *(*VellixLoadFilterFunc)(const char *name);
 
 /* The load filter in use; initially VellixFaceLoad_FileFilter.  The host may
- * replace it, for instance to open fonts from memory. */
+ * replace it, for instance to open fonts from memory.  While it is the
+ * default filter, the face cache opens and checks the file as that filter
+ * does (same answers, same SDL error strings) but maps it and lets FreeType
+ * read it from memory instead of through a data source; the faces of one
+ * file share the mapping, which is released with the last of them. */
 extern VELLIX_API VellixLoadFilterFunc VellixLoad_Filter;
 
 /* The default load filter: a data source reading the file of that name as
@@ -545,7 +554,10 @@ extern VELLIX_API int VellixDisarmUNICODE(Uint16 *text);
  * right one in right-to-left text; carets inside a ligature or cluster are
  * spread evenly across it), and the caret after a line's last character
  * on that character's trailing edge.  VELLIX_ALIGN_START and VELLIX_ALIGN_END
- * follow each line's paragraph direction.  Tags that change only the paint
+ * follow each line's paragraph direction; VELLIX_ALIGN_LEFT and
+ * VELLIX_ALIGN_RIGHT are mirrored in a right-to-left paragraph whose
+ * direction comes from its own text, and literal when VELLIX_TEXT_LTR or
+ * VELLIX_TEXT_RTL forces it.  Tags that change only the paint
  * (colour, opacity, bold, italic, underline) do not cut a span: a ligature
  * or cluster with a tag inside it is drawn, whole, in the state at its last
  * character, so the tag takes effect at the cluster's start.  Tags that
@@ -584,9 +596,9 @@ extern VELLIX_API int VellixDisarmUNICODE(Uint16 *text);
 typedef struct VellixText VellixText;
 
 /* Alignment of each line within the text's box. */
-#define VELLIX_ALIGN_LEFT   0
+#define VELLIX_ALIGN_LEFT   0 /* mirrored in a paragraph right to left by its own text */
 #define VELLIX_ALIGN_CENTER 1
-#define VELLIX_ALIGN_RIGHT  2
+#define VELLIX_ALIGN_RIGHT  2 /* mirrored as VELLIX_ALIGN_LEFT is */
 #define VELLIX_ALIGN_START  3 /* left, or right in a right-to-left paragraph */
 #define VELLIX_ALIGN_END    4 /* right, or left in a right-to-left paragraph */
 
@@ -669,27 +681,36 @@ extern VELLIX_API int VellixTextGetLine(const VellixText *text, int index, Velli
  * emoji sequence's later parts, the second regional indicator of a flag, a
  * Hangul jamo after the first) has the caret of the cluster's start.  Inside
  * a ligature the carets of its clusters are spread evenly across it, in
- * its direction.  An offset between tags goes before the next character; a
- * character cut off by truncation, and the text's end after it, has its
- * caret before the ellipsis.  Returns 0, or -1 (nothing written) for an
- * offset outside 0 to the length or inside a character, a null text, or
- * after shut-down. */
+ * its direction.  Any offset in the source is taken: one inside a UTF-8
+ * sequence, a surrogate pair, a tag or markup element, or a grapheme
+ * cluster counts as the grapheme cluster boundary before it.  A character
+ * cut off by truncation, and the text's end after it, has its caret before
+ * the ellipsis.  Within a line a later offset's caret is never behind an
+ * earlier one's in a left-to-right run (nor ahead in a right-to-left one):
+ * the carets of white space hanging at a line's end go on past it and
+ * may stop at the box's edge, and the text's end comes after them.
+ * Returns 0, or -1 (nothing written) for an offset outside 0 to the
+ * length, a null text, or after shut-down. */
 extern VELLIX_API int VellixTextGetCaret(const VellixText *text, Sint32 offset, Sint32 *x, Sint32 *y,
                                          Sint32 *height);
 
 /* The offset of the caret position nearest to the point (x, y), relative
  * to the text's top-left, on the line the point's row lies in: for
- * text-input fields.  The offset is always a grapheme cluster's start (or
- * the text's length), and the caret of every such offset hit-tests to it,
- * or to another whose caret is the same point.  Returns -1 for a point
- * outside the box (x from 0 to the width inclusive, y from 0 to the height
- * exclusive), a null text, or after shut-down. */
+ * text-input fields.  Every point has one: a point above the text takes
+ * the first line, one below it the last, and one left or right of a line
+ * that line's nearest caret.  The offset is always a grapheme cluster's
+ * start (or the text's length), never inside a tag, and the caret of every
+ * such offset hit-tests to it, or to another whose caret is the same
+ * point.  Returns -1 only for a null text or after shut-down. */
 extern VELLIX_API Sint32 VellixTextHitTest(const VellixText *text, Sint32 x, Sint32 y);
 
 /* Draws the text with its box's top-left at (x, y) on surface, clipped to
  * the box and the surface's clip rectangle, each glyph composited as the
  * drawing calls composite it but through a scratch surface of the text's
- * own in ARGB 8888.  Returns 0, or -1 with SDL's error string set for a
+ * own in ARGB 8888.  Since 1.2 a glyph with colour layers (COLR version 0
+ * with CPAL) is drawn layer by layer in its palette's colours, the
+ * foreground entry in the text's colour, each at the text's opacity times
+ * the entry's alpha.  Returns 0, or -1 with SDL's error string set for a
  * null surface or text, after shut-down, or when the scratch surface can't
  * be made (the glyphs that could be drawn are). */
 extern VELLIX_API int VellixTextDraw(SDL_Surface *surface, int x, int y, const VellixText *text);
@@ -704,6 +725,115 @@ extern VELLIX_API int VellixTextDraw(SDL_Surface *surface, int x, int y, const V
  * the surface can't be made (SDL 1.2 keeps a surface's row length in 16
  * bits, so a box wider than 16383 pixels has no label). */
 extern VELLIX_API SDL_Surface *VellixTextToSurface(const VellixText *text);
+
+/* ------------------------------------------------------------------------ */
+/* Layout: text editing (1.2)                                               */
+/* ------------------------------------------------------------------------ */
+
+/* Caret movement. Returns the new offset; at either end of the text, that end. */
+#define VELLIX_CARET_PREVIOUS      1  /* the grapheme boundary before, in logical order */
+#define VELLIX_CARET_NEXT          2  /* the grapheme boundary after, in logical order */
+#define VELLIX_CARET_LEFT          3  /* one grapheme to the left on screen (bidi aware) */
+#define VELLIX_CARET_RIGHT         4  /* one grapheme to the right on screen */
+#define VELLIX_CARET_WORD_PREVIOUS 5  /* the start of this word or of the one before (UAX #29) */
+#define VELLIX_CARET_WORD_NEXT     6  /* the end of this word or of the one after */
+#define VELLIX_CARET_LINE_START    7  /* the logical start of the caret's line */
+#define VELLIX_CARET_LINE_END      8  /* the logical end of the caret's line, before its line end */
+#define VELLIX_CARET_UP            9  /* the nearest offset on the line above, at the caret's x */
+#define VELLIX_CARET_DOWN          10 /* the same on the line below */
+
+/* Moves a caret from offset (any offset in the source, taken as
+ * VellixTextGetCaret() takes it) by one VELLIX_CARET_* move and returns the
+ * new offset: a grapheme cluster's start or the text's length, never inside
+ * a tag.  LEFT and RIGHT follow the line's display order, from one caret
+ * shown on screen to the next (RIGHT from the caret before a right-to-left
+ * run enters it at its visual left edge), and past a line's edge go on to
+ * the line before or after it in the paragraph's direction.  Words are
+ * UAX #29's, spaces and punctuation between them skipped.  LINE_END of a
+ * wrapped line is the caret before its last grapheme cluster (its hanging
+ * space, as a rule): the line's own end is the next line's start.  UP and
+ * DOWN keep the x of the caret they start from for this one call only (a
+ * host keeps a remembered x itself); from the first line UP gives 0, from
+ * the last DOWN gives the length.  Returns -1 for an unknown move, an
+ * offset outside 0 to the length, a null text, or after shut-down. */
+extern VELLIX_API Sint32 VellixTextMoveCaret(const VellixText *text, Sint32 offset, int move);
+
+/* A selection's rectangles: one per run of selected characters that is contiguous on screen, per
+ * line, each as tall as its line, in visual order line by line. Returns how many the selection
+ * needs (only the first max_rects are written), or -1. */
+typedef struct VellixTextRect {
+    Sint32 x, y, width, height; /* relative to the text's top-left, within its box */
+} VellixTextRect;
+
+/* The rectangles covering the characters from offset start to offset end
+ * (either may be the larger; both are taken as VellixTextGetCaret() takes
+ * them): each selected grapheme cluster's extent on screen, with its
+ * caret, held to the box; hanging white space counts up to the caret after
+ * it, a line end takes no room.  rects may be null when max_rects is 0, to
+ * ask how many are needed.  Returns that number (0 for an empty
+ * selection), or -1 for an offset outside 0 to the length, a negative
+ * max_rects, null rects with max_rects above 0, memory running out, a null
+ * text, or after shut-down. */
+extern VELLIX_API int VellixTextGetSelection(const VellixText *text, Sint32 start, Sint32 end, VellixTextRect *rects,
+                                             int max_rects);
+
+/* ------------------------------------------------------------------------ */
+/* Layout: draw-time effects (1.2)                                          */
+/* ------------------------------------------------------------------------ */
+
+/* Flags of VellixDrawStyle.flags. */
+#define VELLIX_DRAW_RECOLOR 0x01 /* every glyph, underline and bar in (r, g, b); colour glyphs keep theirs */
+#define VELLIX_DRAW_OPACITY 0x02 /* every alpha multiplied by opacity / 255 */
+
+/* Effects applied when a prepared text is drawn, without laying it out
+ * again.  Layers, bottom to top: shadow, outline, glyphs (with their
+ * underlines and bars), each composited with the glyphs' "over" rule.
+ * The outline is FreeType's stroker (round joins and caps) on each glyph's
+ * outline, synthetic bold and italic included, drawn beneath the glyph; a
+ * bitmap-only glyph's coverage is dilated instead; bars are outlined as
+ * rectangles.  The shadow is the coverage of glyphs and outline together,
+ * offset and blurred by three box passes.  Recolouring and opacity apply
+ * to every layer's own alpha.  Widths, radii and offsets are pixels;
+ * outline and shadow_blur run from 0 to 64, shadow_x and shadow_y from
+ * -16384 to 16384 (the costs grow with their square; past 16384 a shadow
+ * lies off any SDL 1.2 surface). */
+typedef struct VellixDrawStyle {
+    Uint32 size;  /* sizeof(VellixDrawStyle): fields past size count as 0, so
+                                     later versions can add fields */
+    Uint32 flags; /* VELLIX_DRAW_* */
+    Uint8 r, g, b, opacity;
+    Sint32 outline; /* outline width in pixels, 0: none */
+    Uint8 outline_r, outline_g, outline_b, outline_alpha;
+    Sint32 shadow_x, shadow_y;                        /* the shadow's offset in pixels */
+    Sint32 shadow_blur;                               /* blur radius in pixels, 0: a hard shadow */
+    Uint8 shadow_r, shadow_g, shadow_b, shadow_alpha; /* shadow_alpha 0: no shadow */
+} VellixDrawStyle;
+
+/* Draws the text with its box's top-left at (x, y) and the style's
+ * effects, clipped to the surface's clip rectangle alone (a styled drawing
+ * may reach past the box: its ink lies within VellixTextGetStyledInkBox()).
+ * A null style is VellixTextDraw().  Returns 0, or -1 with SDL's error
+ * string set for a null surface or text, after shut-down, for a style
+ * refused (size 0 or short of flags, a negative or over-cap width, radius
+ * or offset), or when memory runs out (the layers that could be drawn
+ * are). */
+extern VELLIX_API int VellixTextDrawStyled(SDL_Surface *surface, int x, int y, const VellixText *text,
+                                           const VellixDrawStyle *style);
+
+/* Renders the styled text into a new ARGB 8888 surface with per-pixel
+ * alpha, as VellixTextToSurface() does, covering the text's box and its
+ * styled ink box: the label's (0, 0) lies at (min(0, x), min(0, y)) of the
+ * ink box, relative to the box's top-left.  A null style is
+ * VellixTextToSurface().  Null, with SDL's error string set, as
+ * VellixTextDrawStyled() fails, or when the surface can't be made. */
+extern VELLIX_API SDL_Surface *VellixTextToSurfaceStyled(const VellixText *text, const VellixDrawStyle *style);
+
+/* The rectangle, relative to the box's top-left, that holds every pixel
+ * VellixTextDrawStyled() may touch with this style (all of it 0 wide when
+ * nothing draws).  Out-parameters may be null and are written only on
+ * success.  Returns 0, or -1 as VellixTextDrawStyled() refuses. */
+extern VELLIX_API int VellixTextGetStyledInkBox(const VellixText *text, const VellixDrawStyle *style, Sint32 *x,
+                                                Sint32 *y, Sint32 *width, Sint32 *height);
 
 #ifdef __cplusplus
 }

@@ -140,8 +140,10 @@ bool place_line(VellixText &text, Opportunities &breaks, Uint32 first, Line &lin
 }
 
 // The end of a line place_line placed, as positioning gives it: the pen
-// where its shown characters end (the caret of the first hidden one).
+// where its shown characters end (the caret of the first hidden one), and
+// the pen after all its characters.
 void finish_placed(const VellixText &text, Line &line) {
+    line.after_caret = line.end_x;
     if (line.shown_end < line.end_char) line.end_x = text.chars[line.shown_end].x;
     line.width = line.end_x > 0 ? line.end_x : 0;
     line.end_caret = line.end_x;

@@ -110,6 +110,7 @@ void place_logical(VellixText &text, Line &line, Uint32 index) {
             c->x = line.ellipsis ? line.end_x : pen.place_char(*c);
         }
     }
+    const Sint32 after = pen.pen();
     if (line.shown_end >= line.end_char || line.end_char == line.first_char) line.end_x = pen.pen();
     if (line.ellipsis) {
         pen.jump(line.end_x);
@@ -118,6 +119,7 @@ void place_logical(VellixText &text, Line &line, Uint32 index) {
     }
     line.width = line.end_x > 0 ? line.end_x : 0;
     line.end_caret = line.ellipsis ? line.ellipsis_glyph.pen : line.end_x;
+    line.after_caret = line.ellipsis ? line.end_caret : after;
 }
 
 // The carets of the characters of a cluster that starts at character k and
@@ -224,6 +226,7 @@ void place_left_to_right(VellixText &text, Line &line, Uint32 index) {
         c.line = index;
         c.x = line.ellipsis ? line.end_caret : line.end_caret + after.step(c, false);
     }
+    line.after_caret = line.ellipsis ? line.end_caret : line.end_caret + after.pen();
 }
 
 // Whether place_left_to_right may place a shaped line.
@@ -340,6 +343,12 @@ bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &leve
         }
         c.x = line.right_to_left ? end_edge - moved : end_edge + moved;
     }
+    // After them all, as the pen would go on: past the end edge, and never
+    // behind the carets of the hanging white space.
+    line.after_caret = line.end_caret;
+    if (!line.ellipsis && line.shown_end < line.end_char) {
+        line.after_caret = line.right_to_left ? end_edge - after.pen() : end_edge + after.pen();
+    }
     return true;
 }
 
@@ -363,17 +372,18 @@ inline __attribute__((always_inline)) bool add_glyph(VellixText &text, const Lin
     return true;
 }
 
-// Underline bars from the baseline down, as the plain calls draw them: the
-// pen before each character (or glyph) to the pen after it.  A bar that
+// Underline bars from the baseline down, as the plain calls draw them, or
+// strikethrough bars at their runs' strikeout rows: the pen before each
+// character (or glyph) to the pen after it.  A bar that
 // starts where the last one of the same paint ended (or, right to left,
 // ends where it started) extends it.
 class Bars {
 public:
-    explicit Bars(VellixText &text, const Line &line) : text_(text), line_(line) {}
+    Bars(VellixText &text, const Line &line, bool strike) : text_(text), line_(line), strike_(strike) {}
 
     bool add(Uint32 run_index, Sint32 from, Sint32 to) {
         const Run &run = text_.runs[run_index];
-        if (!run.underline || to <= from) return true;
+        if (!(strike_ ? run.strike : run.underline) || to <= from) return true;
         const Sint32 x = clamp_pen(static_cast<long long>(line_.x) + from);
         if (open_ && run_index == run_ && x == x_ + w_) {
             w_ += to - from;
@@ -399,9 +409,10 @@ public:
         DrawOp op;
         op.bitmap = nullptr;
         op.x = x_;
-        op.y = clamp_pen(static_cast<long long>(line_.y) + line_.baseline);
+        const Run &run = text_.runs[run_];
+        op.y = clamp_pen(static_cast<long long>(line_.y) + line_.baseline - (strike_ ? run.strike_top : 0));
         op.w = w_;
-        op.h = text_.runs[run_].underline_height;
+        op.h = strike_ ? run.strike_height : run.underline_height;
         op.run = run_;
         return text_.draw.push(op);
     }
@@ -409,6 +420,7 @@ public:
 private:
     VellixText &text_;
     const Line &line_;
+    bool strike_;
     bool open_ = false;
     Uint32 run_ = 0;
     Sint32 x_ = 0, w_ = 0;
@@ -444,7 +456,10 @@ bool draw_line(VellixText &text, const Line &line, bool underlined) {
         text.draw.truncate(start + written);
         return !line.ellipsis || add_glyph(text, line, line.ellipsis_glyph);
     }
-    Bars bars(text, line);
+    Bars bars(text, line, false), strikes(text, line, true);
+    const auto add_bars = [&](Uint32 run, Sint32 from, Sint32 to) {
+        return bars.add(run, from, to) && strikes.add(run, from, to);
+    };
     for (Uint32 k = line.first_char; k < line.shown_end; ++k) {
         const Char &c = text.chars[k];
         if (c.kind != CharKind::printable) continue;
@@ -452,17 +467,17 @@ bool draw_line(VellixText &text, const Line &line, bool underlined) {
         for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) {
             const Glyph &glyph = text.glyphs[g];
             if (!add_glyph(text, line, glyph)) return false;
-            if (underlined && text.shaped && !bars.add(glyph.run, glyph.pen, glyph.pen_end)) return false;
+            if (underlined && text.shaped && !add_bars(glyph.run, glyph.pen, glyph.pen_end)) return false;
             after = glyph.pen_end;
         }
-        if (underlined && !text.shaped && !bars.add(c.run, c.x, after)) return false;
+        if (underlined && !text.shaped && !add_bars(c.run, c.x, after)) return false;
     }
     if (line.ellipsis) {
         const Glyph &g = line.ellipsis_glyph;
         if (!add_glyph(text, line, g)) return false;
-        if (!bars.add(g.run, g.pen, g.pen_end)) return false;
+        if (!add_bars(g.run, g.pen, g.pen_end)) return false;
     }
-    return bars.flush();
+    return bars.flush() && strikes.flush();
 }
 
 }  // namespace
@@ -491,13 +506,20 @@ bool position_lines(VellixText &text) {
     }
     text.width = text.options.wrap_width > 0 ? text.options.wrap_width : widest;
 
+    // Left and right alignment are mirrored in a paragraph whose direction
+    // comes from its own text (as an automatic direction mirrors them in
+    // Pango); a forced direction keeps them literal.
+    const bool automatic = (text.options.flags & (VELLIX_TEXT_LTR | VELLIX_TEXT_RTL)) == 0;
+    const bool sided = text.options.align == VELLIX_ALIGN_LEFT || text.options.align == VELLIX_ALIGN_RIGHT;
     long long y = 0;
     Sint32 start = 0;
     for (std::size_t i = 0; i < text.lines.size(); ++i) {
         Line &line = text.lines[i];
         const Sint32 room = text.width - line.width;
         Sint32 x = 0;
-        switch (text.options.align) {
+        Sint32 align = text.options.align;
+        if (automatic && sided && line.right_to_left) align = align == VELLIX_ALIGN_LEFT ? VELLIX_ALIGN_RIGHT : VELLIX_ALIGN_LEFT;
+        switch (align) {
         case VELLIX_ALIGN_CENTER: x = room / 2; break;
         case VELLIX_ALIGN_RIGHT: x = room; break;
         case VELLIX_ALIGN_START: x = line.right_to_left ? room : 0; break;
@@ -529,7 +551,7 @@ bool position_lines(VellixText &text) {
         return false;
     }
     bool underlined = false;
-    for (const Run &run : text.runs) underlined = underlined || run.underline;
+    for (const Run &run : text.runs) underlined = underlined || run.underline || run.strike;
     for (const Line &line : text.lines) {
         if (!draw_line(text, line, underlined)) {
             SDL_OutOfMemory();
