@@ -302,6 +302,7 @@ TEST_F(FaceCacheTest, FailureLeavesEverythingAsItWas) {
         {"face index beyond the file", FIXTURE_PATH(FIXTURE_FONT_COLLECTION), 14, FIXTURE_COLLECTION_FACES, false,
          ""},
         {"bitmap font", FIXTURE_PATH(FIXTURE_FONT_BITMAP), 14, 0, true, nullptr},
+        {"colour strike font", FIXTURE_PATH(FIXTURE_FONT_CBDT), FIXTURE_CBDT_PPEM, 0, true, nullptr},
         {"size FreeType refuses", FIXTURE_PATH(FIXTURE_FONT), 65536, 0, false, size_message.c_str()},
     };
 

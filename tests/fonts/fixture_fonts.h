@@ -36,8 +36,15 @@
 #define FIXTURE_FONT_COLR           "vellix-test-colr.ttf"       /* a COLR v0 glyph at U+E000 */
 #define FIXTURE_FONT_EMOJI          "vellix-test-emoji.ttf"      /* COLR emoji, sequences ligated */
 #define FIXTURE_FONT_BITMAP         "vellix-test-bitmap.bdf"     /* opens, not scalable */
+#define FIXTURE_FONT_CBDT           "vellix-test-cbdt.ttf"       /* one PNG colour strike, no outlines */
 #define FIXTURE_NOT_A_FONT          "not-a-font.ttf"             /* FreeType error 2 */
 #define FIXTURE_MISSING_FONT        "no-such-font.ttf"           /* never exists */
+
+/* The colour strike of vellix-test-cbdt.ttf: U+1F600 is a 32 x 32 BGRA
+ * image at 32 px per em (quadrants red, green, half-transparent blue and
+ * a white checker; see the README). */
+#define FIXTURE_CBDT_CP   0x1F600
+#define FIXTURE_CBDT_PPEM 32
 
 /* Design facts of the outline fixtures. */
 #define FIXTURE_UNITS_PER_EM 2048

@@ -448,6 +448,123 @@ def emoji_font():
     return font
 
 
+# A bitmap-only colour font like Debian's Noto Color Emoji: no outlines,
+# one CBDT/CBLC strike of PNG images at CBDT_PPEM pixels per em.  U+1F600
+# is one 32 x 32 image of four 16 x 16 quadrants (straight RGBA): top left
+# opaque red, top right opaque green, bottom left blue at alpha 128, bottom
+# right a one-pixel checker of opaque white (where x + y is even) and
+# transparent, so every area average of it is known.  bearingX 1, bearingY
+# 28 (the image's top 28 px above the baseline), advance 34.  The space has
+# an advance and no image.
+CBDT_PPEM = 32
+CBDT_CP = 0x1F600
+CBDT_SIZE = 32
+CBDT_METRICS = (1, 28, 34)  # bearingX, bearingY, advance
+CBDT_LINE = (28, -4)  # strike ascender and descender, pixels
+
+
+def cbdt_pixel(x, y):
+    half = CBDT_SIZE // 2
+    if y < half:
+        return (255, 0, 0, 255) if x < half else (0, 255, 0, 255)
+    if x < half:
+        return (0, 0, 255, 128)
+    return (255, 255, 255, 255) if (x + y) % 2 == 0 else (0, 0, 0, 0)
+
+
+def png_rgba(width, height, pixel):
+    """PNG bytes of an 8-bit RGBA image (colour type 6, no filtering)."""
+    import zlib
+
+    def chunk(tag, data):
+        return (struct.pack(">L", len(data)) + tag + data +
+                struct.pack(">L", zlib.crc32(tag + data) & 0xFFFFFFFF))
+
+    raw = bytearray()
+    for y in range(height):
+        raw.append(0)
+        for x in range(width):
+            raw += bytes(pixel(x, y))
+    return (b"\x89PNG\r\n\x1a\n" +
+            chunk(b"IHDR", struct.pack(">LLBBBBB", width, height, 8, 6, 0,
+                                       0, 0)) +
+            chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
+            chunk(b"IEND", b""))
+
+
+def cbdt_tables(glyph_id):
+    """CBLC and CBDT bytes: one 32-bit strike holding glyph_id alone in
+    image format 17 (small metrics, then the PNG) under index format 1."""
+    bearing_x, bearing_y, advance = CBDT_METRICS
+    png = png_rgba(CBDT_SIZE, CBDT_SIZE, cbdt_pixel)
+    cbdt = bytearray(struct.pack(">L", 0x00030000))
+    start = len(cbdt)
+    cbdt += struct.pack(">BBbbB", CBDT_SIZE, CBDT_SIZE, bearing_x, bearing_y,
+                        advance)
+    cbdt += struct.pack(">L", len(png)) + png
+    end = len(cbdt)
+
+    array_offset = 8 + 48
+    subtable = struct.pack(">HHL", 1, 17, start) + struct.pack(
+        ">LL", 0, end - start)
+    array = struct.pack(">HHL", glyph_id, glyph_id, 8)
+    ascender, descender = CBDT_LINE
+    line = struct.pack(">bbBbbbbbbbbb", ascender, descender, advance, 1, 0, 0,
+                       0, 0, ascender, descender, 0, 0)
+    cblc = bytearray(struct.pack(">LL", 0x00030000, 1))
+    cblc += struct.pack(">LLLL", array_offset, len(array + subtable), 1, 0)
+    cblc += line + line
+    cblc += struct.pack(">HHBBBb", glyph_id, glyph_id, CBDT_PPEM, CBDT_PPEM,
+                        32, 1)
+    cblc += array + subtable
+    return bytes(cblc), bytes(cbdt)
+
+
+def cbdt_font():
+    family = "Vellix Test CBDT"
+    units = UPEM // CBDT_PPEM  # font units per strike pixel
+    glyphs = [(".notdef", None, 0), ("space", 0x0020, 16 * units),
+              ("smile", CBDT_CP, CBDT_METRICS[2] * units)]
+    fb = FontBuilder(UPEM, isTTF=False)
+    font = fb.font
+    font.recalcBBoxes = False
+    font.recalcTimestamp = False
+    font.sfntVersion = "\0\1\0\0"
+    fb.setupGlyphOrder([name for name, _, _ in glyphs])
+    fb.setupCharacterMap({cp: name for name, cp, _ in glyphs if cp})
+    fb.setupHorizontalMetrics({name: (adv, 0) for name, _, adv in glyphs})
+    ascender, descender = (v * units for v in CBDT_LINE)
+    fb.setupHorizontalHeader(ascent=ascender, descent=descender, lineGap=0)
+    ps_name = family.replace(" ", "") + "-Regular"
+    fb.setupNameTable({
+        "copyright": "Test fixture of libvellix; free to use for any purpose",
+        "familyName": family,
+        "styleName": "Regular",
+        "uniqueFontIdentifier": ps_name + ";1.000",
+        "fullName": family + " Regular",
+        "version": "Version 1.000",
+        "psName": ps_name,
+    }, mac=False)
+    fb.setupOS2(version=4, achVendID="NONE", usWeightClass=400,
+                usWidthClass=5, fsType=0, fsSelection=0x0040,
+                sTypoAscender=ascender, sTypoDescender=descender,
+                sTypoLineGap=0, usWinAscent=ascender,
+                usWinDescent=-descender)
+    fb.setupPost()
+    font["maxp"].numGlyphs = len(glyphs)
+    head = font["head"]
+    head.xMin, head.yMin = 0, descender
+    head.xMax, head.yMax = CBDT_METRICS[2] * units, ascender
+    head.created = TIMESTAMP
+    head.modified = TIMESTAMP
+    cblc_bytes, cbdt_bytes = cbdt_tables(font.getGlyphID("smile"))
+    for tag, data in (("CBLC", cblc_bytes), ("CBDT", cbdt_bytes)):
+        table = DefaultTable(tag)
+        table.data = data
+        font[tag] = table
+    return font
+
+
 def widened(glyphs, factor):
     """The same glyphs with every x coordinate and advance multiplied."""
     out = []
@@ -690,6 +807,7 @@ def main():
     strikes_font().save(os.path.join(HERE, "vellix-test-strikes.ttf"))
     colr_font().save(os.path.join(HERE, "vellix-test-colr.ttf"))
     emoji_font().save(os.path.join(HERE, "vellix-test-emoji.ttf"))
+    cbdt_font().save(os.path.join(HERE, "vellix-test-cbdt.ttf"))
     thin_underline_font().save(os.path.join(HERE, "vellix-thin-underline.ttf"))
     tall_font().save(os.path.join(HERE, "vellix-test-tall.ttf"))
 
