@@ -634,4 +634,153 @@ TEST_F(EffectsTest, EmojiSequencesAreOneGlyphWithoutCaretsInside) {
     EXPECT_EQ(w1 - w0, 9);
 }
 
+// A colour strike glyph as the model draws it: FreeType's BGRA image of
+// the font's one strike, area-averaged here in floating point to size
+// (each output pixel the mean of the source square it covers), faded to
+// alpha, made straight ARGB and blitted by SDL at the origin (x, y).
+struct StrikeModel {
+    int left = 0, top = 0, width = 0, rows = 0;
+    std::vector<double> bgra;  // premultiplied, averaged
+};
+
+bool strike_model(const char *path, FT_ULong code_point, int size, StrikeModel &m) {
+    FT_Library library;
+    if (FT_Init_FreeType(&library)) return false;
+    FT_Face face;
+    bool ok = false;
+    if (FT_New_Face(library, path, 0, &face) == 0) {
+        if (FT_Select_Size(face, 0) == 0 && FT_Load_Glyph(face, FT_Get_Char_Index(face, code_point), FT_LOAD_COLOR) == 0 &&
+            face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_BGRA) {
+            const FT_Bitmap &b = face->glyph->bitmap;
+            const double r = static_cast<double>(face->size->metrics.y_ppem) / size;
+            m.width = static_cast<int>(std::ceil(b.width / r - 1e-9));
+            m.rows = static_cast<int>(std::ceil(b.rows / r - 1e-9));
+            m.left = static_cast<int>(std::floor(face->glyph->bitmap_left / r + 0.5));
+            m.top = static_cast<int>(std::floor(face->glyph->bitmap_top / r + 0.5));
+            m.bgra.assign(static_cast<std::size_t>(m.width) * m.rows * 4, 0.0);
+            for (int oy = 0; oy < m.rows; ++oy)
+                for (int ox = 0; ox < m.width; ++ox)
+                    for (unsigned y = static_cast<unsigned>(oy * r); y < b.rows && y < (oy + 1) * r; ++y)
+                        for (unsigned x = static_cast<unsigned>(ox * r); x < b.width && x < (ox + 1) * r; ++x) {
+                            const double w = (std::min<double>(x + 1, (ox + 1) * r) - std::max<double>(x, ox * r)) *
+                                             (std::min<double>(y + 1, (oy + 1) * r) - std::max<double>(y, oy * r));
+                            for (unsigned c = 0; c < 4; ++c)
+                                m.bgra[(static_cast<std::size_t>(oy) * m.width + ox) * 4 + c] +=
+                                    w * b.buffer[y * static_cast<unsigned>(b.pitch) + x * 4 + c] / (r * r);
+                        }
+            ok = true;
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return ok;
+}
+
+void blit_strike_model(SDL_Surface *onto, const StrikeModel &m, int x, int y, int alpha) {
+    Owned layer(argb(m.width, m.rows));
+    for (int j = 0; j < m.rows; ++j)
+        for (int i = 0; i < m.width; ++i) {
+            const double *p = &m.bgra[(static_cast<std::size_t>(j) * m.width + i) * 4];
+            const long a = std::lround(p[3]);
+            Uint32 v = 0;
+            if (a > 0) {
+                auto straight = [&](double c) {
+                    return static_cast<Uint32>(std::min(255L, (std::lround(c) * 255 + a / 2) / a));
+                };
+                v = static_cast<Uint32>((a * alpha + 127) / 255) << 24 | straight(p[2]) << 16 | straight(p[1]) << 8 |
+                    straight(p[0]);
+            }
+            static_cast<Uint32 *>(layer->pixels)[j * layer->pitch / 4 + i] = v;
+        }
+    SDL_Rect at{static_cast<Sint16>(x + m.left), static_cast<Sint16>(y - m.top), 0, 0};
+    SDL_BlitSurface(layer.get(), nullptr, onto, &at);
+}
+
+constexpr const char *kNotoColorEmoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+
+// Faces of colour strikes without outlines (the CBDT fixture, Noto Color
+// Emoji) in a fallback chain: their glyphs drawn scaled from the strike to
+// the text's size, at the text's opacity and never in its colour (the
+// recolouring draw keeps them too).
+TEST_F(EffectsTest, ColourStrikesDrawScaledFromTheFallbackChain) {
+    const struct {
+        const char *what;
+        const char *path;
+        int size;
+        int advance;
+    } fonts[] = {
+        {"CBDT fixture", FIXTURE_PATH(FIXTURE_FONT_CBDT), FIXTURE_CBDT_PPEM / 2, 17},
+        {"Noto Color Emoji", kNotoColorEmoji, 20, 25},
+    };
+    struct Case {
+        Uint32 flags;
+        int opacity;
+    };
+    for (const auto &f : fonts) {
+        SCOPED_TRACE(f.what);
+        StrikeModel model;
+        ASSERT_TRUE(strike_model(f.path, 0x1F600, f.size, model));
+        const char *const chain[] = {f.path, nullptr};
+        VellixTextOptions o = options();
+        o.fallbacks = chain;
+        FontDesc d = vtest::describe(FIXTURE_PATH(FIXTURE_FONT), f.size);
+        d.r = 0, d.g = 0, d.b = 255;
+        Prepared text(VellixTextFromUTF8("\xF0\x9F\x98\x80", &d, nullptr, &o));
+        ASSERT_TRUE(text);
+        Sint32 w = 0, h = 0;
+        VellixTextGetSize(text.get(), &w, &h);
+        EXPECT_EQ(w, f.advance) << "the strike's advance scaled";
+        VellixTextLine line{};
+        VellixTextGetLine(text.get(), 0, &line);
+        for (const Case c : {Case{0, 255}, Case{VELLIX_DRAW_RECOLOR, 255}, Case{VELLIX_DRAW_OPACITY, 128}}) {
+            SCOPED_TRACE("flags " + std::to_string(c.flags));
+            Owned drawn(gradient(60, 60)), expected(gradient(60, 60));
+            VellixDrawStyle s = style();
+            s.flags = c.flags, s.r = s.g = s.b = 255, s.opacity = static_cast<Uint8>(c.opacity);
+            ASSERT_EQ(VellixTextDrawStyled(drawn.get(), 10, 5, text.get(), &s), 0) << SDL_GetError();
+            blit_strike_model(expected.get(), model, 10 + line.x, 5 + line.baseline, c.opacity);
+            int worst = 0;
+            const int count = differing(drawn.get(), expected.get(), &worst);
+            EXPECT_LE(worst, 1) << count << " pixels differ";
+            if (f.path == chain[0] && std::strcmp(f.what, "CBDT fixture") == 0) EXPECT_EQ(count, 0);
+        }
+    }
+}
+
+// Noto Color Emoji's ligated sequences from the fallback chain: a ZWJ
+// family, a flag, a skin tone and a keycap are one glyph each, as wide
+// as one emoji, with carets only at their ends.
+TEST_F(EffectsTest, ColourStrikeSequencesAreOneGlyph) {
+    const char *const chain[] = {kNotoColorEmoji, nullptr};
+    VellixTextOptions o = options();
+    o.fallbacks = chain;
+    FontDesc d = vtest::describe(FIXTURE_PATH(FIXTURE_FONT), 20);
+    Prepared one(VellixTextFromUTF8("\xF0\x9F\x98\x80", &d, nullptr, &o));
+    ASSERT_TRUE(one);
+    Sint32 width = 0, h = 0;
+    VellixTextGetSize(one.get(), &width, &h);
+    ASSERT_GT(width, 0);
+    const char *const sequences[] = {
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7",  // family
+        "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD",                                          // thumbs up, tone 3
+        "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7",                                          // flag of France
+        "1\xEF\xB8\x8F\xE2\x83\xA3",                                                 // keycap 1
+    };
+    for (const char *sequence : sequences) {
+        SCOPED_TRACE(sequence);
+        Prepared text(VellixTextFromUTF8(sequence, &d, nullptr, &o));
+        ASSERT_TRUE(text);
+        Sint32 w = 0;
+        VellixTextGetSize(text.get(), &w, &h);
+        EXPECT_EQ(w, width);
+        const auto length = static_cast<Sint32>(std::strlen(sequence));
+        for (Sint32 offset = 1; offset < length; ++offset) {
+            Sint32 x = -1, y = 0, ch = 0;
+            if (VellixTextGetCaret(text.get(), offset, &x, &y, &ch) == 0) EXPECT_EQ(x, 0) << "offset " << offset;
+        }
+        Owned drawn(gradient(40, 40));
+        EXPECT_EQ(VellixTextDraw(drawn.get(), 2, 2, text.get()), 0) << SDL_GetError();
+    }
+}
+
 }  // namespace

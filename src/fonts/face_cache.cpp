@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include FT_TRUETYPE_TABLES_H
+
 extern "C" {
 VELLIX_API FaceCacheEntry *SDL_FaceCache = nullptr;
 }
@@ -46,26 +48,71 @@ private:
 // infinity, so (v + 63) >> 6 rounds up.
 inline Sint32 pixels_up(FT_Pos v) { return static_cast<Sint32>((v + 63) >> 6); }
 
+// The font-unit values the metrics are made of.
+struct UnitMetrics {
+    FT_Pos y_max, y_min, height, underline_thickness;
+};
+
 // The metrics come from the face's global bounding box and its height
 // field, scaled by the size just set, and never from its ascender and
 // descender.
-void compute_metrics(FaceCacheEntry &entry) {
-    const FT_Face face = entry.face;
-    const FT_Fixed y_scale = face->size->metrics.y_scale;
+void set_metrics(FaceCacheEntry &entry, const UnitMetrics &units, FT_Fixed y_scale) {
     entry.bold_offset = entry.key.size / 20 + 1;
     // The underline rounds down, and is never thinner than one pixel.
-    const Sint32 underline = static_cast<Sint32>(FT_MulFix(face->underline_thickness, y_scale) >> 6);
+    const Sint32 underline = static_cast<Sint32>(FT_MulFix(units.underline_thickness, y_scale) >> 6);
     entry.underline_height = underline > 0 ? underline : 1;
-    entry.ascent = pixels_up(FT_MulFix(face->bbox.yMax, y_scale));
-    entry.descent = pixels_up(FT_MulFix(face->bbox.yMin, y_scale));
+    entry.ascent = pixels_up(FT_MulFix(units.y_max, y_scale));
+    entry.descent = pixels_up(FT_MulFix(units.y_min, y_scale));
     entry.height = entry.ascent - entry.descent + 1;
-    entry.line_skip = pixels_up(FT_MulFix(face->height, y_scale));
-    entry.kerning = static_cast<Sint32>(face->face_flags & FT_FACE_FLAG_KERNING);
+    entry.line_skip = pixels_up(FT_MulFix(units.height, y_scale));
+    entry.kerning = static_cast<Sint32>(entry.face->face_flags & FT_FACE_FLAG_KERNING);
 }
 
+void compute_metrics(FaceCacheEntry &entry) {
+    const FT_Face face = entry.face;
+    set_metrics(entry, UnitMetrics{face->bbox.yMax, face->bbox.yMin, face->height, face->underline_thickness},
+                face->size->metrics.y_scale);
+}
+
+// FreeType fills a face's bounding box, height and units per em only for
+// outline faces: a face of colour strikes takes them from its head, hhea
+// and post tables, scaled as an outline face of those units would be at
+// the key's size, so that its lines measure as one.  False when a table
+// is missing.
+bool compute_strike_metrics(FaceCacheEntry &entry) {
+    const auto *head = static_cast<const TT_Header *>(FT_Get_Sfnt_Table(entry.face, FT_SFNT_HEAD));
+    const auto *hhea = static_cast<const TT_HoriHeader *>(FT_Get_Sfnt_Table(entry.face, FT_SFNT_HHEA));
+    const auto *post = static_cast<const TT_Postscript *>(FT_Get_Sfnt_Table(entry.face, FT_SFNT_POST));
+    if (!head || !hhea || head->Units_Per_EM == 0) return false;
+    const UnitMetrics units{head->yMax, head->yMin, hhea->Ascender - hhea->Descender + hhea->Line_Gap,
+                            post ? post->underlineThickness : 0};
+    set_metrics(entry, units, FT_DivFix(static_cast<FT_Long>(entry.key.size) * 64, head->Units_Per_EM));
+    entry.kerning = 0;
+    return true;
+}
+
+// The strike a face of colour strikes draws size pixels from: the smallest
+// at least that tall, else the tallest.
+FT_Int nearest_larger_strike(FT_Face face, Sint32 size) {
+    FT_Int best = 0;
+    const FT_Pos want = static_cast<FT_Pos>(size) * 64;
+    for (FT_Int i = 1; i < face->num_fixed_sizes; ++i) {
+        const FT_Pos have = face->available_sizes[i].y_ppem;
+        const FT_Pos kept = face->available_sizes[best].y_ppem;
+        const bool fits = have >= want, kept_fits = kept >= want;
+        if (fits ? !kept_fits || have < kept : !kept_fits && have > kept) best = i;
+    }
+    return best;
+}
+
+// Whether an entry's face is one of colour strikes (CBDT, sbix) without
+// outlines, drawn scaled from one strike.
+bool colour_strikes(FT_Face face) { return !FT_IS_SCALABLE(face) && FT_HAS_COLOR(face) && face->num_fixed_sizes > 0; }
+
 // Opens a new, unlinked entry for desc's font key; null when no face can be
-// had (each failure has been reported as its kind asks by then).
-FaceCacheEntry *open_entry(const FontDesc &desc, const KeyDigest &digest) {
+// had (each failure has been reported as its kind asks by then).  With
+// strikes, a face of colour strikes is taken too.
+FaceCacheEntry *open_entry(const FontDesc &desc, const KeyDigest &digest, bool strikes) {
     PendingEntry pending;
     FaceCacheEntry *entry = pending.get();
     if (!entry) return nullptr;
@@ -87,6 +134,16 @@ FaceCacheEntry *open_entry(const FontDesc &desc, const KeyDigest &digest) {
         entry->face = VellixFaceLoad(source, desc.face_index);
     }
     if (!entry->face) return nullptr;
+
+    if (strikes && colour_strikes(entry->face) && desc.size > 0) {
+        const FT_Error error = FT_Select_Size(entry->face, nearest_larger_strike(entry->face, desc.size));
+        if (error) {
+            VellixError(error);
+            return nullptr;
+        }
+        if (!compute_strike_metrics(*entry)) return nullptr;
+        return pending.release();
+    }
 
     if (!FT_IS_SCALABLE(entry->face)) {
         // The precision only bounds a name that fills its field unterminated.
@@ -135,9 +192,15 @@ unsigned long generation = 1;
 
 unsigned long face_cache_generation() { return generation; }
 
-void free_face_cache() {
-    ++generation;
-    while (FaceCacheEntry *entry = SDL_FaceCache) {
+namespace {
+
+// The faces of colour strikes the prepared texts opened, newest first: kept
+// off SDL_FaceCache, which hosts walk and the plain calls search, and which
+// never holds a face without outlines.
+FaceCacheEntry *strike_faces = nullptr;
+
+void free_entries(FaceCacheEntry *&list) {
+    while (FaceCacheEntry *entry = list) {
         free_glyphs(entry);
         free_effect_glyphs(entry);
         FaceRecord *record = face_record(entry);
@@ -147,21 +210,26 @@ void free_face_cache() {
         // the data source (or lets go of the file in memory) and frees the
         // stream record.
         FT_Done_Face(entry->face);
-        SDL_FaceCache = entry->next;
+        list = entry->next;
         for (Uint32 *page : record->char_pages) std::free(page);
         free_slots(record->kern_pairs);
         std::free(record);
     }
 }
 
-// The lookup compares whole font keys as raw bytes, newest entry first,
-// through their digests: equal digests and equal bytes up to the extent are
-// equal keys.  An entry is created only after the walk has found none, so
-// there is at most one per key.  On failure neither the list nor desc's face
-// changes.
-FaceCacheEntry *find_face(const FontDesc &desc, const KeyDigest &digest) {
+}  // namespace
+
+void free_face_cache() {
+    ++generation;
+    free_entries(SDL_FaceCache);
+    free_entries(strike_faces);
+}
+
+namespace {
+
+FaceCacheEntry *find_in(FaceCacheEntry *list, const FontDesc &desc, const KeyDigest &digest) {
     const unsigned char *key = key_bytes(desc);
-    for (FaceCacheEntry *entry = SDL_FaceCache; entry; entry = entry->next) {
+    for (FaceCacheEntry *entry = list; entry; entry = entry->next) {
         if (same_digested_key(key, digest, reinterpret_cast<const unsigned char *>(&entry->key),
                               face_record(entry)->key_digest))
             return entry;
@@ -169,13 +237,39 @@ FaceCacheEntry *find_face(const FontDesc &desc, const KeyDigest &digest) {
     return nullptr;
 }
 
+}  // namespace
+
+// The lookup compares whole font keys as raw bytes, newest entry first,
+// through their digests: equal digests and equal bytes up to the extent are
+// equal keys.  An entry is created only after the walk has found none, so
+// there is at most one per key.  On failure neither the list nor desc's face
+// changes.
+FaceCacheEntry *find_face(const FontDesc &desc, const KeyDigest &digest) {
+    return find_in(SDL_FaceCache, desc, digest);
+}
+
 int get_font_face(FontDesc &desc, const KeyDigest &digest) {
     FaceCacheEntry *entry = find_face(desc, digest);
     if (!entry) {
-        entry = open_entry(desc, digest);
+        entry = open_entry(desc, digest, false);
         if (!entry) return -1;
         entry->next = SDL_FaceCache;
         SDL_FaceCache = entry;
+    }
+    desc.face = entry;
+    return 0;
+}
+
+int get_layout_face(FontDesc &desc) {
+    const KeyDigest digest = digest_key(desc);
+    FaceCacheEntry *entry = find_face(desc, digest);
+    if (!entry) entry = find_in(strike_faces, desc, digest);
+    if (!entry) {
+        entry = open_entry(desc, digest, true);
+        if (!entry) return -1;
+        FaceCacheEntry *&list = FT_IS_SCALABLE(entry->face) ? SDL_FaceCache : strike_faces;
+        entry->next = list;
+        list = entry;
     }
     desc.face = entry;
     return 0;

@@ -100,6 +100,15 @@ FaceCacheEntry *find_face(const FontDesc &desc, const KeyDigest &digest);
 // VellixGetFontFace(&desc) for a description whose key digest is known.
 int get_font_face(FontDesc &desc, const KeyDigest &digest);
 
+// get_font_face for the prepared texts: the same entries, and besides them
+// faces of colour strikes without outlines (CBDT, sbix), which the plain
+// calls refuse as not scalable.  Such an entry has the strike nearest the
+// key's size from above selected (else the tallest), the line metrics an
+// outline face of its units would have at that size, no kerning, and its
+// glyphs cached scaled to the size (fonts/glyph_cache.h); it is kept apart
+// from SDL_FaceCache and freed with it.
+int get_layout_face(FontDesc &desc);
+
 // Cached FT_Get_Char_Index for a face entry.  The answer depends only on the
 // face's character map in force, so the pages are forgotten when a host
 // selects another one, and caching changes no result.  Constant time for

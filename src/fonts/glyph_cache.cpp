@@ -1,6 +1,7 @@
 // The glyph cache: every glyph a face entry has rendered, kept with its own
 // copy of the pixels.
 #include "fonts/face_cache.h"
+#include "fonts/strike_scale.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +91,47 @@ GlyphCacheEntry *copy_slot(FT_GlyphSlot slot, const FT_Bitmap &bitmap, Uint32 in
     return entry;
 }
 
+// A glyph of a face of colour strikes (a prepared text's, never one of
+// SDL_FaceCache): loaded from the selected strike in colour and kept
+// scaled to the key's size, as premultiplied BGRA (4 bytes a pixel, pitch
+// 4 x width), its bearings and advance scaled alike.  A strike glyph that
+// comes as grey or bits (no colour image) is scaled as 8-bit coverage
+// would not be: it has no entry.
+GlyphCacheEntry *strike_glyph(FaceCacheEntry *face, Uint32 index) {
+    if (FT_Load_Glyph(face->face, index, FT_LOAD_COLOR)) return nullptr;
+    const FT_GlyphSlot slot = face->face->glyph;
+    const FT_Bitmap &in = slot->bitmap;
+    const auto ppem = static_cast<unsigned>(face->face->size->metrics.y_ppem);
+    const auto size = static_cast<unsigned>(face->key.size);
+    const bool empty = in.width == 0 || in.rows == 0;
+    if (ppem == 0 || (!empty && (in.pixel_mode != FT_PIXEL_MODE_BGRA || in.pitch <= 0))) return nullptr;
+    const ScaledImage image = scaled_image(empty ? 0 : in.width, empty ? 0 : in.rows, slot->bitmap_left,
+                                           slot->bitmap_top, size, ppem);
+    const std::size_t row_bytes = static_cast<std::size_t>(image.width) * 4;
+    if (!within_bound(image.width, image.rows, row_bytes)) return nullptr;
+    const std::size_t block = row_bytes * image.rows;
+    std::size_t bytes = offsetof(GlyphCacheEntry, pixels) + block;
+    if (bytes < sizeof(GlyphCacheEntry)) bytes = sizeof(GlyphCacheEntry);
+    auto *entry = static_cast<GlyphCacheEntry *>(std::calloc(1, bytes));
+    if (!entry) return nullptr;
+    entry->index = index;
+    FT_Bitmap_Init(&entry->bitmap);
+    entry->bitmap.width = image.width;
+    entry->bitmap.rows = image.rows;
+    entry->bitmap.pitch = static_cast<int>(row_bytes);
+    entry->bitmap.pixel_mode = FT_PIXEL_MODE_BGRA;
+    entry->bitmap.num_grays = 256;
+    entry->bitmap.buffer = entry->pixels;
+    entry->left = image.left;
+    entry->top = image.top;
+    const long long advance = static_cast<long long>(slot->metrics.horiAdvance) * size;
+    entry->advance = static_cast<Sint32>((advance + 64LL * ppem - 1) / (64LL * ppem));
+    if (block)
+        area_scale_bgra(in.buffer, in.width, in.rows, in.pitch, size, ppem, entry->pixels, image.width, image.rows,
+                        entry->bitmap.pitch);
+    return entry;
+}
+
 }  // namespace
 
 // The list stays what hosts walk and what shut-down frees; the index beside
@@ -104,6 +146,15 @@ GlyphCacheEntry *glyph(FaceCacheEntry *face, Uint32 index) {
     GlyphIndex &table = face_record(face)->glyph_index;
     if (const GlyphSlot *hit = find_slot(table, GlyphSlot{index, nullptr})) return hit->entry;
 
+    if (!FT_IS_SCALABLE(face->face)) {
+        if (!reserve_slot(table, 16, 0x80000000u)) return nullptr;
+        GlyphCacheEntry *entry = strike_glyph(face, index);
+        if (!entry) return nullptr;
+        entry->next = face->glyphs;
+        face->glyphs = entry;
+        insert_slot(table, GlyphSlot{index, entry});
+        return entry;
+    }
     if (FT_Load_Glyph(face->face, index, FT_LOAD_DEFAULT)) return nullptr;
     const FT_GlyphSlot slot = face->face->glyph;
     if (!keepable(slot)) return nullptr;

@@ -12,8 +12,15 @@ constexpr Uint32 kZeroWidthJoiner = 0x200D;
 
 // Characters that belong with the character before them in one cluster:
 // marks, joiners and variation selectors take the face their base took.
+// The joiner and the variation selectors: HarfBuzz hides them where a face
+// lacks them, so they stay with their base's face even then (Noto Color
+// Emoji maps no U+FE0F, which keycaps and many sequences hold).
+bool ignorable_joiner(Uint32 c) {
+    return c == kZeroWidthJoiner || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF);
+}
+
 bool joins_previous(Uint32 c) {
-    if (c == kZeroWidthJoiner || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF)) return true;
+    if (ignorable_joiner(c)) return true;
     switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), c)) {
     case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
     case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
@@ -40,7 +47,8 @@ bool Fallbacks::assign(Uint32 first, Uint32 end) {
         FaceCacheEntry *own = text_.runs[c.run].face;
         if (!own) continue;
         FaceCacheEntry *face = nullptr;
-        if (previous && joins_previous(c.code_point) && char_index(previous, c.code_point) != 0) {
+        if (previous && joins_previous(c.code_point) &&
+            (ignorable_joiner(c.code_point) || char_index(previous, c.code_point) != 0)) {
             face = previous;
         } else if (c.code_point > 0x0020 && char_index(own, c.code_point) == 0) {
             face = find(c.code_point, own->key.size);
@@ -74,7 +82,7 @@ FaceCacheEntry *Fallbacks::open(std::size_t i, Sint32 size) {
         std::memset(&probe, 0, sizeof probe);
         std::memcpy(probe.name, name, length);
         probe.size = size;
-        if (VellixGetFontFace(&probe) == 0) face = probe.face;
+        if (get_layout_face(probe) == 0) face = probe.face;
     }
     // Without room to remember it, it is simply looked up again.
     opened_.push(Opened{i, size, face});
@@ -97,7 +105,15 @@ bool Fallbacks::run_in(Uint32 run_index, FaceCacheEntry *face, Uint32 &out) {
     run.underline_height = face->underline_height;
     if (run.strike) set_strike_bar(run, face);
     run.line_skip = face->line_skip;
-    run.ascender = face->face && face->face->size ? static_cast<Sint32>(face->face->size->metrics.ascender >> 6) : 0;
+    run.ascender = 0;
+    if (face->face && face->face->size) {
+        // A face of colour strikes has its strike's metrics: scaled to the
+        // size its glyphs are drawn at.
+        const FT_Size_Metrics &metrics = face->face->size->metrics;
+        FT_Pos ascender = metrics.ascender;
+        if (!FT_IS_SCALABLE(face->face) && metrics.y_ppem > 0) ascender = ascender * face->key.size / metrics.y_ppem;
+        run.ascender = static_cast<Sint32>(ascender >> 6);
+    }
     out = static_cast<Uint32>(text_.runs.size());
     return text_.runs.push(run) && swaps_.push(Swap{run_index, face, out});
 }

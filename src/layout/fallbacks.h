@@ -21,7 +21,8 @@ public:
     // Gives each printable character of [first, end) whose face lacks it
     // the run of the first fallback face that has it (font key: the name,
     // the size in force, face index 0; the paint in force); a mark, joiner
-    // or variation selector goes with its base's face when that has it.
+    // or variation selector goes with its base's face when that has it (a
+    // joiner or variation selector even when it hasn't).
     // False when memory runs out.
     bool assign(Uint32 first, Uint32 end);
 

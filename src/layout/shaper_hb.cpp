@@ -65,17 +65,27 @@ ShapingFace *shaping_face(FaceCacheEntry *face) {
 // cache and hands everything else (advances, GPOS, variation selectors) to
 // hb-ft; it inherits the scale and ppem.  The fonts don't own the face;
 // the entry's client data destroys the sub-font, and with it the parent,
-// before the face cache closes the face.
+// before the face cache closes the face.  A face of colour strikes has no
+// units per em in FreeType (hb-ft's scale comes out 0) and answers in the
+// strike's pixels: the parent's scale is the strike's ppem and the
+// sub-font's the key's size, in 26.6, so that HarfBuzz scales every
+// advance and offset to the size the glyphs are drawn at.
 hb_font_t *shaping_font(FaceCacheEntry *face) {
     ShapingFace *shaping = shaping_face(face);
     if (!shaping) return nullptr;
     if (shaping->font) return shaping->font;
     hb_font_t *parent = hb_ft_font_create(face->face, nullptr);
     if (parent == hb_font_get_empty()) return nullptr;
+    const bool strikes = !FT_IS_SCALABLE(face->face) && face->face->size->metrics.y_ppem > 0;
+    if (strikes) {
+        const int ppem = face->face->size->metrics.y_ppem * 64;
+        hb_font_set_scale(parent, ppem, ppem);
+    }
     hb_font_t *font = hb_font_create_sub_font(parent);
     hb_font_destroy(parent);
     if (font == hb_font_get_empty()) return nullptr;
     hb_font_set_funcs(font, cached_funcs(), face, nullptr);
+    if (strikes) hb_font_set_scale(font, face->key.size * 64, face->key.size * 64);
     shaping->font = font;
     return font;
 }

@@ -1,6 +1,7 @@
 // Drawing a prepared text, and rendering it into a label surface: the draw
 // list composited, and nothing else, per glyph.
 #include "layout/text_draw.h"
+#include "layout/colour_images.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +57,10 @@ bool draw_ops(const VellixText &text, SDL_Surface *surface, long long x, long lo
             GlyphPaint strike = layer_paint(run.paint, paint);
             if (strike.alpha == 0) continue;
             if (run.colour && draw_colour_glyph(text, op, surface, x, y, strike, scratch, drawn)) continue;
+            if (op.bitmap->pixel_mode == FT_PIXEL_MODE_BGRA) {
+                if (draw_colour_image(surface, *op.bitmap, ox, oy, strike.alpha, scratch.blit) != 0) drawn = false;
+                continue;
+            }
             strike.bold = false;
             const int strikes = run.paint.bold ? 2 : 1;
             for (int k = 0; k < strikes; ++k) {
