@@ -35,6 +35,7 @@ ScaledImage scaled_image(unsigned width, unsigned rows, Sint32 left, Sint32 top,
 // ppem x ppem.
 void area_scale_bgra(const Uint8 *in, unsigned width, unsigned rows, int in_pitch, unsigned size, unsigned ppem,
                      Uint8 *out, unsigned out_width, unsigned out_rows, int out_pitch) {
+    if (size == 0 || ppem == 0) return;
     const std::uint64_t area = static_cast<std::uint64_t>(ppem) * ppem;
     for (unsigned oy = 0; oy < out_rows; ++oy) {
         const std::uint64_t y0 = static_cast<std::uint64_t>(oy) * ppem;
@@ -47,7 +48,8 @@ void area_scale_bgra(const Uint8 *in, unsigned width, unsigned rows, int in_pitc
             const std::uint64_t x1 = x0 + ppem;
             const std::uint64_t first_column = x0 / size;
             const std::uint64_t end_column = up(x1, size) < width ? up(x1, size) : width;
-            std::uint64_t sum[4] = {0, 0, 0, 0};
+            std::uint64_t sum[4];
+            for (std::uint64_t &channel : sum) channel = 0;
             for (std::uint64_t y = first_row; y < end_row; ++y) {
                 const std::uint64_t top = y * size > y0 ? y * size : y0;
                 const std::uint64_t bottom = (y + 1) * size < y1 ? (y + 1) * size : y1;
@@ -56,11 +58,10 @@ void area_scale_bgra(const Uint8 *in, unsigned width, unsigned rows, int in_pitc
                     const std::uint64_t left = x * size > x0 ? x * size : x0;
                     const std::uint64_t right = (x + 1) * size < x1 ? (x + 1) * size : x1;
                     const std::uint64_t weight = (right - left) * (bottom - top);
-                    for (int c = 0; c < 4; ++c) sum[c] += weight * row[x * 4 + static_cast<unsigned>(c)];
+                    for (unsigned c = 0; c < 4; ++c) sum[c] += weight * row[x * 4 + c];
                 }
             }
-            for (int c = 0; c < 4; ++c)
-                target[ox * 4 + static_cast<unsigned>(c)] = static_cast<Uint8>((sum[c] + area / 2) / area);
+            for (unsigned c = 0; c < 4; ++c) target[ox * 4 + c] = static_cast<Uint8>((sum[c] + area / 2) / area);
         }
     }
 }
