@@ -701,7 +701,7 @@ constexpr const char *kNotoColorEmoji = "/usr/share/fonts/truetype/noto/NotoColo
 // Faces of colour strikes without outlines (the CBDT fixture, Noto Color
 // Emoji) in a fallback chain: their glyphs drawn scaled from the strike to
 // the text's size, at the text's opacity and never in its colour (the
-// recolouring draw keeps them too).
+// recolouring draw keeps them too); a shadow takes their alpha.
 TEST_F(EffectsTest, ColourStrikesDrawScaledFromTheFallbackChain) {
     const struct {
         const char *what;
@@ -742,8 +742,23 @@ TEST_F(EffectsTest, ColourStrikesDrawScaledFromTheFallbackChain) {
             int worst = 0;
             const int count = differing(drawn.get(), expected.get(), &worst);
             EXPECT_LE(worst, 1) << count << " pixels differ";
-            if (f.path == chain[0] && std::strcmp(f.what, "CBDT fixture") == 0) EXPECT_EQ(count, 0);
+            if (std::strcmp(f.what, "CBDT fixture") == 0) EXPECT_EQ(count, 0);
         }
+        // A hard shadow takes the image's alpha as its coverage.
+        Owned drawn(gradient(60, 60)), expected(gradient(60, 60));
+        VellixDrawStyle s = style();
+        s.shadow_x = model.width + 2, s.shadow_alpha = 255;
+        ASSERT_EQ(VellixTextDrawStyled(drawn.get(), 10, 5, text.get(), &s), 0) << SDL_GetError();
+        Coverage shadow;
+        shadow.width = model.width, shadow.rows = model.rows;
+        for (std::size_t i = 3; i < model.bgra.size(); i += 4)
+            shadow.pixels.push_back(static_cast<Uint8>(std::lround(model.bgra[i])));
+        blit_coverage(expected.get(), shadow, 10 + line.x + model.left + s.shadow_x, 5 + line.baseline - model.top, 0,
+                      0, 0, 255);
+        blit_strike_model(expected.get(), model, 10 + line.x, 5 + line.baseline, 255);
+        int worst = 0;
+        const int count = differing(drawn.get(), expected.get(), &worst);
+        EXPECT_LE(worst, 1) << count << " pixels differ with a shadow";
     }
 }
 

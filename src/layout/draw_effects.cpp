@@ -178,10 +178,12 @@ public:
     }
 
     // The columns of each row that fall inside the mask, combined in one
-    // loop without further tests.
+    // loop without further tests.  A colour image's coverage is its alpha.
     void add(const Piece &piece, int alpha) {
         const int rows = static_cast<int>(piece.bitmap->rows);
         const int width = static_cast<int>(piece.bitmap->width);
+        const bool image = piece.bitmap->pixel_mode == FT_PIXEL_MODE_BGRA;
+        const std::size_t step = image ? 4 : 1;
         for (int k = 0; k < piece.strikes; ++k) {
             const long long left = piece.x + (k ? piece.bold_offset : 0);
             for (int j = 0; j < rows; ++j) {
@@ -194,10 +196,11 @@ public:
                 if (from >= to) continue;
                 Uint8 *out = &pixels_[static_cast<std::size_t>(y - area_.y0) * width_ +
                                       static_cast<std::size_t>(x + from - area_.x0)];
-                const Uint8 *in = row + from;
+                const Uint8 *in = row + static_cast<std::size_t>(from) * step + (image ? 3 : 0);
                 const auto count = static_cast<std::size_t>(to - from);
                 for (std::size_t i = 0; i < count; ++i) {
-                    const unsigned c = alpha == 255 ? in[i] : static_cast<unsigned>(scaled(in[i], alpha));
+                    const Uint8 v = in[i * step];
+                    const unsigned c = alpha == 255 ? v : static_cast<unsigned>(scaled(v, alpha));
                     const unsigned m = out[i];
                     out[i] = static_cast<Uint8>(m + c - (m * c + 127) / 255);
                 }
