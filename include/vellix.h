@@ -13,7 +13,8 @@
  * pointer that is null on failure.  Out-parameters may each be null.  All
  * metrics are whole pixels.  Records the library hands out come from the C
  * allocator (malloc) and go back to free().  The library is not thread safe:
- * calls must not overlap.
+ * calls must not overlap.  The message hook and the load filter run inside
+ * a call; what they may call is said at VellixMessageFunc.
  */
 #ifndef VELLIX_H
 #define VELLIX_H
@@ -128,13 +129,19 @@ extern VELLIX_API FT_Library VellixLibrary;
 
 /* Starts FreeType and resets SDL_DefaultFont (its face and history become
  * null; only the first 9 bytes of its name are written).  Returns 0, or -1
- * with SDL's error string set when FreeType fails to start. */
+ * with SDL's error string set when FreeType fails to start.  Made from
+ * inside the message hook or a load filter it is refused, -1 with SDL's
+ * error string naming where it was made, and changes nothing. */
 extern VELLIX_API int SDL_InitFreeType(void);
 
 /* Releases every cached face and glyph, every data source, the scratch
  * surface and FreeType.  Returns 0, or -1 (with SDL's error string set) when
  * FreeType reported an error on closing; the teardown is complete either way.
- * Every FontDesc.face held by the host dangles afterwards. */
+ * Every FontDesc.face held by the host dangles afterwards.  Made from inside
+ * the message hook or a load filter, where the call that ran them still
+ * uses its faces, it is refused, -1 with SDL's error string naming where it
+ * was made ("SDL_DoneFreeType: refused inside the message hook: ..."), and
+ * releases nothing. */
 extern VELLIX_API int SDL_DoneFreeType(void);
 
 /* Puts "FreeType error %d : %s" for a known FreeType error code, or
@@ -161,7 +168,19 @@ extern VELLIX_API const char *VellixGetVersion(void);
  * message, "Invalid format tag  : C (HEX) !", can hold a zero byte: C is the
  * low byte of the offending unit, printed as a character; for a unit whose
  * low byte is 0 the text reads as ending there, and its rest follows that
- * byte in the same buffer. */
+ * byte in the same buffer.
+ *
+ * The hook, like a load filter, runs inside the call that has something to
+ * say, which goes on with its faces, glyphs and descriptions once the hook
+ * returns.  From inside either, the host may call what needs no start-up
+ * (VellixError(), the version calls, VellixUNICODEstrlen(),
+ * VellixUNICODEstrcatchar(), VellixMarkupToUNICODE(), the VellixDisarm
+ * calls), read and set VellixMessageHook and VellixLoad_Filter, and open
+ * data sources (SDL's calls, VellixFaceLoad_FileFilter(): a filter may hand
+ * names on to the default one).  SDL_InitFreeType() and SDL_DoneFreeType()
+ * are refused there (-1, SDL's error string saying why, nothing changed).
+ * Every other call (drawing, measuring, opening faces, prepared texts) must
+ * wait until the running call has returned: the library is not re-entrant. */
 typedef void (*VellixMessageFunc)(const char *message);
 
 /* Where messages go.  Null (the default): they are printed on standard
@@ -178,7 +197,8 @@ extern VELLIX_API VellixMessageFunc VellixMessageHook;
 
 /* A load filter: turns a font name into a data source, or returns null when
  * the font can't be found.  The data source it returns is handed to
- * VellixFaceLoad(), which takes ownership of it. */
+ * VellixFaceLoad(), which takes ownership of it.  It runs inside the call
+ * that opens the face and may make only the calls VellixMessageFunc lists. */
 typedef SDL_RWops *(*VellixLoadFilterFunc)(const char *name);
 
 /* The load filter in use; initially VellixFaceLoad_FileFilter.  The host may
@@ -257,7 +277,16 @@ extern VELLIX_API int VellixGetFontFace(FontDesc *desc);
  * over in 1, 2 or 4 bits per pixel (an embedded strike) is kept as 8-bit
  * grey coverage, its levels scaled to 0..255; other modes are kept as
  * rendered.  Returns null when FreeType can't load the glyph (nothing is
- * cached or reported then).  The entry belongs to the cache. */
+ * cached or reported then).  The entry belongs to the cache.
+ *
+ * A glyph wider or taller than 16384 pixels (no SDL 1.2 surface row holds
+ * it) or with more than 64 MiB of coverage (rows x |pitch|) counts as a
+ * glyph FreeType can't load: its size is known before FreeType renders it,
+ * so it is never rendered or cached, and null is returned.  The drawing
+ * and measuring calls and prepared texts all take their glyphs from here,
+ * so they skip it as they skip any glyph that can't be loaded: no ink and
+ * no message; no advance in the plain calls and per-character layout,
+ * HarfBuzz's advance in shaped layout. */
 extern VELLIX_API GlyphCacheEntry *VellixGetGlyph(FontDesc *desc, Uint32 index);
 
 /* ------------------------------------------------------------------------ */
@@ -449,13 +478,14 @@ extern VELLIX_API Uint16 *VellixMarkupToUNICODE(const char *markup);
 
 /* Format tags let a text open files by name, keep a face (and with the
  * default filter an open file) for every distinct font key until
- * SDL_DoneFreeType(), and ask for sizes whose glyphs take hundreds of
- * megabytes.  A text that isn't the host's own (chat, player names,
- * downloaded translations) should be made inert before a plain call draws
- * or measures it.  These helpers remove every U+0008 from text, in place,
- * and return the number of units removed (0 when there was none), or -1,
- * with SDL's error string set, for a null text.  What follows an introducer
- * stays, and is drawn as the characters it is.
+ * SDL_DoneFreeType(), and ask for sizes whose glyphs take up to 64 MiB
+ * each (larger ones are skipped), all kept until SDL_DoneFreeType().  A
+ * text that isn't the host's own (chat, player names, downloaded
+ * translations) should be made inert before a plain call draws or measures
+ * it.  These helpers remove every U+0008 from text, in place, and return
+ * the number of units removed (0 when there was none), or -1, with SDL's
+ * error string set, for a null text.  What follows an introducer stays, and
+ * is drawn as the characters it is.
  *
  * Removal, rather than replacement by U+FFFD: U+FFFD takes three bytes of
  * UTF-8 where U+0008 takes one, so it can't be written in place, and a
@@ -634,18 +664,26 @@ extern VELLIX_API int VellixTextGetLine(const VellixText *text, int index, Velli
 
 /* The caret before the character at offset (or at the text's end, for the
  * source's length): its top-left (x, y) relative to the text's top-left and
- * its height, that of its line.  An offset between tags goes before the
- * next character; a character cut off by truncation has its caret before
- * the ellipsis.  Returns 0, or -1 (nothing written) for an offset outside
- * 0 to the length or inside a character, a null text, or after shut-down. */
+ * its height, that of its line.  Carets stand at grapheme cluster
+ * boundaries (UAX #29): a character inside a cluster (a combining mark, an
+ * emoji sequence's later parts, the second regional indicator of a flag, a
+ * Hangul jamo after the first) has the caret of the cluster's start.  Inside
+ * a ligature the carets of its clusters are spread evenly across it, in
+ * its direction.  An offset between tags goes before the next character; a
+ * character cut off by truncation, and the text's end after it, has its
+ * caret before the ellipsis.  Returns 0, or -1 (nothing written) for an
+ * offset outside 0 to the length or inside a character, a null text, or
+ * after shut-down. */
 extern VELLIX_API int VellixTextGetCaret(const VellixText *text, Sint32 offset, Sint32 *x, Sint32 *y,
                                          Sint32 *height);
 
 /* The offset of the caret position nearest to the point (x, y), relative
  * to the text's top-left, on the line the point's row lies in: for
- * text-input fields.  Returns -1 for a point outside the box (x from 0 to
- * the width inclusive, y from 0 to the height exclusive), a null text, or
- * after shut-down. */
+ * text-input fields.  The offset is always a grapheme cluster's start (or
+ * the text's length), and the caret of every such offset hit-tests to it,
+ * or to another whose caret is the same point.  Returns -1 for a point
+ * outside the box (x from 0 to the width inclusive, y from 0 to the height
+ * exclusive), a null text, or after shut-down. */
 extern VELLIX_API Sint32 VellixTextHitTest(const VellixText *text, Sint32 x, Sint32 y);
 
 /* Draws the text with its box's top-left at (x, y) on surface, clipped to

@@ -5,10 +5,12 @@
 // what its caches hold.
 #include "test_support.h"
 #include "surface_checks.h"
+#include "reference_face.h"
 
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <malloc.h>
 #include <string>
 #include <vector>
@@ -198,8 +200,9 @@ TEST_F(Extremes, BitmapsTooLargeForASurfaceAreRefusedCleanly) {
 
 TEST_F(Extremes, GlyphsWiderThanASurfaceFromARealFont) {
     // U+2015, the horizontal bar, is one em wide and 0.07 em high in DejaVu
-    // Sans: at these sizes its bitmap is wider than SDL can make a 32-bit
-    // surface, or than FreeType renders at all.
+    // Sans: at 16000 its bitmap, slanted or not, still fits the widest
+    // 32-bit surface SDL makes; at the larger sizes it is beyond the glyph
+    // cache's bound, or beyond what FreeType renders at all, and skipped.
     for (unsigned size : {16000u, 16400u, 30000u, 65535u}) {
         SCOPED_TRACE("size " + std::to_string(size));
         FontDesc src = vtest::describe(VELLIX_DEJAVU_SANS, 16);
@@ -207,6 +210,166 @@ TEST_F(Extremes, GlyphsWiderThanASurfaceFromARealFont) {
         src.style = STYLE_ITALIC | STYLE_BOLD | STYLE_UNDERLINE;
         measure_and_draw(unicode({size_tag(SIZE_ACTION_SET, size), {0x2015}}), src, -100, 24);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Glyphs beyond the bound: wider or taller than 16384 pixels, or more than
+// 64 MiB of coverage, are glyphs that can't be loaded
+// ---------------------------------------------------------------------------
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+struct BoundCase {
+    unsigned code_point;
+    int size;
+    bool kept;
+};
+
+TEST_F(Extremes, GlyphsBeyondTheBoundAreSkippedLikeGlyphsThatCantBeLoaded) {
+    // In DejaVu Sans the horizontal bar is exactly one size wide and the
+    // vertical line one size tall; the full block reaches 64 MiB between
+    // sizes 8400 and 8600.
+    const BoundCase cases[] = {
+        {0x2015, 16384, true},
+        {0x2015, 16385, false},
+        {0x007C, 16384, true},
+        {0x007C, 16385, false},
+        {0x2588, 8400, true},
+        {0x2588, 8600, false},
+    };
+    for (const BoundCase &c : cases) {
+        char label[40];
+        std::snprintf(label, sizeof label, "U+%04X at size %d", c.code_point, c.size);
+        SCOPED_TRACE(label);
+        // FreeType's own rendering of the glyph, for its size and pixels.
+        const vtest::ReferenceFace reference(VELLIX_DEJAVU_SANS, 0, c.size);
+        const FT_UInt index = FT_Get_Char_Index(reference.get(), c.code_point);
+        ASSERT_EQ(FT_Load_Glyph(reference.get(), index, FT_LOAD_RENDER), 0);
+        const FT_Bitmap &rendered = reference.get()->glyph->bitmap;
+        const std::size_t coverage = static_cast<std::size_t>(rendered.rows) * static_cast<unsigned>(rendered.pitch);
+        ASSERT_EQ(c.kept, rendered.width <= 16384 && rendered.rows <= 16384 && coverage <= 64 * kMiB)
+            << rendered.width << " x " << rendered.rows;
+
+        FontDesc desc = vtest::describe(VELLIX_DEJAVU_SANS, c.size);
+        ASSERT_EQ(VellixGetFontFace(&desc), 0);
+        const GlyphCacheEntry *glyph = VellixGetGlyph(&desc, index);
+        ASSERT_EQ(glyph != nullptr, c.kept);
+        if (glyph) {
+            // Loaded and rendered in two steps, the glyph is FreeType's.
+            EXPECT_EQ(glyph->bitmap.width, rendered.width);
+            EXPECT_EQ(glyph->bitmap.rows, rendered.rows);
+            EXPECT_EQ(glyph->left, reference.get()->glyph->bitmap_left);
+            EXPECT_EQ(glyph->top, reference.get()->glyph->bitmap_top);
+            EXPECT_EQ(std::memcmp(glyph->bitmap.buffer, rendered.buffer, coverage), 0);
+        }
+
+        // The plain calls skip it as they skip a glyph that can't be loaded:
+        // no advance, no ink, no message; a prepared text in per-character
+        // layout alike, and a shaped one with HarfBuzz's advance.
+        const Units text = unicode({size_tag(SIZE_ACTION_SET, static_cast<unsigned>(c.size)), {c.code_point}, {0x08, TAG_STEP_BACK}});
+        FontDesc src = vtest::describe(VELLIX_DEJAVU_SANS, 16);
+        const std::vector<Uint8> drawn_before = vtest::pixels_of(surface_);
+        vtest::StdoutCapture capture;
+        Sint32 width = -1;
+        EXPECT_EQ(SDL_GetTextSizeUNICODE(text.data(), &src, nullptr, &width, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr),
+                  0);
+        EXPECT_EQ(SDL_RenderTextUNICODE(surface_, 8, 24, text.data(), &src, nullptr), 0);
+        Sint32 prepared_width[2] = {-1, -1};
+        for (int shaped = 0; shaped < 2; ++shaped) {
+            VellixTextOptions options{};
+            options.flags = shaped ? 0 : VELLIX_TEXT_PER_CHARACTER;
+            VellixText *prepared = VellixTextFromUNICODE(text.data(), &src, nullptr, &options);
+            ASSERT_NE(prepared, nullptr);
+            EXPECT_EQ(VellixTextGetSize(prepared, &prepared_width[shaped], nullptr), 0);
+            VellixTextFree(prepared);
+        }
+        EXPECT_EQ(capture.take(), "");
+        if (c.kept) {
+            EXPECT_EQ(width, glyph->advance);
+        } else {
+            EXPECT_EQ(width, 0);
+            EXPECT_EQ(vtest::pixels_of(surface_), drawn_before);
+        }
+        EXPECT_EQ(prepared_width[0], width);
+        // Shaped, the glyph keeps HarfBuzz's advance (a third of the size
+        // or more for these three).
+        EXPECT_GT(prepared_width[1], c.size / 4);
+        EXPECT_TRUE(vtest::same_outside_clip(surface_, before_));
+    }
+}
+
+// The peak resident set since the last reset, and the resident set now, in
+// bytes, from /proc/self/status; writing 5 to /proc/self/clear_refs resets
+// the peak to the resident set.  0 where there is no such file.
+std::size_t status_bytes(const char *field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::stoul(line.substr(std::strlen(field))) * 1024;
+    return 0;
+}
+
+bool reset_peak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
+// A 58-byte UTF-8 text whose size tags reach 20000 to 30000 pixels: without
+// the bound, each of its ten glyphs is a bitmap of 190 to 420 MiB, rendered
+// by FreeType and copied into the glyph cache, 3 GiB in all.
+std::string huge_glyphs_text() {
+    std::string text;
+    const unsigned sizes[] = {30000, 28000, 26000, 24000, 22000, 20000, 29000, 27000};
+    const char letters[] = "MW@BHNQD";
+    for (unsigned i = 0; i < 8; ++i) {
+        const unsigned size = sizes[i];
+        text += "\x08\x02\x02";
+        text += static_cast<char>(0xE0 | (size >> 12));
+        text += static_cast<char>(0x80 | ((size >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (size & 0x3F));
+        text += letters[i];
+    }
+    text += "%&";
+    return text;
+}
+
+TEST_F(Extremes, HugeSizeTagsKeepThePeakMemorySmall) {
+    const std::string text = huge_glyphs_text();
+    ASSERT_EQ(text.size(), 58u);
+    FontDesc src = vtest::describe(VELLIX_DEJAVU_SANS, 16);
+    // Open the face first, so the peak counts the glyphs alone.
+    ASSERT_EQ(VellixGetFontFace(&src), 0);
+    if (!reset_peak()) GTEST_SKIP() << "the peak resident set can't be reset here";
+    const std::size_t resident = status_bytes("VmRSS:");
+
+    vtest::StdoutCapture quiet;
+    Sint32 width = 0;
+    EXPECT_EQ(SDL_GetTextSizeUTF8(text.c_str(), &src, nullptr, &width, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr),
+              0);
+    EXPECT_EQ(SDL_RenderTextUTF8(surface_, 8, 24, text.c_str(), &src, nullptr), 0);
+    for (Uint32 flags : {0u, static_cast<Uint32>(VELLIX_TEXT_PER_CHARACTER)}) {
+        VellixTextOptions options{};
+        options.flags = flags;
+        VellixText *prepared = VellixTextFromUTF8(text.c_str(), &src, nullptr, &options);
+        ASSERT_NE(prepared, nullptr) << SDL_GetError();
+        EXPECT_EQ(VellixTextDraw(surface_, 8, 4, prepared), 0);
+        VellixTextFree(prepared);
+    }
+    quiet.take();
+
+    const std::size_t peak = status_bytes("VmHWM:");
+    EXPECT_LT(peak - resident, 64 * kMiB) << "peak " << peak / kMiB << " MiB, from " << resident / kMiB << " MiB";
+    for (const FaceCacheEntry *face = SDL_FaceCache; face; face = face->next)
+        for (const GlyphCacheEntry *g = face->glyphs; g; g = g->next) {
+            EXPECT_LE(g->bitmap.width, 16384u);
+            EXPECT_LE(g->bitmap.rows, 16384u);
+            EXPECT_LE(static_cast<std::size_t>(g->bitmap.rows) * static_cast<unsigned>(g->bitmap.pitch), 64 * kMiB);
+        }
+    EXPECT_TRUE(vtest::same_outside_clip(surface_, before_));
 }
 
 // ---------------------------------------------------------------------------

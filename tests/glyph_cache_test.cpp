@@ -4,6 +4,7 @@
 #include "counting_source.h"
 #include "reference_face.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -248,6 +249,50 @@ TEST_F(GlyphCacheTest, OneBitStrikesAreKeptAsFullCoverage) {
         }
         EXPECT_TRUE(blank) << what;
         SDL_FreeSurface(surface);
+    }
+}
+
+// Embedded strikes of 2 and 4 bits per pixel (the strikes fixture's A at
+// its two strike sizes, each holding every level of its depth) are kept
+// as 8-bit coverage, level l of a depth whose top level is t becoming
+// l * 255 / t, so t is full coverage: 0, 85, 170, 255 and 0, 17, ..., 255.
+TEST_F(GlyphCacheTest, GreyStrikesAreScaledToFullCoverage) {
+    const struct {
+        int size;
+        unsigned char mode;
+    } cases[] = {{FIXTURE_GREY2_SIZE, FT_PIXEL_MODE_GRAY2}, {FIXTURE_GREY4_SIZE, FT_PIXEL_MODE_GRAY4}};
+    for (const auto &c : cases) {
+        const std::string what = "strike at " + std::to_string(c.size) + " px";
+        ReferenceFace reference(FIXTURE_PATH(FIXTURE_FONT_STRIKES), 0, c.size);
+        ASSERT_NE(reference.get(), nullptr);
+        const FT_UInt index = FT_Get_Char_Index(reference.get(), 'A');
+        ASSERT_EQ(FT_Load_Glyph(reference.get(), index, FT_LOAD_RENDER), 0) << what;
+        const FT_GlyphSlot slot = reference.get()->glyph;
+        ASSERT_EQ(slot->bitmap.pixel_mode, c.mode) << what;
+        unsigned top = 0;
+        const std::vector<unsigned> levels = vtest::packed_levels(slot->bitmap, top);
+        std::vector<bool> seen(top + 1, false);
+        for (const unsigned level : levels) seen[level] = true;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), true), static_cast<long>(top + 1))
+            << what << ": the fixture holds every level";
+
+        FontDesc desc = describe(FIXTURE_PATH(FIXTURE_FONT_STRIKES), c.size);
+        ASSERT_EQ(VellixGetFontFace(&desc), 0) << SDL_GetError();
+        const GlyphCacheEntry *g = VellixGetGlyph(&desc, index);
+        ASSERT_NE(g, nullptr) << what;
+        EXPECT_EQ(g->bitmap.pixel_mode, FT_PIXEL_MODE_GRAY) << what;
+        EXPECT_EQ(g->bitmap.num_grays, 256) << what;
+        ASSERT_EQ(g->bitmap.rows, slot->bitmap.rows) << what;
+        ASSERT_EQ(g->bitmap.width, slot->bitmap.width) << what;
+        EXPECT_EQ(g->left, slot->bitmap_left) << what;
+        EXPECT_EQ(g->top, slot->bitmap_top) << what;
+        EXPECT_EQ(g->advance, (slot->metrics.horiAdvance + 63) >> 6) << what;
+        std::vector<unsigned> coverage, expected;
+        for (unsigned row = 0; row < g->bitmap.rows; ++row)
+            for (unsigned column = 0; column < g->bitmap.width; ++column)
+                coverage.push_back(g->bitmap.buffer[row * g->bitmap.pitch + column]);
+        for (const unsigned level : levels) expected.push_back(level * 255 / top);
+        EXPECT_EQ(coverage, expected) << what;
     }
 }
 

@@ -1,6 +1,6 @@
 # The passes of prepared-text layout (shaping, bidi, script runs, break
-# opportunities) are internal to the library, so their tests compile their
-# sources and use the library for the face cache they work on.  The shaping oracle runs
+# opportunities, segmentation) are internal to the library, so their tests link the
+# internal library and include its headers.  The shaping oracle runs
 # HarfBuzz's own hb-shape command (Debian's libharfbuzz-bin) for the same
 # font, size and text.
 find_program(VELLIX_HB_SHAPE hb-shape)
@@ -13,15 +13,8 @@ add_executable(layout_internal
   ${CMAKE_CURRENT_LIST_DIR}/bidi_internal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_runs_internal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/break_finder_internal.cpp
-  ${PROJECT_SOURCE_DIR}/src/fonts/char_index.cpp
-  ${PROJECT_SOURCE_DIR}/src/layout/shaper_hb.cpp
-  ${PROJECT_SOURCE_DIR}/src/layout/word_cache.cpp
-  ${PROJECT_SOURCE_DIR}/src/layout/bidi.cpp
-  ${PROJECT_SOURCE_DIR}/src/layout/script_runs.cpp
-  ${PROJECT_SOURCE_DIR}/src/layout/break_finder.cpp)
-target_include_directories(layout_internal PRIVATE ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(layout_internal PRIVATE vellix_test_support GTest::gtest_main
-                      PkgConfig::HARFBUZZ PkgConfig::FRIBIDI PkgConfig::UNIBREAK)
+  ${CMAKE_CURRENT_LIST_DIR}/segmentation_internal.cpp)
+target_link_libraries(layout_internal PRIVATE vellix_internal_test_support GTest::gtest_main)
 target_compile_definitions(layout_internal PRIVATE VELLIX_HB_SHAPE="${VELLIX_HB_SHAPE}")
 gtest_discover_tests(layout_internal
   PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy"

@@ -198,6 +198,41 @@ TEST_F(MessagesTest, EveryMessageReachesTheHookWholeAndUnchanged) {
     }
 }
 
+// The hook's buffer on the stack holds messages of up to 255 bytes and
+// their end; from 256 bytes on a message is formatted again into one from
+// the allocator.  A message of 255, 256 or 257 bytes reaches the hook
+// whole, the same bytes standard output gets without a hook.
+TEST_F(MessagesTest, MessagesAroundTheShortBuffersLengthReachTheHookWhole) {
+    constexpr std::size_t kShortBuffer = 256;
+    const std::string prefix = "Can`t find font ";
+    const std::string suffix = " - using default\n";
+    for (const std::size_t length : {kShortBuffer - 1, kShortBuffer, kShortBuffer + 1}) {
+        SCOPED_TRACE("a message of " + std::to_string(length) + " bytes");
+        const std::string name = "no-such-directory/" +
+                                 std::string(length - prefix.size() - suffix.size() - 22, 'x') + ".ttf";
+        const std::string expected = prefix + name + suffix;
+        ASSERT_EQ(expected.size(), length);
+        const auto action = [&] {
+            FontDesc d = vtest::describe(name.c_str(), 16);
+            Text t("A");
+            draw(t, &d, nullptr);
+        };
+
+        vtest::StdoutCapture printed;
+        action();
+        EXPECT_EQ(printed.take(), expected);
+
+        received.clear();
+        VellixMessageHook = record;
+        vtest::StdoutCapture silent;
+        action();
+        const std::string nothing = silent.take();
+        VellixMessageHook = nullptr;
+        EXPECT_EQ(nothing, "");
+        EXPECT_EQ(received, std::vector<std::string>{expected});
+    }
+}
+
 // A glyph too wide for an SDL surface: the message carries SDL's own error
 // text, which only the call itself knows.
 TEST_F(MessagesTest, ScratchSurfaceFailureReachesTheHookWithSdlsError) {

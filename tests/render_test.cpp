@@ -2,6 +2,7 @@
 // the fallback to the default font, tag state carried between calls, and
 // the end of a call.
 #include "walk_helpers.h"
+#include "reference_face.h"
 #include "surface_checks.h"
 
 #include <cstdio>
@@ -52,6 +53,65 @@ TEST_F(RenderTest, GlyphLandsAtPenPlusLeftAndBaselineMinusTopInItsColour) {
         Picture picture(blank);
         picture.glyph(crisp.glyph(c.cp), 7, 25, {200, 100, 50});
         EXPECT_EQ(picture.diff(s), "");
+    }
+}
+
+// Embedded strikes of 2 and 4 bits per pixel (the strikes fixture's A at
+// its two strike sizes) draw with their levels scaled to full coverage,
+// level l of top level t as l * 255 / t: the plain call as SDL blends
+// that coverage, printing nothing, and a prepared text, shaped and per
+// character, with that coverage as its label's alpha.
+TEST_F(RenderTest, GreyStrikesDrawWithTheirLevelsScaledToFullCoverage) {
+    for (const int size : {FIXTURE_GREY2_SIZE, FIXTURE_GREY4_SIZE}) {
+        SCOPED_TRACE("strike at " + std::to_string(size) + " px");
+        vtest::ReferenceFace reference(FIXTURE_PATH(FIXTURE_FONT_STRIKES), 0, size);
+        ASSERT_NE(reference.get(), nullptr);
+        ASSERT_EQ(FT_Load_Glyph(reference.get(), FT_Get_Char_Index(reference.get(), 'A'), FT_LOAD_RENDER), 0);
+        const FT_GlyphSlot slot = reference.get()->glyph;
+        unsigned top = 0;
+        const std::vector<unsigned> levels = vtest::packed_levels(slot->bitmap, top);
+        ASSERT_GT(top, 1u) << "FreeType no longer hands this strike over as 2 or 4 bits";
+        GlyphBox box;
+        box.left = slot->bitmap_left;
+        box.top = slot->bitmap_top;
+        box.width = static_cast<int>(slot->bitmap.width);
+        box.rows = static_cast<int>(slot->bitmap.rows);
+        for (const unsigned level : levels) box.coverage.push_back(static_cast<unsigned char>(level * 255 / top));
+
+        FontDesc strikes = vtest::describe(FIXTURE_PATH(FIXTURE_FONT_STRIKES), size);
+        Surface s(20, 20), blank(20, 20);
+        {
+            vtest::StdoutCapture out;
+            ASSERT_EQ(SDL_RenderTextASCII(s.get(), 3, 12, "A", &strikes, nullptr), 0);
+            EXPECT_EQ(out.take(), "");
+        }
+        Picture picture(blank);
+        picture.glyph(box, 3, 12, {255, 255, 255});
+        EXPECT_EQ(picture.diff(s), "");
+
+        for (const Uint32 flags : {Uint32(0), Uint32(VELLIX_TEXT_PER_CHARACTER)}) {
+            SCOPED_TRACE("prepared, flags " + std::to_string(flags));
+            VellixTextOptions o;
+            std::memset(&o, 0, sizeof o);
+            o.flags = flags;
+            VellixText *text = VellixTextFromUTF8("A", &strikes, nullptr, &o);
+            ASSERT_NE(text, nullptr) << SDL_GetError();
+            VellixTextLine line;
+            ASSERT_EQ(VellixTextGetLine(text, 0, &line), 0);
+            SDL_Surface *label = VellixTextToSurface(text);
+            VellixTextFree(text);
+            ASSERT_NE(label, nullptr) << SDL_GetError();
+            std::vector<unsigned> alpha, expected;
+            for (int y = 0; y < label->h; ++y)
+                for (int x = 0; x < label->w; ++x) {
+                    const Uint32 pixel = static_cast<const Uint32 *>(label->pixels)[y * label->pitch / 4 + x];
+                    alpha.push_back((pixel & label->format->Amask) >> label->format->Ashift);
+                    const int i = x - box.left, j = y - (line.baseline - box.top);
+                    expected.push_back(i >= 0 && j >= 0 && i < box.width && j < box.rows ? box.at(i, j) : 0);
+                }
+            SDL_FreeSurface(label);
+            EXPECT_EQ(alpha, expected);
+        }
     }
 }
 

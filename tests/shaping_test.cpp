@@ -1,9 +1,13 @@
 // Shaped prepared text through the public calls: the per-character layout
-// against the plain calls, what only shaping does on the fixtures, lines of
-// mixed direction (display order, carets, hit tests), wrapping a
-// right-to-left paragraph, and the fallback chain.
+// against the plain calls, fractional pens against HarfBuzz, what only
+// shaping does on the fixtures, lines of mixed direction (display order,
+// carets, hit tests), wrapping a right-to-left paragraph, and the fallback
+// chain (marks on its bases included).
 #include "layout_helpers.h"
 #include "unicode_units.h"
+
+#include <hb-ft.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <map>
@@ -103,8 +107,104 @@ TEST_F(ShapingTest, PerCharacterGivesThePlainCallsPositions) {
     EXPECT_EQ(box, whole);
 }
 
+// Pens at fractional positions: DejaVu Sans at 15 px, where advances and
+// kerning are fractions of a pixel, and words are shaped apart where the
+// spaces allow it.  The caret before each cluster is HarfBuzz's advances
+// up to it, added in 26.6 and only then rounded to a whole pixel (halves
+// up), and so is the line's width; each glyph is drawn at its pen plus its
+// offset, rounded the same way.  HarfBuzz shaping the whole line in a
+// FreeType face of the same size gives the expected pens, and FreeType's
+// own glyphs drawn there the expected picture.
+TEST_F(ShapingTest, FractionalPensAreHarfBuzzAdvancesAddedThenRounded) {
+    constexpr int kSize = 15;
+    const char *const text = "Wavy AVATAR To fi, office Ty. Yoke LTA";
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, VELLIX_DEJAVU_SANS, 0, &face), 0);
+    ASSERT_EQ(FT_Set_Char_Size(face, 0, kSize * 64, 0, 0), 0);
+    hb_font_t *font = hb_ft_font_create_referenced(face);
+    hb_buffer_t *buffer = hb_buffer_create();
+    hb_buffer_add_utf8(buffer, text, -1, 0, -1);
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(font, buffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t *infos = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t *positions = hb_buffer_get_glyph_positions(buffer, nullptr);
+    const auto round = [](long long v) { return static_cast<Sint32>((v + 32) >> 6); };
+    struct Placed {
+        FT_UInt index;
+        Sint32 x, y;  // the origin, whole pixels
+    };
+    std::vector<Placed> placed;
+    std::map<Sint32, Sint32> expected;  // cluster start -> caret
+    long long pen = 0;
+    bool fractional = false;
+    for (unsigned i = 0; i < count; ++i) {
+        const Sint32 cluster = static_cast<Sint32>(infos[i].cluster);
+        if (!expected.count(cluster)) expected[cluster] = round(pen);
+        fractional = fractional || (pen % 64) != 0;
+        placed.push_back({infos[i].codepoint, round(pen + positions[i].x_offset), round(positions[i].y_offset)});
+        pen += positions[i].x_advance;
+    }
+    const Sint32 width = round(pen);
+    expected[static_cast<Sint32>(std::strlen(text))] = width;
+    hb_buffer_destroy(buffer);
+    hb_font_destroy(font);
+    ASSERT_TRUE(fractional) << "the pens at 15 px are whole pixels: pick another size";
+
+    desc = vtest::describe(VELLIX_DEJAVU_SANS, kSize);
+    const VellixTextOptions o = options();
+    Prepared prepared(VellixTextFromUTF8(text, &desc, nullptr, &o));
+    ASSERT_TRUE(prepared) << SDL_GetError();
+    std::map<Sint32, Sint32> carets;
+    for (const auto &e : expected) carets[e.first] = caret(prepared.get(), e.first);
+    EXPECT_EQ(carets, expected);
+    Sint32 box_width = -1;
+    ASSERT_EQ(VellixTextGetSize(prepared.get(), &box_width, nullptr), 0);
+    EXPECT_EQ(box_width, width);
+
+    // The picture: each glyph's coverage as the alpha of an ARGB surface
+    // (the source format a prepared text composites from) in the text's
+    // colour, blitted by SDL, in the line's order, inside the text's box.
+    VellixTextLine line;
+    ASSERT_EQ(VellixTextGetLine(prepared.get(), 0, &line), 0);
+    SDL_Surface *drawn = vtest::filled_surface(width + 20, 40, 0, 0, 0);
+    SDL_Surface *picture = vtest::filled_surface(width + 20, 40, 0, 0, 0);
+    SDL_Rect box_rect;
+    box_rect.x = 4;
+    box_rect.y = 2;
+    box_rect.w = static_cast<Uint16>(width);
+    box_rect.h = static_cast<Uint16>(line.height);
+    SDL_SetClipRect(picture, &box_rect);
+    for (const Placed &p : placed) {
+        ASSERT_EQ(FT_Load_Glyph(face, p.index, FT_LOAD_RENDER), 0);
+        const FT_Bitmap &bitmap = face->glyph->bitmap;
+        if (bitmap.width == 0 || bitmap.rows == 0) continue;
+        SDL_Surface *ink = SDL_CreateRGBSurface(SDL_SRCALPHA, static_cast<int>(bitmap.width),
+                                                static_cast<int>(bitmap.rows), 32, 0x00FF0000, 0x0000FF00,
+                                                0x000000FF, 0xFF000000);
+        ASSERT_NE(ink, nullptr);
+        for (unsigned j = 0; j < bitmap.rows; ++j)
+            for (unsigned i = 0; i < bitmap.width; ++i)
+                static_cast<Uint32 *>(ink->pixels)[j * ink->pitch / 4 + i] =
+                    0x00FFFFFFu | static_cast<Uint32>(bitmap.buffer[j * bitmap.pitch + i]) << 24;
+        SDL_Rect at;
+        at.x = static_cast<Sint16>(4 + p.x + face->glyph->bitmap_left);
+        at.y = static_cast<Sint16>(2 + line.baseline - p.y - face->glyph->bitmap_top);
+        SDL_BlitSurface(ink, nullptr, picture, &at);
+        SDL_FreeSurface(ink);
+    }
+    FT_Done_FreeType(library);
+    ASSERT_EQ(VellixTextDraw(drawn, 4, 2, prepared.get()), 0);
+    EXPECT_TRUE(vtest::same_pixels(drawn, picture));
+    SDL_FreeSurface(drawn);
+    SDL_FreeSurface(picture);
+}
+
 // Properties only shaping gives, each isolated by a fixture: kerning kept
-// in GPOS alone, a ligature, and their carets; and a glyph above U+FFFF.  Advances at 16 px: the
+// in GPOS alone (in a right-to-left paragraph too), a ligature, and their
+// carets; and a glyph above U+FFFF.  Advances at 16 px: the
 // GPOS fixture's A, V 9 and W 11 with A V -2, V A -1, A W +1; the liga
 // fixture's "fi" ligature 9.
 TEST_F(ShapingTest, FixturesKernAndLigateOnlyWhenShaped) {
@@ -118,6 +218,9 @@ TEST_F(ShapingTest, FixturesKernAndLigateOnlyWhenShaped) {
     const Case cases[] = {
         {FIXTURE_PATH(FIXTURE_FONT_GPOS), "AVAW", 0, 7 + 8 + 10 + 11, {0, 7, 15, 25, 36}},
         {FIXTURE_PATH(FIXTURE_FONT_GPOS), "AVAW", VELLIX_TEXT_PER_CHARACTER, 9 + 9 + 9 + 11, {0, 9, 18, 27, 38}},
+        // Latin inside a right-to-left paragraph is an even level: shaped
+        // left to right, it keeps its order and its kerning.
+        {FIXTURE_PATH(FIXTURE_FONT_GPOS), "AVAW", VELLIX_TEXT_RTL, 7 + 8 + 10 + 11, {0, 7, 15, 25, 36}},
         // One glyph for "fi": the caret between its letters halves it.
         {FIXTURE_PATH(FIXTURE_FONT_LIGA), "fi", 0, 9, {0, 5, 9}},
         // U+10348 (four bytes of UTF-8) is its own glyph, 9 wide, not the
@@ -404,7 +507,8 @@ TEST_F(ShapingTest, EllipsisEndsATruncatedLineOnItsParagraphsEnd) {
 // one, they are the CJK font's own glyphs, at the size in force: the same
 // pixels as a text in that font alone, and the line takes that font's
 // height; shaped and per character alike.  A name that can't be opened is
-// passed over.
+// passed over, and so is a font that opens but lacks them (the fixture has
+// no Han character: its missing-glyph box must not be taken).
 TEST_F(ShapingTest, FallbackChainDrawsMissingCharactersFromTheNextFontThatHasThem) {
     FontDesc cjk = vtest::describe(kWqy, 16);
     ASSERT_EQ(VellixGetFontFace(&cjk), 0);
@@ -412,7 +516,7 @@ TEST_F(ShapingTest, FallbackChainDrawsMissingCharactersFromTheNextFontThatHasThe
     ASSERT_EQ(FT_Get_Char_Index(desc.face->face, 0x6F22), 0u) << "DejaVu Sans has Han characters now";
     const std::vector<unsigned> han{0x6F22, 0x5B57};    // 漢字
     const std::vector<unsigned> other{0x4E2D, 0x6587};  // 中文
-    const char *const chain[] = {"no-such-font.ttf", kWqy, nullptr};
+    const char *const chain[] = {"no-such-font.ttf", FIXTURE_PATH(FIXTURE_FONT), kWqy, nullptr};
 
     struct Drawn {
         Sint32 from, to, height, baseline;
@@ -475,6 +579,75 @@ TEST_F(ShapingTest, FallbackChainDrawsMissingCharactersFromTheNextFontThatHasThe
         EXPECT_NE(columns(chained, chained.from, chained.to), columns(boxes, boxes.from, boxes.to));
 
         for (SDL_Surface *s : {boxes.pixels, other_boxes.pixels, chained.pixels, reference.pixels}) SDL_FreeSurface(s);
+    }
+}
+
+// A combining mark after a base that came from the fallback chain goes
+// with its base, to the base's font, and is shaped onto it there: "o",
+// U+0301 and "A" with a chain ending in the mark-base fixture draw exactly
+// as that font draws them alone, its own mark attached by its GPOS anchor,
+// shaped and per character alike (the A, so that the mark drawn at the pen
+// after o per character lies inside the text's box).  Neither the text's own font having the mark
+// nor an earlier font of the chain that has the mark but not the base
+// takes the mark away from its base.
+TEST_F(ShapingTest, MarkAfterAFallbackBaseIsShapedOntoItInTheBasesFont) {
+    const std::vector<unsigned> text{'o', FIXTURE_MARK_CP, 'A'};
+    const char *const after_mark_font[] = {FIXTURE_PATH(FIXTURE_FONT_MARK), FIXTURE_PATH(FIXTURE_FONT_MARK_BASE),
+                                           nullptr};
+    const char *const base_font_alone[] = {FIXTURE_PATH(FIXTURE_FONT_MARK_BASE), nullptr};
+    struct Case {
+        const char *what;
+        const char *font;
+        const char *const *chain;
+    };
+    const Case cases[] = {
+        {"neither the text's font nor the chain's first has the base", FIXTURE_PATH(FIXTURE_FONT), after_mark_font},
+        {"the text's font has the mark, not the base", FIXTURE_PATH(FIXTURE_FONT_MARK), base_font_alone},
+    };
+    // The text drawn with its baseline at y = 16, and its width.
+    const auto drawn = [&](const char *font, const VellixTextOptions &o, Sint32 &width) {
+        desc = vtest::describe(font, 16);
+        Prepared prepared = unicode(text, o);
+        EXPECT_TRUE(prepared) << SDL_GetError();
+        SDL_Surface *s = vtest::filled_surface(40, 40, 0, 0, 0);
+        VellixTextLine line;
+        width = -1;
+        if (prepared && VellixTextGetLine(prepared.get(), 0, &line) == 0) {
+            width = line.width;
+            EXPECT_EQ(VellixTextDraw(s, 0, 16 - line.baseline, prepared.get()), 0);
+        }
+        return s;
+    };
+    // The columns the mark-base font's mark covers in rows 2 and 3 (12 to
+    // 14 px above the baseline, where neither o nor A reaches): attached,
+    // 3 px right of o's origin; per character, at the pen after o.
+    const auto mark_columns = [](const SDL_Surface *s) {
+        int from = -1, to = -1;
+        for (int y = 2; y <= 3; ++y)
+            for (int x = 0; x < s->w; ++x)
+                if (static_cast<const Uint32 *>(s->pixels)[y * s->pitch / 4 + x] != 0) {
+                    if (from < 0 || x < from) from = x;
+                    if (x > to) to = x;
+                }
+        return std::to_string(from) + "-" + std::to_string(to);
+    };
+    for (const Uint32 mode : {Uint32(0), Uint32(VELLIX_TEXT_PER_CHARACTER)}) {
+        SCOPED_TRACE("flags " + std::to_string(mode));
+        const VellixTextOptions plain = options(0, VELLIX_ALIGN_LEFT, 0, 0, mode);
+        Sint32 alone_width = 0;
+        SDL_Surface *alone = drawn(FIXTURE_PATH(FIXTURE_FONT_MARK_BASE), plain, alone_width);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            VellixTextOptions o = plain;
+            o.fallbacks = c.chain;
+            Sint32 width = 0;
+            SDL_Surface *chained = drawn(c.font, o, width);
+            EXPECT_EQ(width, alone_width);
+            EXPECT_TRUE(vtest::same_pixels(chained, alone));
+            EXPECT_EQ(mark_columns(chained), mode ? "7-10" : "3-6");
+            SDL_FreeSurface(chained);
+        }
+        SDL_FreeSurface(alone);
     }
 }
 

@@ -4,8 +4,11 @@
 // the stack for the usual short messages, one from the allocator for the
 // long ones (a font name alone can take 8191 bytes).  The pointer is read
 // once per message, so a hook may set or clear VellixMessageHook from
-// inside itself and the change applies from the next message on.
+// inside itself and the change applies from the next message on.  While the
+// hook runs, start-up and shut-down are refused (core/host_code.h).
 #include "core/messages.h"
+
+#include "core/host_code.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -41,6 +44,7 @@ void message(const char *format, ...) {  // NOLINT(cert-dcl50-cpp)
         return;
     }
 
+    const HostCode in_hook("the message hook");
     std::va_list again;
     va_copy(again, arguments);
     char local[kShortMessage];

@@ -2,15 +2,23 @@
 // fixed order.
 #include "core/startup.h"
 
+#include "core/host_code.h"
+
 #include "fonts/face_cache.h"
+#include "layout/segmentation.h"
 
 // Faces go first, newest first, each after its glyphs, since a face's
-// glyphs and data source are of no use without it; then the scratch
-// surface; then FreeType, which closes whatever faces a host opened itself
-// and left open, and finally any earlier library a repeated start-up kept.
+// glyphs and data source are of no use without it; then the break
+// iterators kept to be cloned and the scratch surface; then FreeType,
+// which closes whatever faces a host opened itself and left open, and
+// finally any earlier library a repeated start-up kept.
 // An error of FreeType's is reported only once the whole teardown is done.
 extern "C" VELLIX_API int SDL_DoneFreeType(void) {
+    // The call that ran the hook or filter goes on with its faces and
+    // glyphs once it returns: they must still be there.
+    if (vellix::detail::refused_inside_host_code("SDL_DoneFreeType")) return -1;
     vellix::detail::free_face_cache();
+    vellix::detail::free_segmentation();
 
     if (VellixCharSurface) {
         SDL_FreeSurface(VellixCharSurface);

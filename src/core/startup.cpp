@@ -1,6 +1,8 @@
 // Library start-up and the global FreeType handle.
 #include "core/startup.h"
 
+#include "core/host_code.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -47,6 +49,8 @@ FT_Error close_earlier_libraries() {
 }  // namespace vellix::detail
 
 extern "C" VELLIX_API int SDL_InitFreeType(void) {
+    // A restart would reset SDL_DefaultFont under the call that is running.
+    if (vellix::detail::refused_inside_host_code("SDL_InitFreeType")) return -1;
     FT_Library library = nullptr;
     const FT_Error error = FT_Init_FreeType(&library);
     if (error) {

@@ -3,6 +3,7 @@
 #include "core/messages.h"
 
 #include "core/font_desc.h"
+#include "core/host_code.h"
 #include "layout/word_cache.h"
 
 #include <hb.h>
@@ -72,7 +73,12 @@ FaceCacheEntry *open_entry(const FontDesc &desc) {
     copy_font_key(entry->key, desc);
 
     // The filter gets the description's own name field.
-    entry->face = VellixFaceLoad(VellixLoad_Filter(desc.name), desc.face_index);
+    SDL_RWops *source = nullptr;
+    {
+        const HostCode in_filter("a load filter");
+        source = VellixLoad_Filter(desc.name);
+    }
+    entry->face = VellixFaceLoad(source, desc.face_index);
     if (!entry->face) return nullptr;
 
     if (!FT_IS_SCALABLE(entry->face)) {

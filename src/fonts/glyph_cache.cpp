@@ -54,6 +54,33 @@ private:
     FT_Bitmap bitmap_;
 };
 
+// The largest glyph the cache keeps.  SDL 1.2 keeps a surface's row length
+// in 16 bits, so no surface row holds a glyph much wider than this, and a
+// glyph this large is of no use to any text; its coverage alone could take
+// gigabytes at the sizes a tag can ask for.
+constexpr unsigned kMaxGlyphSide = 16384;
+constexpr std::size_t kMaxGlyphCoverage = std::size_t{64} << 20;
+
+// Whether a bitmap of width x rows, row_bytes bytes a row, is small enough
+// to keep.
+constexpr bool within_bound(unsigned width, unsigned rows, std::size_t row_bytes) {
+    return width <= kMaxGlyphSide && rows <= kMaxGlyphSide &&
+           static_cast<std::size_t>(rows) * row_bytes <= kMaxGlyphCoverage;
+}
+
+// Whether the bitmap of the glyph just loaded into slot, as the cache would
+// keep it, is within the bound.  An outline's bitmap is not rendered yet:
+// FreeType has already set the width, rows and pitch its renderer will give
+// it, so a glyph beyond the bound is never rendered at all.  A strike of
+// fewer bits is kept at one byte per pixel.
+bool keepable(FT_GlyphSlot slot) {
+    const FT_Bitmap &bitmap = slot->bitmap;
+    const std::size_t pitch =
+        static_cast<std::size_t>(bitmap.pitch < 0 ? -static_cast<long>(bitmap.pitch) : bitmap.pitch);
+    const std::size_t row_bytes = convertible_top_level(bitmap.pixel_mode) ? bitmap.width : pitch;
+    return within_bound(bitmap.width, bitmap.rows, row_bytes);
+}
+
 // One allocation holds the record and rows x |pitch| pixel bytes of bitmap,
 // the slot's own or its conversion; a bitmap with a negative pitch runs
 // upward but its block still starts at buffer.
@@ -82,16 +109,20 @@ GlyphCacheEntry *copy_slot(FT_GlyphSlot slot, const FT_Bitmap &bitmap, Uint32 in
 // The list stays what hosts walk and what shut-down frees; the index beside
 // it only finds entries, so a lookup costs the same however many glyphs the
 // face has cached.  A failed load or allocation caches nothing and reports
-// nothing, and a later call tries again.  Embedded strikes of fewer bits
-// are kept converted to 8-bit coverage, so every cached glyph of them
-// draws.
+// nothing, and a later call tries again; a glyph beyond the bound is such a
+// failed load.  The glyph is loaded and then rendered, as FT_LOAD_RENDER
+// would do in one call, so that its size is known before its bitmap is made.
+// Embedded strikes of fewer bits are kept converted to 8-bit coverage, so
+// every cached glyph of them draws.
 GlyphCacheEntry *glyph(FaceCacheEntry *face, Uint32 index) {
     GlyphIndex &table = face_record(face)->glyph_index;
     if (const GlyphSlot *hit = find_slot(table, GlyphSlot{index, nullptr})) return hit->entry;
 
-    if (FT_Load_Glyph(face->face, index, FT_LOAD_RENDER)) return nullptr;
-    if (!reserve_slot(table, 16, 0x80000000u)) return nullptr;
+    if (FT_Load_Glyph(face->face, index, FT_LOAD_DEFAULT)) return nullptr;
     const FT_GlyphSlot slot = face->face->glyph;
+    if (!keepable(slot)) return nullptr;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL)) return nullptr;
+    if (!reserve_slot(table, 16, 0x80000000u)) return nullptr;
     GlyphCacheEntry *entry = nullptr;
     if (const unsigned top_level = convertible_top_level(slot->bitmap.pixel_mode)) {
         CoverageBitmap coverage(slot->library);

@@ -3,6 +3,9 @@
 // and alignment, and the draw list is written.
 #include "layout/bidi.h"
 #include "layout/line_pen.h"
+#include "layout/segmentation.h"
+
+#include <unicode/uchar.h>
 
 #include "fonts/face_cache.h"
 
@@ -16,6 +19,44 @@ Sint32 tab_width_of(const VellixText &text, const Run &run) {
 }
 
 namespace {
+
+// Whether a character neither extends the grapheme cluster before it nor
+// joins the one after it, in any of UAX #29's rules: below U+0300, every
+// character but CR (which joins a following LF; a CR LF pair next to each
+// other is already one character), and those ICU's data gives the
+// Grapheme_Cluster_Break value Other.  Between two such characters there
+// is always a boundary (rule GB999 is the only one that applies), so only
+// the places next to another character need ICU's iterator.
+bool joins_nothing(Uint32 c) {
+    if (c < 0x300) return c != 0x0D;
+    return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER;
+}
+
+// Marks the characters where grapheme clusters start, from ICU's character
+// boundaries where the characters alone don't tell.  ICU is asked for the
+// boundary following the character before such a place, which also tells
+// every place up to that boundary (ICU's iterator answers best going
+// forwards).  Should ICU fail, every character starts a cluster, as before
+// segmenting.
+void mark_graphemes(VellixText &text) {
+    Char *const chars = text.chars.begin();
+    const Uint32 n = static_cast<Uint32>(text.chars.size());
+    if (n == 0) return;
+    Segmenter graphemes(chars, n, SegmentKind::grapheme, text.options.language);
+    chars[0].grapheme_start = true;
+    bool plain_before = joins_nothing(chars[0].code_point);
+    Uint32 next = 0;  // a boundary ICU gave: none between the place asked at and it
+    for (Uint32 k = 1; k < n; ++k) {
+        const bool plain = joins_nothing(chars[k].code_point);
+        if (plain_before && plain) {
+            chars[k].grapheme_start = true;
+        } else {
+            if (k > next) next = graphemes.following(k - 1);
+            chars[k].grapheme_start = k == next;
+        }
+        plain_before = plain;
+    }
+}
 
 // Height and baseline: the largest line skip and the largest typographic
 // ascender of the runs the line uses.
@@ -51,7 +92,8 @@ void measure_line(VellixText &text, Line &line) {
 // Pens of the line's characters in logical order (the per-character
 // layout); those past the shown ones keep counting, so that carets among
 // hanging spaces move on, but the line's width and end stop at the last
-// shown character (and the ellipsis).
+// shown character (and the ellipsis).  A truncated line's cut characters
+// and its end caret sit before the ellipsis, as a shaped line's do.
 void place_logical(VellixText &text, Line &line, Uint32 index) {
     LinePen pen(text);
     Char *c = text.chars.begin() + line.first_char;
@@ -75,26 +117,33 @@ void place_logical(VellixText &text, Line &line, Uint32 index) {
         line.end_x = pen.pen();
     }
     line.width = line.end_x > 0 ? line.end_x : 0;
-    line.end_caret = line.end_x;
+    line.end_caret = line.ellipsis ? line.ellipsis_glyph.pen : line.end_x;
 }
 
 // The carets of the characters of a cluster that starts at character k and
 // spans [from, to) in 26.6: its first character's before its leading edge
-// (the left one left to right, the right one right to left), the others
-// spread evenly across it, as within a ligature.  Returns the cluster's
-// last character.
+// (the left one left to right, the right one right to left), and the
+// grapheme clusters that start inside it spread evenly across it in its
+// direction, as within a ligature; a character inside a grapheme cluster
+// takes the caret of the cluster's start.  Returns the cluster's last
+// character.
 Uint32 place_cluster_carets(VellixText &text, Uint32 k, Uint32 shown_end, long long from, long long to) {
+    Char *const chars = text.chars.begin();
     Uint32 count = 1;
-    while (k + count < shown_end && text.chars[k + count].continues) ++count;
-    const bool rtl = (text.chars[k].level & 1) != 0;
+    Uint32 parts = 1;
+    for (; k + count < shown_end && chars[k + count].continues; ++count)
+        if (chars[k + count].grapheme_start) ++parts;
+    const bool rtl = (chars[k].level & 1) != 0;
     if (count == 1) {
-        text.chars[k].x = round_26_6(rtl ? to : from);
+        chars[k].x = round_26_6(rtl ? to : from);
         return k;
     }
     const long long width = to - from;
+    Uint32 part = 0;
     for (Uint32 i = 0; i < count; ++i) {
-        const long long part = width * i / count;
-        text.chars[k + i].x = round_26_6(rtl ? to - part : from + part);
+        if (i > 0 && chars[k + i].grapheme_start) ++part;
+        const long long share = width * part / parts;
+        chars[k + i].x = round_26_6(rtl ? to - share : from + share);
     }
     return k + count - 1;
 }
@@ -271,17 +320,25 @@ bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &leve
     } else if (count > 0) {
         line.end_caret = trailing_edge;
     }
-    // Past the shown characters: hanging spaces and the line end.
+    // Past the shown characters: hanging spaces and the line end.  The
+    // first takes the caret after the shown characters; the others lie
+    // beyond the paragraph's end edge (rule L1 puts hanging white space at
+    // the paragraph's level, at the end of the line), moving on as the pen
+    // would.  That caret is on the last character's trailing edge, which
+    // after a run of the other direction is inside the line: counting on
+    // from there would put the hanging spaces' carets among that run's
+    // glyphs.
+    const Sint32 end_edge = line.right_to_left ? 0 : line.end_x;
     LinePen after(text);
     after.jump(0);
     for (Uint32 k = line.shown_end; k < line.end_char; ++k) {
         Char &c = text.chars[k];
-        if (line.ellipsis) {
+        const Sint32 moved = after.step(c, false);
+        if (line.ellipsis || k == line.shown_end) {
             c.x = line.end_caret;
             continue;
         }
-        const Sint32 moved = after.step(c, false);
-        c.x = line.right_to_left ? line.end_caret - moved : line.end_caret + moved;
+        c.x = line.right_to_left ? end_edge - moved : end_edge + moved;
     }
     return true;
 }
@@ -411,6 +468,7 @@ bool draw_line(VellixText &text, const Line &line, bool underlined) {
 }  // namespace
 
 bool position_lines(VellixText &text) {
+    mark_graphemes(text);
     Sint32 widest = 0;
     Array<Uint8> levels;
     Array<Uint32> types;

@@ -23,7 +23,8 @@
 //             the glyphs' advances cut the text into Lines: line ends,
 //             wrapping with hanging spaces, characters of over-wide words,
 //             and truncation with an ellipsis;
-//   position  each line's characters are put in display order (logical
+//   position  the characters where grapheme clusters start are marked;
+//             each line's characters are put in display order (logical
 //             order per character; reordered by rule L2 when shaped) and
 //             given their pen positions, tab stops included; lines get
 //             their alignment, height and baseline; and the draw list is
@@ -147,7 +148,10 @@ struct Char {
     Uint8 level;
     bool continues;
     bool paragraph_rtl;  // its paragraph runs right to left
-    Uint32 bidi_type;    // FriBidi's type of it, for the line's rule L1
+    // Positioning: a grapheme cluster (UAX #29, from ICU) starts at it.
+    // Carets and hit tests stop only there; read by the queries.
+    bool grapheme_start;
+    Uint32 bidi_type;  // FriBidi's type of it, for the line's rule L1
     // Shaping: the glyphs [first_glyph, first_glyph + glyph_count).  A
     // character inside a cluster that another character starts has none.
     Uint32 first_glyph;

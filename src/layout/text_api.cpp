@@ -231,6 +231,13 @@ void caret_of(const VellixText &text, std::size_t k, Sint32 &x, Sint32 &y, Sint3
     height = line->height;
 }
 
+// The start of the grapheme cluster that character k lies in (k itself
+// for the text's end).
+std::size_t grapheme_start_of(const VellixText &text, std::size_t k) {
+    while (k > 0 && k < text.chars.size() && !text.chars[k].grapheme_start) --k;
+    return k;
+}
+
 // The first character starting at or after offset.
 std::size_t char_at_or_after(const VellixText &text, Sint32 offset) {
     std::size_t low = 0, high = text.chars.size();
@@ -342,7 +349,7 @@ extern "C" VELLIX_API int VellixTextGetCaret(const VellixText *text, Sint32 offs
         }
     }
     Sint32 cx = 0, cy = 0, ch = 0;
-    caret_of(*text, k, cx, cy, ch);
+    caret_of(*text, grapheme_start_of(*text, k), cx, cy, ch);
     if (x) *x = cx;
     if (y) *y = cy;
     if (height) *height = ch;
@@ -366,10 +373,13 @@ extern "C" VELLIX_API Sint32 VellixTextHitTest(const VellixText *text, Sint32 x,
         }
     }
     const Line &line = text->lines[low];
-    // The caret positions of the line: before each of its characters up to
-    // the shown ones' end, and that end, which belongs to the character
-    // after them (a line end, a hanging space, the next line's first, or the
-    // text's end).
+    // The caret positions of the line: before each of its grapheme
+    // clusters up to the shown characters' end, and that end, which belongs
+    // to the character after them (a line end, a hanging space, the next
+    // line's first, or the text's end); then those of the hanging spaces
+    // and the line end after it, so that each of their carets is found
+    // where it is shown.  A truncated line's cut characters all share the
+    // caret of its end.  Only the starts of grapheme clusters are answered.
     Sint32 best = -1;
     long long best_distance = 0;
     // Positions are taken as VellixTextGetCaret reports them, within the
@@ -386,10 +396,16 @@ extern "C" VELLIX_API Sint32 VellixTextHitTest(const VellixText *text, Sint32 x,
     };
     for (Uint32 k = line.first_char; k < line.shown_end; ++k) {
         const Char &c = text->chars[k];
-        consider(c.offset, static_cast<long long>(line.x) + c.x);
+        if (c.grapheme_start) consider(c.offset, static_cast<long long>(line.x) + c.x);
     }
-    const Sint32 end_offset =
-        line.shown_end < text->chars.size() ? text->chars[line.shown_end].offset : text->source_length;
+    const std::size_t end = grapheme_start_of(*text, line.shown_end);
+    const Sint32 end_offset = end < text->chars.size() ? text->chars[end].offset : text->source_length;
     consider(end_offset, static_cast<long long>(line.x) + line.end_caret);
+    if (!line.ellipsis) {
+        for (Uint32 k = line.shown_end + 1; k < line.end_char; ++k) {
+            const Char &c = text->chars[k];
+            if (c.grapheme_start) consider(c.offset, static_cast<long long>(line.x) + c.x);
+        }
+    }
     return best;
 }

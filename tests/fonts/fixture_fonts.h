@@ -28,6 +28,9 @@
 #define FIXTURE_FONT_SPACE_KERN     "vellix-test-space-kern.ttf" /* GPOS kerns the space */
 #define FIXTURE_FONT_SPACE_LIGA     "vellix-test-space-liga.ttf" /* f space i -> f_i, nested */
 #define FIXTURE_FONT_ASTRAL         "vellix-test-astral.ttf"     /* a glyph above U+FFFF */
+#define FIXTURE_FONT_MARK           "vellix-test-mark.ttf"       /* U+0301, no base for it */
+#define FIXTURE_FONT_MARK_BASE      "vellix-test-mark-base.ttf"  /* o, U+0301 attached in GPOS */
+#define FIXTURE_FONT_STRIKES        "vellix-test-strikes.ttf"    /* 2- and 4-bit strikes of A */
 #define FIXTURE_FONT_BITMAP         "vellix-test-bitmap.bdf"     /* opens, not scalable */
 #define FIXTURE_NOT_A_FONT          "not-a-font.ttf"             /* FreeType error 2 */
 #define FIXTURE_MISSING_FONT        "no-such-font.ttf"           /* never exists */
@@ -78,6 +81,17 @@
 #define FIXTURE_LIGA_GLYPH   "f_i"
 #define FIXTURE_ASTRAL_CP    0x10348
 #define FIXTURE_ASTRAL_GLYPH "u10348"
+
+/* The mark fixtures: the mark font has the combining acute (advance 0)
+ * and no o; the mark-base font has o and its own combining acute, which
+ * GPOS attaches 3 px right of o's origin at 16 px. */
+#define FIXTURE_MARK_CP 0x0301
+
+/* The strikes font: glyph A is an embedded 4 x 4 bitmap of 2 bits per
+ * pixel at 12 px and of 4 bits at 13 px (every level of its depth, see the
+ * README); every other size and glyph is the outline. */
+#define FIXTURE_GREY2_SIZE 12
+#define FIXTURE_GREY4_SIZE 13
 
 /* The bitmap font maps only the space and this one. */
 #define FIXTURE_BITMAP_CP 'A'

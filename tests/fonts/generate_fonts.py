@@ -20,6 +20,7 @@ loader and simply scales the outlines.
 """
 
 import os
+import struct
 
 from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
 from fontTools.fontBuilder import FontBuilder
@@ -27,6 +28,7 @@ from fontTools.misc.timeTools import timestampFromString
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import TTCollection, newTable
 from fontTools.ttLib.tables import ttProgram
+from fontTools.ttLib.tables.DefaultTable import DefaultTable
 from fontTools.ttLib.tables._k_e_r_n import KernTable_format_0
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -141,6 +143,119 @@ ASTRAL_CP = 0x10348
 ASTRAL_GLYPHS = [
     ("u10348", ASTRAL_CP, (128, 0, 1024, 1024), 1152),
 ]
+
+# A combining mark and a base to put it on, for the fallback chain.  The
+# mark font has the mark (U+0301, advance 0) but no base; the mark-base
+# font has the base o (U+006F) and its own, wider mark, attached to o by a
+# GPOS mark-to-base rule 3 px right of o's origin at 16 px (where an
+# unattached mark of advance 0 would sit at o's advance, 7 px).  Each mark
+# is a GDEF mark glyph.
+MARK_CP = 0x0301
+MARK_GLYPHS = [
+    ("acutecomb", MARK_CP, (0, 1664, 256, 1920), 0),
+]
+MARK_FEATURES = """\
+languagesystem DFLT dflt;
+languagesystem latn dflt;
+table GDEF {
+    GlyphClassDef , , [acutecomb], ;
+} GDEF;
+"""
+MARK_BASE_GLYPHS = [
+    ("o", 0x006F, (128, 0, 768, 896), 896),
+    ("acutecomb", MARK_CP, (0, 1536, 512, 1792), 0),
+]
+MARK_BASE_FEATURES = """\
+languagesystem DFLT dflt;
+languagesystem latn dflt;
+markClass acutecomb <anchor 0 0> @TOP;
+feature mark {
+    pos base o <anchor 384 0> mark @TOP;
+} mark;
+table GDEF {
+    GlyphClassDef [o], , [acutecomb], ;
+} GDEF;
+"""
+
+# Embedded grey strikes (EBLC/EBDT) over the basic glyph set: at 12 px per
+# em glyph A is a 2-bit bitmap, at 13 px a 4-bit one, each 4 x 4 pixels
+# holding every level of its depth (rows top first, levels 0 = empty up to
+# 3 or 15 = full).  Every other size, and every other glyph, is the
+# outline.  bearingX 1, bearingY 4 (the bitmap's top 4 px above the
+# baseline), advance 6.
+GREY_STRIKE_LEVELS = {
+    (12, 2): [[0, 1, 2, 3],
+              [3, 2, 1, 0],
+              [1, 1, 2, 2],
+              [0, 3, 0, 3]],
+    (13, 4): [[0, 1, 2, 3],
+              [7, 6, 5, 4],
+              [8, 9, 10, 11],
+              [15, 14, 13, 12]],
+}
+GREY_STRIKE_GLYPH = "A"
+GREY_STRIKE_METRICS = (1, 4, 6)  # bearingX, bearingY, advance
+
+
+def grey_strike_tables(glyph_id):
+    """EBLC and EBDT bytes: one strike per entry of GREY_STRIKE_LEVELS,
+    each holding glyph_id alone in image format 1 (small metrics,
+    byte-aligned rows, the high bits first) under index format 1."""
+    strikes = sorted(GREY_STRIKE_LEVELS.items())
+    bearing_x, bearing_y, advance = GREY_STRIKE_METRICS
+    ebdt = bytearray(struct.pack(">L", 0x00020000))
+    images = []
+    for (_, depth), rows in strikes:
+        offset = len(ebdt)
+        height, width = len(rows), len(rows[0])
+        ebdt += struct.pack(">BBbbB", height, width, bearing_x, bearing_y,
+                            advance)
+        for row in rows:
+            bits = 0
+            for level in row:
+                assert 0 <= level < (1 << depth)
+                bits = (bits << depth) | level
+            row_bits = depth * width
+            row_bytes = (row_bits + 7) // 8
+            bits <<= row_bytes * 8 - row_bits
+            ebdt += bits.to_bytes(row_bytes, "big")
+        images.append((offset, len(ebdt)))
+
+    header = 8
+    size_record = 48
+    array_start = header + size_record * len(strikes)
+    eblc = bytearray(struct.pack(">LL", 0x00020000, len(strikes)))
+    index_tables = bytearray()
+    for i, ((ppem, depth), rows) in enumerate(strikes):
+        array_offset = array_start + len(index_tables)
+        # One index subtable array entry, then its subtable (8 bytes of
+        # header and two offsets: the glyph's image and its end).
+        start, end = images[i]
+        subtable = struct.pack(">HHL", 1, 1, start) + struct.pack(
+            ">LL", 0, end - start)
+        array = struct.pack(">HHL", glyph_id, glyph_id, 8)
+        index_tables += array + subtable
+        line = struct.pack(">bbBbbbbbbbbb", 12, -3, advance, 1, 0, 0,
+                           0, 0, 12, -3, 0, 0)
+        eblc += struct.pack(">LLLL", array_offset, len(array + subtable), 1,
+                            0)
+        eblc += line + line
+        eblc += struct.pack(">HHBBBb", glyph_id, glyph_id, ppem, ppem,
+                            depth, 1)
+    eblc += index_tables
+    return bytes(eblc), bytes(ebdt)
+
+
+def strikes_font():
+    font = test_font("Vellix Test Strikes", kern=False)
+    glyph_id = font.getGlyphID(GREY_STRIKE_GLYPH)
+    eblc_bytes, ebdt_bytes = grey_strike_tables(glyph_id)
+    for tag, data in (("EBLC", eblc_bytes), ("EBDT", ebdt_bytes)):
+        table = DefaultTable(tag)
+        table.data = data
+        font[tag] = table
+    return font
+
 
 
 def widened(glyphs, factor):
@@ -371,6 +486,14 @@ def main():
     test_font("Vellix Test Astral", kern=False,
               extra_glyphs=ASTRAL_GLYPHS).save(
         os.path.join(HERE, "vellix-test-astral.ttf"))
+    test_font("Vellix Test Mark", kern=False, extra_glyphs=MARK_GLYPHS,
+              features=MARK_FEATURES).save(
+        os.path.join(HERE, "vellix-test-mark.ttf"))
+    test_font("Vellix Test Mark Base", kern=False,
+              extra_glyphs=MARK_BASE_GLYPHS,
+              features=MARK_BASE_FEATURES).save(
+        os.path.join(HERE, "vellix-test-mark-base.ttf"))
+    strikes_font().save(os.path.join(HERE, "vellix-test-strikes.ttf"))
     thin_underline_font().save(os.path.join(HERE, "vellix-thin-underline.ttf"))
     tall_font().save(os.path.join(HERE, "vellix-test-tall.ttf"))
 

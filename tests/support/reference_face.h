@@ -8,7 +8,33 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace vtest {
+
+// The levels of a bitmap of 1, 2 or 4 bits per pixel (FreeType's MONO,
+// GRAY2 and GRAY4 modes: rows of pitch bytes, each pixel's bits from the
+// high end of its byte on), row by row; top is set to the highest level
+// the mode has (1, 3 or 15), or 0 for any other mode, which gives none.
+inline std::vector<unsigned> packed_levels(const FT_Bitmap &bitmap, unsigned &top) {
+    unsigned bits = 0;
+    switch (bitmap.pixel_mode) {
+    case FT_PIXEL_MODE_MONO: bits = 1; break;
+    case FT_PIXEL_MODE_GRAY2: bits = 2; break;
+    case FT_PIXEL_MODE_GRAY4: bits = 4; break;
+    default: top = 0; return {};
+    }
+    top = (1u << bits) - 1;
+    std::vector<unsigned> levels;
+    for (unsigned row = 0; row < bitmap.rows; ++row) {
+        const unsigned char *bytes = bitmap.buffer + static_cast<long>(row) * bitmap.pitch;
+        for (unsigned column = 0; column < bitmap.width; ++column) {
+            const unsigned bit = column * bits;
+            levels.push_back((bytes[bit / 8] >> (8 - bits - bit % 8)) & top);
+        }
+    }
+    return levels;
+}
 
 class ReferenceFace {
 public:

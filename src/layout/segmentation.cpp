@@ -1,0 +1,205 @@
+// ICU's break iterators over a prepared text's characters (segmentation.h).
+#include "layout/segmentation.h"
+
+#include <unicode/uloc.h>
+
+#include <cstring>
+
+namespace vellix::detail {
+namespace {
+
+constexpr Uint32 kReplacement = 0xFFFD;
+
+// One opened iterator per kind and locale, cloned for each text.  A few
+// languages are all a program uses; past that many, the oldest kept one
+// makes room.
+constexpr int kKept = 16;
+
+struct Kept {
+    SegmentKind kind;
+    char locale[ULOC_FULLNAME_CAPACITY];
+    UBreakIterator *iterator;
+};
+
+Kept kept[kKept];
+int kept_count = 0;
+int next_replaced = 0;
+
+UBreakIteratorType type_of(SegmentKind kind) {
+    switch (kind) {
+    case SegmentKind::line:
+        return UBRK_LINE;
+    case SegmentKind::grapheme:
+        return UBRK_CHARACTER;
+    case SegmentKind::word:
+        break;
+    }
+    return UBRK_WORD;
+}
+
+// ICU's locale ID for a BCP 47 language tag ("zh-Hant-TW" is
+// "zh_Hant_TW"); a name ICU can't read as a tag is handed over as it is.
+// Grapheme clusters have no tailoring: they always use the root's rules.
+void locale_of(SegmentKind kind, const char *language, char (&locale)[ULOC_FULLNAME_CAPACITY]) {
+    locale[0] = '\0';
+    if (!language || kind == SegmentKind::grapheme) return;
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t parsed = 0;
+    const int32_t length = uloc_forLanguageTag(language, locale, ULOC_FULLNAME_CAPACITY, &parsed, &status);
+    if (U_SUCCESS(status) && status != U_STRING_NOT_TERMINATED_WARNING && length > 0 &&
+        language[parsed] == '\0')
+        return;
+    const std::size_t size = std::strlen(language);
+    if (size >= ULOC_FULLNAME_CAPACITY) {
+        locale[0] = '\0';
+        return;
+    }
+    std::memcpy(locale, language, size + 1);
+}
+
+// A new iterator of the kind for the locale, with no text yet: a clone of
+// the kept one, which is opened first if need be.  Null when ICU fails.
+UBreakIterator *clone_for(SegmentKind kind, const char *locale) {
+    const UBreakIterator *model = nullptr;
+    for (int k = 0; k < kept_count && !model; ++k)
+        if (kept[k].kind == kind && std::strcmp(kept[k].locale, locale) == 0) model = kept[k].iterator;
+    UErrorCode status = U_ZERO_ERROR;
+    if (!model) {
+        UBreakIterator *opened = ubrk_open(type_of(kind), locale, nullptr, 0, &status);
+        if (U_FAILURE(status)) return nullptr;
+        int slot = kept_count;
+        if (kept_count < kKept) {
+            ++kept_count;
+        } else {
+            slot = next_replaced;
+            next_replaced = (next_replaced + 1) % kKept;
+            ubrk_close(kept[slot].iterator);
+        }
+        kept[slot].kind = kind;
+        std::memcpy(kept[slot].locale, locale, std::strlen(locale) + 1);
+        kept[slot].iterator = opened;
+        model = opened;
+    }
+    UBreakIterator *clone = ubrk_clone(model, &status);
+    if (U_FAILURE(status)) {
+        if (clone) ubrk_close(clone);
+        return nullptr;
+    }
+    return clone;
+}
+
+}  // namespace
+
+void free_segmentation() {
+    for (int k = 0; k < kept_count; ++k) ubrk_close(kept[k].iterator);
+    kept_count = 0;
+    next_replaced = 0;
+}
+
+Segmenter::Segmenter(const Char *chars, std::size_t count, SegmentKind kind, const char *language)
+    : chars_(chars), count_(static_cast<Uint32>(count)), kind_(kind), language_(language) {}
+
+Segmenter::~Segmenter() {
+    if (iterator_) ubrk_close(iterator_);
+    std::free(units_);
+    std::free(unit_of_char_);
+    std::free(char_of_unit_);
+}
+
+// Hands the code points to a fresh iterator.  Anything that isn't a
+// Unicode scalar value goes over as U+FFFD.
+bool Segmenter::open() {
+    if (state_ != State::closed) return state_ == State::open;
+    state_ = State::failed;
+    bool astral = false;
+    for (Uint32 i = 0; i < count_ && !astral; ++i) astral = chars_[i].code_point >= 0x10000 && chars_[i].code_point <= 0x10FFFF;
+    const std::size_t most = astral ? 2 * static_cast<std::size_t>(count_) : count_;
+    units_ = static_cast<UChar *>(std::malloc((most + 1) * sizeof *units_));
+    if (astral) {
+        unit_of_char_ = static_cast<Sint32 *>(std::malloc((static_cast<std::size_t>(count_) + 1) * sizeof *unit_of_char_));
+        char_of_unit_ = static_cast<Uint32 *>(std::malloc((most + 1) * sizeof *char_of_unit_));
+    }
+    if (!units_ || (astral && (!unit_of_char_ || !char_of_unit_))) {
+        SDL_OutOfMemory();
+        return false;
+    }
+    Sint32 u = 0;
+    for (Uint32 i = 0; i < count_; ++i) {
+        Uint32 c = chars_[i].code_point;
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
+        if (astral) unit_of_char_[i] = u;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            char_of_unit_[u] = i;
+            units_[u++] = static_cast<UChar>(0xD800 + (c >> 10));
+            char_of_unit_[u] = i;
+            units_[u++] = static_cast<UChar>(0xDC00 + (c & 0x3FF));
+        } else {
+            if (astral) char_of_unit_[u] = i;
+            units_[u++] = static_cast<UChar>(c);
+        }
+    }
+    if (astral) {
+        unit_of_char_[count_] = u;
+        char_of_unit_[u] = count_;
+    }
+    unit_count_ = u;
+
+    char locale[ULOC_FULLNAME_CAPACITY];
+    locale_of(kind_, language_, locale);
+    iterator_ = clone_for(kind_, locale);
+    UErrorCode status = U_ZERO_ERROR;
+    if (iterator_) ubrk_setText(iterator_, units_, unit_count_, &status);
+    if (!iterator_ || U_FAILURE(status)) {
+        SDL_SetError("ICU could not segment the text: %s", u_errorName(status));
+        return false;
+    }
+    state_ = State::open;
+    return true;
+}
+
+Uint32 Segmenter::to_char(Sint32 unit) const {
+    return char_of_unit_ ? char_of_unit_[unit] : static_cast<Uint32>(unit);
+}
+
+Sint32 Segmenter::to_unit(Uint32 i) const {
+    return unit_of_char_ ? unit_of_char_[i] : static_cast<Sint32>(i);
+}
+
+// The character of a boundary ICU gave, noting whether it is mandatory.
+Uint32 Segmenter::answer(Sint32 unit) {
+    if (kind_ == SegmentKind::line) {
+        const int32_t status = ubrk_getRuleStatus(iterator_);
+        mandatory_ = status >= UBRK_LINE_HARD && status < UBRK_LINE_HARD_LIMIT;
+    }
+    return to_char(unit);
+}
+
+Uint32 Segmenter::preceding(Uint32 i) {
+    mandatory_ = false;
+    if (i == 0 || count_ == 0) return 0;
+    if (i > count_) i = count_;
+    if (!open()) return i - 1;
+    const int32_t unit = ubrk_preceding(iterator_, to_unit(i));
+    return unit == UBRK_DONE ? 0 : answer(unit);
+}
+
+Uint32 Segmenter::following(Uint32 i) {
+    mandatory_ = false;
+    if (i >= count_) return count_;
+    if (!open()) return i + 1;
+    const int32_t unit = ubrk_following(iterator_, to_unit(i));
+    return unit == UBRK_DONE ? count_ : answer(unit);
+}
+
+bool Segmenter::is_boundary(Uint32 i) {
+    mandatory_ = false;
+    if (i == 0 || count_ == 0) return true;
+    if (i > count_) i = count_;
+    if (!open()) return true;
+    if (!ubrk_isBoundary(iterator_, to_unit(i))) return false;
+    answer(to_unit(i));
+    return true;
+}
+
+}  // namespace vellix::detail

@@ -1,0 +1,123 @@
+// Worked texts laid out and dumped pass by pass, against the golden dumps
+// in tests/layouts/.  A change to a pass shows as a change to its section
+// of some dump; when the change is meant, run the test with
+// VELLIX_UPDATE_LAYOUTS=1 to write the dumps anew and review the diff.
+#include "layout/layout_dump.h"
+
+#include "test_support.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const std::string kNoto = "/usr/share/fonts/truetype/noto/";
+
+struct WorkedText {
+    const char *name;  // tests/layouts/<name>.txt
+    std::string font;
+    int size;
+    const char *text;  // UTF-8 with tags, or markup when markup is set
+    bool markup;
+    Sint32 wrap_width, max_lines, align, tab_width;
+    Uint32 flags;
+    const char *fallback;  // one fallback font, or null
+};
+
+const WorkedText kWorkedTexts[] = {
+    {"latin-wrapped", VELLIX_DEJAVU_SANS, 16, "The keeper climbed the stair; the lamp was lit at dusk.", false, 120, 0,
+     VELLIX_ALIGN_LEFT, 0, 0, nullptr},
+    {"latin-wrapped-per-character", VELLIX_DEJAVU_SANS, 16, "The keeper climbed the stair; the lamp was lit at dusk.",
+     false, 120, 0, VELLIX_ALIGN_LEFT, 0, VELLIX_TEXT_PER_CHARACTER, nullptr},
+    {"fixture-tags-per-character", FIXTURE_PATH(FIXTURE_FONT), 16,
+     "A{#ff0000}B{b}C{/}{u}D E{/}{size=32}F{/}G", true, 0, 0, VELLIX_ALIGN_LEFT, 0, VELLIX_TEXT_PER_CHARACTER,
+     nullptr},
+    {"fixture-ligatures", FIXTURE_PATH(FIXTURE_FONT_LIGA), 16, "fi office\nffi", false, 0, 0, VELLIX_ALIGN_CENTER, 0, 0,
+     nullptr},
+    {"line-ends-and-hanging-spaces", VELLIX_DEJAVU_SANS, 16, "one  two   \r\nthree\n\nfour    five six", false, 60, 0,
+     VELLIX_ALIGN_RIGHT, 0, 0, nullptr},
+    {"tabs", VELLIX_DEJAVU_SANS, 16, "a\tbb\tccc\n\tx\t\ty", false, 0, 0, VELLIX_ALIGN_LEFT, 40, 0, nullptr},
+    {"truncated", VELLIX_DEJAVU_SANS, 16, "A long line of words that cannot all fit in two short lines at all", false,
+     90, 2, VELLIX_ALIGN_LEFT, 0, 0, nullptr},
+    {"mixed-directions", VELLIX_DEJAVU_SANS, 16,
+     "Hi \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 123 \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 (ok).", false, 0, 0, VELLIX_ALIGN_START,
+     0, 0, nullptr},
+    {"arabic-wrapped", kNoto + "NotoSansArabic-Regular.ttf", 18,
+     "\xD9\x84\xD8\xA7 \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 \xD8\xB9\xD9\x84\xD9\x8A\xD9\x83\xD9\x85 "
+     "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 2024",
+     false, 80, 0, VELLIX_ALIGN_START, 0, 0, nullptr},
+    {"devanagari", kNoto + "NotoSansDevanagari-Regular.ttf", 18,
+     "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87 "
+     "\xE0\xA4\x95\xE0\xA4\xBF\xE0\xA4\xB0\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA4\xBF",
+     false, 0, 0, VELLIX_ALIGN_LEFT, 0, 0, nullptr},
+    {"fallback-chain", VELLIX_DEJAVU_SANS, 16, "Tea: \xE8\x8C\xB6 and \xE6\xB0\xB4.", false, 0, 0, VELLIX_ALIGN_LEFT, 0,
+     0, VELLIX_WQY_ZENHEI},
+    {"combining-marks", VELLIX_DEJAVU_SANS, 16, "e\xCC\x81 a\xCC\x8A\xCC\x81 x", false, 0, 0, VELLIX_ALIGN_LEFT, 0, 0,
+     nullptr},
+};
+
+std::string dump_of(const VellixText &text) {
+    vellix::detail::Array<char> dump;
+    vellix::detail::dump_layout(text, dump);
+    return std::string(dump.begin(), dump.end());
+}
+
+// The first line where two dumps differ, for the failure message.
+std::string first_difference(const std::string &expected, const std::string &actual) {
+    std::istringstream a(expected), b(actual);
+    std::string la, lb;
+    for (int line = 1;; ++line) {
+        const bool more_a = static_cast<bool>(std::getline(a, la));
+        const bool more_b = static_cast<bool>(std::getline(b, lb));
+        if (!more_a && !more_b) return "none";
+        if (!more_a || !more_b || la != lb) {
+            return "line " + std::to_string(line) + ": expected \"" + (more_a ? la : "<end>") + "\", got \"" +
+                   (more_b ? lb : "<end>") + "\"";
+        }
+    }
+}
+
+class LayoutDumpTest : public vtest::LibraryTest, public ::testing::WithParamInterface<WorkedText> {};
+
+TEST_P(LayoutDumpTest, MatchesItsGoldenDump) {
+    const WorkedText &w = GetParam();
+    FontDesc desc = vtest::describe(w.font.c_str(), w.size);
+    VellixTextOptions options;
+    std::memset(&options, 0, sizeof options);
+    options.wrap_width = w.wrap_width;
+    options.max_lines = w.max_lines;
+    options.align = w.align;
+    options.tab_width = w.tab_width;
+    options.flags = w.flags;
+    const char *fallbacks[] = {w.fallback, nullptr};
+    if (w.fallback) options.fallbacks = fallbacks;
+    VellixText *text = w.markup ? VellixTextFromMarkup(w.text, &desc, nullptr, &options)
+                                : VellixTextFromUTF8(w.text, &desc, nullptr, &options);
+    ASSERT_NE(text, nullptr) << SDL_GetError();
+    const std::string dump = dump_of(*text);
+    VellixTextFree(text);
+
+    const std::string path = std::string(VELLIX_LAYOUT_DIR "/") + w.name + ".txt";
+    if (std::getenv("VELLIX_UPDATE_LAYOUTS")) {
+        std::ofstream(path, std::ios::binary) << dump;
+        return;
+    }
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file) << path << " is missing: run with VELLIX_UPDATE_LAYOUTS=1 to write it";
+    std::stringstream golden;
+    golden << file.rdbuf();
+    EXPECT_EQ(golden.str(), dump) << w.name << ": first difference at " << first_difference(golden.str(), dump);
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkedTexts, LayoutDumpTest, ::testing::ValuesIn(kWorkedTexts),
+                         [](const ::testing::TestParamInfo<WorkedText> &info) {
+                             std::string name = info.param.name;
+                             for (char &c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+}  // namespace
