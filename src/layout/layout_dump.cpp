@@ -62,7 +62,7 @@ void dump_runs(const VellixText &text, Array<char> &out) {
             put(out, "%s#%d %dpx", face_file(r.face), static_cast<int>(r.face->key.face_index),
                 static_cast<int>(r.face->key.size));
         } else {
-            put(out, "no face");
+            put(out, "%s", "no face");
         }
         const GlyphPaint &p = r.paint;
         put(out, " rgb %02x%02x%02x alpha %d%s%s%s line_skip %d ascender %d\n", p.r, p.g, p.b, p.alpha,
@@ -86,7 +86,7 @@ void dump_shaping(const VellixText &text, Array<char> &out) {
         if (g.entry) {
             put(out, "glyph %u", static_cast<unsigned>(g.entry->index));
         } else {
-            put(out, "no glyph");
+            put(out, "%s", "no glyph");
         }
         put(out, " kern %d advance %d offset %d,%d\n", static_cast<int>(g.kerning),
             static_cast<int>(g.advance), static_cast<int>(g.x_offset), static_cast<int>(g.y_offset));
