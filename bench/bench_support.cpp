@@ -144,7 +144,7 @@ void MedianReporter::ReportRuns(const std::vector<Run> &runs) {
         const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
         const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
         if (!median && !single) continue;
-        const double us = run.GetAdjustedRealTime() *
+        const double us = (cpu_time ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime()) *
                           (run.time_unit == benchmark::kMicrosecond   ? 1.0
                            : run.time_unit == benchmark::kMillisecond ? 1e3
                            : run.time_unit == benchmark::kNanosecond  ? 1e-3

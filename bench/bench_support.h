@@ -63,6 +63,7 @@ class MedianReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override;
     std::map<std::string, double> medians;
+    bool cpu_time = false;  // keep CPU time instead of real time
 };
 
 // One summary line: ours against peer by their medians, or "not measured";

@@ -23,6 +23,10 @@
 //                TTF_RenderUTF8_Blended shapes and renders each line each
 //                time in bench/sdl2_ttf_peer.cpp (bench/run-shaping runs
 //                both and prints the ratio); and drawn alone, prepared once.
+//   edit:        VellixTextMoveCaret (grapheme, visual, word and vertical
+//                moves) and VellixTextHitTest on the prose wrapped at 800
+//                pixels, from offsets and points spread over it: one call
+//                each, in microseconds (at most 1).
 #include "bench_support.h"
 #include "world_paragraphs.h"
 
@@ -241,9 +245,57 @@ void label_ours(benchmark::State &state) {
     for (auto _ : state) SDL_FreeSurface(VellixTextToSurface(text));
 }
 
+// The prose wrapped at 800 pixels, made once.
+VellixText *prose_text() {
+    static VellixText *text = nullptr;
+    if (!text) {
+        const FontDesc desc = describe(kLatinFont);
+        VellixTextOptions options;
+        std::memset(&options, 0, sizeof options);
+        options.wrap_width = kWrapWidth;
+        text = VellixTextFromUTF8(kProse, &desc, nullptr, &options);
+    }
+    return text;
+}
+
+// A move from offsets 97 bytes apart, round the paragraph.
+void move_caret(benchmark::State &state, int move) {
+    start_vellix(state);
+    const VellixText *text = prose_text();
+    if (!text) return state.SkipWithError(SDL_GetError());
+    const Sint32 length = static_cast<Sint32>(std::strlen(kProse));
+    Sint32 offset = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(VellixTextMoveCaret(text, offset, move));
+        offset += 97;
+        if (offset > length) offset -= length;
+    }
+}
+
+void move_next(benchmark::State &state) { move_caret(state, VELLIX_CARET_NEXT); }
+void move_right(benchmark::State &state) { move_caret(state, VELLIX_CARET_RIGHT); }
+void move_word_next(benchmark::State &state) { move_caret(state, VELLIX_CARET_WORD_NEXT); }
+void move_down(benchmark::State &state) { move_caret(state, VELLIX_CARET_DOWN); }
+
+// Hit tests at points 37 pixels apart across and 7 down, round the box.
+void hit_test(benchmark::State &state) {
+    start_vellix(state);
+    const VellixText *text = prose_text();
+    if (!text) return state.SkipWithError(SDL_GetError());
+    Sint32 width = 0, height = 0;
+    if (VellixTextGetSize(text, &width, &height) != 0) return state.SkipWithError(SDL_GetError());
+    Sint32 x = 0, y = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(VellixTextHitTest(text, x, y));
+        x += 37;
+        if (x > width) x -= width, y = (y + 7) % height;
+    }
+}
+
 void free_prepared() {
     for (Uint32 flags : {Uint32(0), Uint32(VELLIX_TEXT_PER_CHARACTER)})
         VellixTextFree(const_cast<VellixText *>(prepared_lines(flags)));
+    VellixTextFree(prose_text());
 }
 
 // One prepared text of a paragraph's lines, its lines starting at the
@@ -307,6 +359,11 @@ BENCHMARK(create_per_character)->Name("create/per_character")->Apply(timed);
 BENCHMARK(create_lines)->Name("create/lines")->Apply(timed);
 BENCHMARK(create_lines_per_character)->Name("create/lines_per_character")->Apply(timed);
 BENCHMARK(label_ours)->Name("label/ours")->Apply(timed);
+BENCHMARK(move_next)->Name("edit/move_next")->Apply(timed);
+BENCHMARK(move_right)->Name("edit/move_right")->Apply(timed);
+BENCHMARK(move_word_next)->Name("edit/move_word_next")->Apply(timed);
+BENCHMARK(move_down)->Name("edit/move_down")->Apply(timed);
+BENCHMARK(hit_test)->Name("edit/hit_test")->Apply(timed);
 
 BENCHMARK(draw_peer)->Name("draw/peer")->Apply(timed);
 BENCHMARK(argb_floor)->Name("draw/argb_floor")->Apply(timed);
@@ -339,6 +396,14 @@ int main(int argc, char **argv) {
             std::printf("world %s: not measured\n", name);
         } else {
             std::printf("world %s: %.1f us per paragraph\n", name, found->second);
+        }
+    }
+    for (const char *name : {"edit/move_next", "edit/move_right", "edit/move_word_next", "edit/move_down", "edit/hit_test"}) {
+        const auto found = reporter.medians.find(name);
+        if (found == reporter.medians.end()) {
+            std::printf("%s: not measured\n", name);
+        } else {
+            std::printf("%s: %.3f us per call (at most 1)\n", name, found->second);
         }
     }
     free_prepared();

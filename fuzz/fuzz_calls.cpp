@@ -975,7 +975,9 @@ const VellixTextLine *line_at(const Box &box, Sint32 y) {
 
 // Carets lie in the box, on a line and as tall as it; hit tests inside the
 // box give an offset within the source range of the line of the point's
-// row.
+// row, and outside it what the point held to the box gives.  Caret moves
+// from every offset stay in the source and on carets, and a selection of
+// the whole text has its rectangles inside the box.
 void check_carets(const VellixText *text, Sint32 length, const Box &box) {
     Sint32 x, y, height;
     check(VellixTextGetCaret(text, -1, &x, &y, &height) == -1);
@@ -1004,12 +1006,32 @@ void check_carets(const VellixText *text, Sint32 length, const Box &box) {
                          static_cast<int>(line.length));
         std::fprintf(stderr, "\n");
     }
+    for (Sint32 offset = 0; offset <= length; ++offset) {
+        for (int move = VELLIX_CARET_PREVIOUS; move <= VELLIX_CARET_DOWN; ++move) {
+            const Sint32 to = VellixTextMoveCaret(text, offset, move);
+            check(to >= 0 && to <= length && VellixTextGetCaret(text, to, nullptr, nullptr, nullptr) == 0);
+        }
+    }
+    VellixTextRect rects[16];
+    const int count = VellixTextGetSelection(text, 0, length, rects, 16);
+    check(count >= 0);
+    for (int r = 0; r < count && r < 16; ++r) {
+        check(rects[r].x >= 0 && static_cast<long long>(rects[r].x) + rects[r].width <= box.width);
+        check(rects[r].y >= 0 && static_cast<long long>(rects[r].y) + rects[r].height <= box.height);
+    }
     for (const auto &point : points) {
         const Sint32 offset = VellixTextHitTest(text, point[0], point[1]);
         if (tracing) std::fprintf(stderr, "  hit %d,%d: %d\n", static_cast<int>(point[0]), static_cast<int>(point[1]), static_cast<int>(offset));
         const bool inside = point[0] >= 0 && point[0] <= box.width && point[1] >= 0 && point[1] < box.height;
         if (!inside) {
-            check(offset == -1);
+            // As the point held to the box's sides and to the first and
+            // last lines (lines may be empty, with no rows: row 0 then
+            // belongs to the last line at it).
+            const Sint32 x_in = std::clamp<Sint32>(point[0], 0, box.width);
+            const Sint32 y_in = point[1] < 0 ? 0 : point[1] >= box.height ? box.lines.back().y
+                                                                          : point[1];
+            check(offset >= 0 && offset <= length);
+            if (point[1] >= 0 || box.lines.front().height > 0) check(offset == VellixTextHitTest(text, x_in, y_in));
             continue;
         }
         check(offset >= 0 && offset <= length);
@@ -1017,7 +1039,17 @@ void check_carets(const VellixText *text, Sint32 length, const Box &box) {
         // The end of a wrapped line is also the start of the next, where
         // its caret goes, as do those of the tags between them.
         const VellixTextLine *line = line_at(box, point[1]);
-        check(line != nullptr && offset >= line->start);
+        check(line != nullptr);
+        if (offset < line->start) {
+            // A line that starts inside a grapheme cluster (per character,
+            // an over-wide word broken between its characters) and holds
+            // no cluster's start has no caret of its own: its start's
+            // caret, that of the cluster's start, is the one found.
+            Sint32 start_x, start_y;
+            check(VellixTextGetCaret(text, line->start, &start_x, &start_y, nullptr) == 0);
+            check(start_x == x && start_y == y);
+            continue;
+        }
         if (offset > line->start + line->length) {
             Sint32 end_x, end_y, end_height;
             check(VellixTextGetCaret(text, line->start + line->length, &end_x, &end_y, &end_height) == 0);
@@ -1123,6 +1155,8 @@ void check_stale(const VellixText *text, SDL_Surface *surface) {
     check(VellixTextGetLine(text, 0, &line) == -1);
     check(VellixTextGetCaret(text, 0, &a, &b, &c) == -1);
     check(VellixTextHitTest(text, 0, 0) == -1);
+    check(VellixTextMoveCaret(text, 0, VELLIX_CARET_NEXT) == -1);
+    check(VellixTextGetSelection(text, 0, 0, nullptr, 0) == -1);
     const vfuzz::Snapshot before(surface);
     check(VellixTextDraw(surface, 0, 0, text) == -1);
     check(std::memcmp(before.pixels, surface->pixels, before.size) == 0);

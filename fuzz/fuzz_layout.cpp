@@ -38,11 +38,15 @@
 //     without gaps, as tall as the text together; each lies within the
 //     text's box (or at its left edge, when wider than a wrap width); the
 //     box is the wrap width wide, or the widest line's width;
-//   - carets: every offset gives 0 or -1, offset 0, the source's length
-//     and every line's start give 0, and a caret lies on one of the lines,
-//     inside the box; offsets outside the source give -1;
+//   - carets: every offset in the source gives 0, and a caret lies on one
+//     of the lines, inside the box; offsets outside the source give -1;
 //   - hit tests inside the box give an offset whose caret exists; points
-//     outside give -1;
+//     outside give what the point held to the box gives;
+//   - caret moves: every move from every offset gives a grapheme boundary
+//     (one of those NEXT steps through from 0 to the length), as the
+//     boundary the offset snaps to gives; NEXT then PREVIOUS returns to a
+//     boundary; selections' rectangles lie inside the box and cover the
+//     caret of every boundary selected, on its line;
 //   - drawing changes no pixel outside the clip rectangle nor outside the
 //     text's box, and drawing far away changes nothing;
 //   - the label surface is the box's size, transparent (0) wherever its
@@ -59,23 +63,18 @@
 //   - the messages at creation are the plain measuring call's, byte for
 //     byte, when every font opens; drawing and querying say nothing;
 //   - after shut-down every query fails, and freeing stays safe;
-//   - break opportunities found in windows are libunibreak's verdicts over
-//     the whole text, on the units read as code points and as samples of
-//     libunibreak's classes.
+//   - segmentation (line opportunities, graphemes, words) asked at any
+//     index answers as the boundaries walked from the text's start, on the
+//     units read as code points.
 #include "vellix.h"
 #include "fuzz_support.h"
 
 // Internal: the prepared text's glyphs, the switch that shapes every span
-// whole instead of through the word caches, and the break finder (the
-// target links the library statically).
-#include "layout/break_finder.h"
+// whole instead of through the word caches, and segmentation (the target
+// links the library statically).
 #include "layout/prepared_text.h"
+#include "layout/segmentation.h"
 #include "layout/word_cache.h"
-
-#include <linebreak.h>
-extern "C" {
-#include <linebreakdef.h>
-}
 
 #include <algorithm>
 #include <climits>
@@ -322,10 +321,7 @@ bool on_a_line(Sint32 y, Sint32 height) {
 void check_carets(const VellixText *text, Sint32 length, Sint32 width, Sint32 height, bool round_trip) {
     Sint32 x = 0, y = 0, h = 0;
     for (Sint32 offset = 0; offset <= length; ++offset) {
-        const int result = VellixTextGetCaret(text, offset, &x, &y, &h);
-        check(result == 0 || result == -1);
-        if (offset == 0 || offset == length) check(result == 0);
-        if (result != 0) continue;
+        check(VellixTextGetCaret(text, offset, &x, &y, &h) == 0);
         check(x >= 0 && x <= width && y >= 0 && h >= 0 && static_cast<long long>(y) + h <= height);
         check(on_a_line(y, h));
         if (h > 0 && round_trip) {
@@ -354,8 +350,83 @@ void check_hit_tests(const VellixText *text, Sint32 length, Sint32 width, Sint32
             }
         }
     }
-    for (const Sint32 x : {-1, width + 1, INT_MIN, INT_MAX}) check(VellixTextHitTest(text, x, 0) == -1);
-    for (const Sint32 y : {-1, height, INT_MIN, INT_MAX}) check(VellixTextHitTest(text, 0, y) == -1);
+    // The last line may be empty, with no rows: below the text is its row.
+    const Sint32 bottom = lines.line[lines.count - 1].y;
+    for (const Sint32 x : {-1, width + 1, INT_MIN, INT_MAX}) {
+        check(VellixTextHitTest(text, x, 0) == VellixTextHitTest(text, x < 0 ? 0 : width, 0));
+    }
+    for (const Sint32 y : {-1, height, INT_MIN, INT_MAX}) {
+        // Above the text is the first line; row 0 may belong to a later one
+        // when the first has no rows.
+        if (y < 0 && lines.line[0].height == 0) continue;
+        check(VellixTextHitTest(text, width / 2, y) == VellixTextHitTest(text, width / 2, y < 0 ? 0 : bottom));
+    }
+}
+
+// Caret moves and selections (see the checks above).
+void check_editing(const VellixText *text, Sint32 length, Sint32 width, Sint32 height) {
+    // The boundaries, as NEXT steps through them.
+    static Sint32 boundaries[kMaxUnits * 4 + 2];
+    static bool is_boundary[kMaxUnits * 4 + 2];
+    std::size_t count = 0;
+    std::memset(is_boundary, 0, sizeof is_boundary);
+    for (Sint32 at = 0;;) {
+        check(at >= 0 && at <= length && count < sizeof boundaries / sizeof *boundaries);
+        boundaries[count++] = at;
+        is_boundary[at] = true;
+        const Sint32 next = VellixTextMoveCaret(text, at, VELLIX_CARET_NEXT);
+        if (next == at) {
+            // The end (a text without characters has one boundary, 0).
+            check(VellixTextMoveCaret(text, length, VELLIX_CARET_NEXT) == at);
+            break;
+        }
+        check(next > at);
+        check(VellixTextMoveCaret(text, next, VELLIX_CARET_PREVIOUS) == at);
+        at = next;
+    }
+    for (Sint32 offset = 0; offset <= length; ++offset) {
+        for (int move = VELLIX_CARET_PREVIOUS; move <= VELLIX_CARET_DOWN; ++move) {
+            const Sint32 to = VellixTextMoveCaret(text, offset, move);
+            check(to >= 0 && to <= length && is_boundary[to]);
+            if (!is_boundary[offset]) {
+                // As the boundary it snaps to: the one before it, or (in a
+                // tag) the one after, whichever has its caret.
+                const Sint32 *after = std::lower_bound(boundaries, boundaries + count, offset);
+                Sint32 x = 0, y = 0, bx = 0, by = 0;
+                check(VellixTextGetCaret(text, offset, &x, &y, nullptr) == 0);
+                bool same = false;
+                for (const Sint32 *b : {after - 1, after}) {
+                    if (same || b < boundaries || b >= boundaries + count) continue;
+                    check(VellixTextGetCaret(text, *b, &bx, &by, nullptr) == 0);
+                    same = bx == x && by == y && VellixTextMoveCaret(text, *b, move) == to;
+                }
+                check(same);
+            }
+        }
+    }
+    check(VellixTextMoveCaret(text, 0, 0) == -1 && VellixTextMoveCaret(text, length + 1, VELLIX_CARET_NEXT) == -1);
+    static VellixTextRect rects[64];
+    for (std::size_t i = 0; i < count; ++i) {
+        const Sint32 from = boundaries[i];
+        const Sint32 to = boundaries[i + 3 < count ? i + 3 : count - 1];
+        const int n = VellixTextGetSelection(text, to, from, rects, 64);
+        check(n >= 0 && VellixTextGetSelection(text, from, to, nullptr, 0) == n);
+        const int written = n < 64 ? n : 64;
+        for (int r = 0; r < written; ++r) {
+            const VellixTextRect &rect = rects[r];
+            check(rect.x >= 0 && rect.width >= 0 && static_cast<long long>(rect.x) + rect.width <= width);
+            check(rect.y >= 0 && rect.height >= 0 && static_cast<long long>(rect.y) + rect.height <= height);
+        }
+        if (n > 64) continue;
+        for (std::size_t j = i; j < count && boundaries[j] < to; ++j) {
+            Sint32 x = 0, y = 0;
+            check(VellixTextGetCaret(text, boundaries[j], &x, &y, nullptr) == 0);
+            bool covered = false;
+            for (int r = 0; r < written && !covered; ++r)
+                covered = rects[r].y == y && rects[r].x <= x && x <= rects[r].x + rects[r].width;
+            check(covered);
+        }
+    }
 }
 
 // The surfaces drawn on, one per depth, made once; each drawing starts
@@ -514,6 +585,8 @@ void check_stopped(const VellixText *text) {
     check(VellixTextGetLine(text, 0, &line) == -1);
     check(VellixTextGetCaret(text, 0, &a, &b, &c) == -1);
     check(VellixTextHitTest(text, 0, 0) == -1);
+    check(VellixTextMoveCaret(text, 0, VELLIX_CARET_NEXT) == -1);
+    check(VellixTextGetSelection(text, 0, 0, nullptr, 0) == -1);
     check(VellixTextToSurface(text) == nullptr);
     SDL_Surface *surface = vfuzz::make_surface(8, 8, 32);
     check(VellixTextDraw(surface, 0, 0, text) == -1);
@@ -673,100 +746,47 @@ void check_messages_against_plain(const Settings &s, const Source &text, const H
     check(heard.length == prepared.length && std::memcmp(heard.text, prepared.text, heard.length) == 0);
 }
 
-// Break opportunities found in windows are libunibreak's verdicts over the
-// whole text: checked on the input's units read as code points (a valid
-// surrogate pair as one) and read as picks among samples of every class,
-// in the input's language, for every place a window may start and for
-// lines of a few widths asked of one finder in turn, as the line breaker
-// asks.
-using vellix::detail::BreakFinder;
-using vellix::detail::code_point_for_breaking;
+// Segmentation asked at random answers as the boundaries walked from the
+// text's start: checked on the input's units read as code points (a valid
+// surrogate pair as one), in the input's language, for every kind.
+vellix::detail::Char segmented[kMaxUnits];
+bool walked[kMaxUnits + 1];
 
-// How far past a window's start its verdicts are compared.
-constexpr std::size_t kLongestCheck = 48;
-
-// The characters, what libunibreak is handed, and its verdicts over the
-// whole text and over one window.
-struct BreakInput {
-    vellix::detail::Char chars[kMaxUnits];
-    utf32_t code_points[kMaxUnits];
-    char whole[kMaxUnits];
-    char window[kMaxUnits];
-};
-BreakInput breaking;
-
-// Characters taken to continue a cluster: combining marks, joiners and
-// variation selectors.
-bool continues_cluster(Uint32 c) { return (c >= 0x0300 && c < 0x0370) || c == 0x200D || (c >= 0xFE00 && c < 0xFE10); }
-
-// The line breaker's question, answered from the whole text's verdicts.
-Uint32 reference_last_before(std::size_t n, Uint32 first, Uint32 end) {
-    const BreakInput &b = breaking;
-    for (Uint32 k = end; k > first; --k) {
-        const Uint32 j = k - 1;
-        if (b.whole[j] == LINEBREAK_ALLOWBREAK && (j + 1 >= n || !b.chars[j + 1].continues)) return j;
-    }
-    return end;
-}
-
-// Lines of width characters, each asked of one finder in turn.
-void check_break_lines(std::size_t n, const char *language, Uint32 width) {
-    BreakFinder finder(breaking.chars, n, language);
-    for (Uint32 first = 0; first + width < n;) {
-        const Uint32 end = first + width;
-        Uint32 found = 0;
-        check(finder.last_before(first, end, found));
-        check(found == reference_last_before(n, first, end));
-        first = found != end ? found + 1 : end;
-    }
-}
-
-// A few code points of every class in libunibreak's tables (the starts of
-// its first ranges of each), so that random units meet every class often.
-struct ClassSamples {
-    Uint32 code_point[4 * (LBP_XX + 1) + 16];
-    std::size_t count = 0;
-    ClassSamples() {
-        int taken[LBP_XX + 1] = {};
-        for (const LineBreakProperties *p = lb_prop_default; p->prop != LBP_Undefined; ++p)
-            if (taken[p->prop]++ < 4) code_point[count++] = p->start;
-        for (const LineBreakProperties *p = lb_prop_lang_map[0].lbp; p->prop != LBP_Undefined && count < 4 * (LBP_XX + 1) + 16; ++p)
-            code_point[count++] = p->start;
-    }
-};
-
-void check_breaks(const std::uint8_t *data, std::size_t size, const char *language, unsigned wrap, bool sampled) {
-    static const ClassSamples samples;
-    BreakInput &b = breaking;
+void check_segmentation(const std::uint8_t *data, std::size_t size, const char *language) {
+    using vellix::detail::Segmenter;
+    using vellix::detail::SegmentKind;
     std::size_t n = 0;
     for (std::size_t at = kSettings; at + 1 < size && n < kMaxUnits; at += 2) {
         Uint32 c = (static_cast<Uint32>(data[at]) << 8) | data[at + 1];
-        if (sampled) {
-            c = samples.code_point[c % samples.count];
-        } else if (c >= 0xD800 && c < 0xDC00 && at + 3 < size) {
+        if (c >= 0xD800 && c < 0xDC00 && at + 3 < size) {
             const Uint32 low = (static_cast<Uint32>(data[at + 2]) << 8) | data[at + 3];
             if (low >= 0xDC00 && low < 0xE000) {
                 c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
                 at += 2;
             }
         }
-        std::memset(&b.chars[n], 0, sizeof b.chars[n]);
-        b.chars[n].code_point = c;
-        b.chars[n].continues = n > 0 && continues_cluster(c);
-        b.code_points[n++] = code_point_for_breaking(c);
+        std::memset(&segmented[n], 0, sizeof segmented[n]);
+        segmented[n++].code_point = c;
     }
-    if (n == 0) return;
-    set_linebreaks_utf32(b.code_points, n, language, b.whole);
-    BreakFinder probe(b.chars, n, language);
-    for (std::size_t at = 0; at < n; ++at) {
-        if (!probe.fresh_at(at)) continue;
-        const std::size_t through = at + kLongestCheck < n ? at + kLongestCheck : n;
-        set_linebreaks_utf32(b.code_points + at, through - at, language, b.window);
-        // The window's last verdict is its end's, not the text's.
-        const std::size_t checked = through < n ? through - 1 : n;
-        for (std::size_t j = at; j < checked; ++j) check(b.window[j - at] == b.whole[j]);
+    for (const SegmentKind kind : {SegmentKind::line, SegmentKind::grapheme, SegmentKind::word}) {
+        std::fill(walked, walked + n + 1, false);
+        Segmenter walk(segmented, n, kind, language);
+        walked[0] = true;
+        for (Uint32 at = 0; at < n;) {
+            const Uint32 next = walk.following(at);
+            check(next > at && next <= n);
+            walked[next] = true;
+            at = next;
+        }
+        Segmenter random(segmented, n, kind, language);
+        Uint32 before = 0;
+        for (Uint32 i = 0; i <= n; ++i) {
+            if (i > 0) check(random.preceding(i) == before);
+            check(random.is_boundary(i) == walked[i]);
+            if (walked[i]) before = i;
+        }
+        check(!walk.failed() && !random.failed());
     }
-    for (const Uint32 width : {1u, 1 + wrap % 40, 7u, 61u}) check_break_lines(n, language, width);
 }
 
 }  // namespace
@@ -782,7 +802,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size < kSettings) return 0;
     static Settings s;
     read_settings(data, s);
-    for (const bool sampled : {false, true}) check_breaks(data, size, s.options.language, data[1], sampled);
+    check_segmentation(data, size, s.options.language);
     const bool tags = !(s.options.flags & VELLIX_TEXT_NO_TAGS);
 
     static Source text;
@@ -869,6 +889,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const bool round_trip = s.options.wrap_width == 0 && s.options.max_lines == 0;
             check_carets(prepared, text.length, width, height, round_trip);
             check_hit_tests(prepared, text.length, width, height);
+            check_editing(prepared, text.length, width, height);
             check_drawing(prepared, s, width, height);
             check_label(prepared, width, height);
             check(heard.length == 0);

@@ -545,7 +545,10 @@ extern VELLIX_API int VellixDisarmUNICODE(Uint16 *text);
  * right one in right-to-left text; carets inside a ligature or cluster are
  * spread evenly across it), and the caret after a line's last character
  * on that character's trailing edge.  VELLIX_ALIGN_START and VELLIX_ALIGN_END
- * follow each line's paragraph direction.  Tags that change only the paint
+ * follow each line's paragraph direction; VELLIX_ALIGN_LEFT and
+ * VELLIX_ALIGN_RIGHT are mirrored in a right-to-left paragraph whose
+ * direction comes from its own text, and literal when VELLIX_TEXT_LTR or
+ * VELLIX_TEXT_RTL forces it.  Tags that change only the paint
  * (colour, opacity, bold, italic, underline) do not cut a span: a ligature
  * or cluster with a tag inside it is drawn, whole, in the state at its last
  * character, so the tag takes effect at the cluster's start.  Tags that
@@ -584,9 +587,9 @@ extern VELLIX_API int VellixDisarmUNICODE(Uint16 *text);
 typedef struct VellixText VellixText;
 
 /* Alignment of each line within the text's box. */
-#define VELLIX_ALIGN_LEFT   0
+#define VELLIX_ALIGN_LEFT   0 /* mirrored in a paragraph right to left by its own text */
 #define VELLIX_ALIGN_CENTER 1
-#define VELLIX_ALIGN_RIGHT  2
+#define VELLIX_ALIGN_RIGHT  2 /* mirrored as VELLIX_ALIGN_LEFT is */
 #define VELLIX_ALIGN_START  3 /* left, or right in a right-to-left paragraph */
 #define VELLIX_ALIGN_END    4 /* right, or left in a right-to-left paragraph */
 
@@ -669,21 +672,27 @@ extern VELLIX_API int VellixTextGetLine(const VellixText *text, int index, Velli
  * emoji sequence's later parts, the second regional indicator of a flag, a
  * Hangul jamo after the first) has the caret of the cluster's start.  Inside
  * a ligature the carets of its clusters are spread evenly across it, in
- * its direction.  An offset between tags goes before the next character; a
- * character cut off by truncation, and the text's end after it, has its
- * caret before the ellipsis.  Returns 0, or -1 (nothing written) for an
- * offset outside 0 to the length or inside a character, a null text, or
- * after shut-down. */
+ * its direction.  Any offset in the source is taken: one inside a UTF-8
+ * sequence, a surrogate pair, a tag or markup element, or a grapheme
+ * cluster counts as the grapheme cluster boundary before it.  A character
+ * cut off by truncation, and the text's end after it, has its caret before
+ * the ellipsis.  Within a line a later offset's caret is never behind an
+ * earlier one's in a left-to-right run (nor ahead in a right-to-left one):
+ * the carets of white space hanging at a line's end go on past it and
+ * may stop at the box's edge, and the text's end comes after them.
+ * Returns 0, or -1 (nothing written) for an offset outside 0 to the
+ * length, a null text, or after shut-down. */
 extern VELLIX_API int VellixTextGetCaret(const VellixText *text, Sint32 offset, Sint32 *x, Sint32 *y,
                                          Sint32 *height);
 
 /* The offset of the caret position nearest to the point (x, y), relative
  * to the text's top-left, on the line the point's row lies in: for
- * text-input fields.  The offset is always a grapheme cluster's start (or
- * the text's length), and the caret of every such offset hit-tests to it,
- * or to another whose caret is the same point.  Returns -1 for a point
- * outside the box (x from 0 to the width inclusive, y from 0 to the height
- * exclusive), a null text, or after shut-down. */
+ * text-input fields.  Every point has one: a point above the text takes
+ * the first line, one below it the last, and one left or right of a line
+ * that line's nearest caret.  The offset is always a grapheme cluster's
+ * start (or the text's length), never inside a tag, and the caret of every
+ * such offset hit-tests to it, or to another whose caret is the same
+ * point.  Returns -1 only for a null text or after shut-down. */
 extern VELLIX_API Sint32 VellixTextHitTest(const VellixText *text, Sint32 x, Sint32 y);
 
 /* Draws the text with its box's top-left at (x, y) on surface, clipped to
@@ -704,6 +713,57 @@ extern VELLIX_API int VellixTextDraw(SDL_Surface *surface, int x, int y, const V
  * the surface can't be made (SDL 1.2 keeps a surface's row length in 16
  * bits, so a box wider than 16383 pixels has no label). */
 extern VELLIX_API SDL_Surface *VellixTextToSurface(const VellixText *text);
+
+/* ------------------------------------------------------------------------ */
+/* Layout: text editing (1.2)                                               */
+/* ------------------------------------------------------------------------ */
+
+/* Caret movement. Returns the new offset; at either end of the text, that end. */
+#define VELLIX_CARET_PREVIOUS      1  /* the grapheme boundary before, in logical order */
+#define VELLIX_CARET_NEXT          2  /* the grapheme boundary after, in logical order */
+#define VELLIX_CARET_LEFT          3  /* one grapheme to the left on screen (bidi aware) */
+#define VELLIX_CARET_RIGHT         4  /* one grapheme to the right on screen */
+#define VELLIX_CARET_WORD_PREVIOUS 5  /* the start of this word or of the one before (UAX #29) */
+#define VELLIX_CARET_WORD_NEXT     6  /* the end of this word or of the one after */
+#define VELLIX_CARET_LINE_START    7  /* the logical start of the caret's line */
+#define VELLIX_CARET_LINE_END      8  /* the logical end of the caret's line, before its line end */
+#define VELLIX_CARET_UP            9  /* the nearest offset on the line above, at the caret's x */
+#define VELLIX_CARET_DOWN          10 /* the same on the line below */
+
+/* Moves a caret from offset (any offset in the source, taken as
+ * VellixTextGetCaret() takes it) by one VELLIX_CARET_* move and returns the
+ * new offset: a grapheme cluster's start or the text's length, never inside
+ * a tag.  LEFT and RIGHT follow the line's display order, from one caret
+ * shown on screen to the next (RIGHT from the caret before a right-to-left
+ * run enters it at its visual left edge), and past a line's edge go on to
+ * the line before or after it in the paragraph's direction.  Words are
+ * UAX #29's, spaces and punctuation between them skipped.  LINE_END of a
+ * wrapped line is the caret before its last grapheme cluster (its hanging
+ * space, as a rule): the line's own end is the next line's start.  UP and
+ * DOWN keep the x of the caret they start from for this one call only (a
+ * host keeps a remembered x itself); from the first line UP gives 0, from
+ * the last DOWN gives the length.  Returns -1 for an unknown move, an
+ * offset outside 0 to the length, a null text, or after shut-down. */
+extern VELLIX_API Sint32 VellixTextMoveCaret(const VellixText *text, Sint32 offset, int move);
+
+/* A selection's rectangles: one per run of selected characters that is contiguous on screen, per
+ * line, each as tall as its line, in visual order line by line. Returns how many the selection
+ * needs (only the first max_rects are written), or -1. */
+typedef struct VellixTextRect {
+    Sint32 x, y, width, height; /* relative to the text's top-left, within its box */
+} VellixTextRect;
+
+/* The rectangles covering the characters from offset start to offset end
+ * (either may be the larger; both are taken as VellixTextGetCaret() takes
+ * them): each selected grapheme cluster's extent on screen, with its
+ * caret, held to the box; hanging white space counts up to the caret after
+ * it, a line end takes no room.  rects may be null when max_rects is 0, to
+ * ask how many are needed.  Returns that number (0 for an empty
+ * selection), or -1 for an offset outside 0 to the length, a negative
+ * max_rects, null rects with max_rects above 0, memory running out, a null
+ * text, or after shut-down. */
+extern VELLIX_API int VellixTextGetSelection(const VellixText *text, Sint32 start, Sint32 end, VellixTextRect *rects,
+                                             int max_rects);
 
 #ifdef __cplusplus
 }

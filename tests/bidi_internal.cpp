@@ -74,6 +74,43 @@ TEST(BidiParagraph, LineEndWhitespaceTakesTheParagraphLevel) {
     EXPECT_EQ(paragraph.levels()[6], 1) << "the paragraph's own levels are left alone";
 }
 
+// Embeddings and isolates nested past the deepest level, 125: those that
+// would go deeper are ignored (their isolates' characters keep the level in
+// force), and what follows them gets its levels as ever.  FriBidi itself
+// reads freed memory on such a paragraph (valgrind runs this program).
+TEST(BidiParagraph, NestingPastTheDeepestLevelIsIgnored) {
+    constexpr Uint32 kRle = 0x202B, kPdf = 0x202C, kLri = 0x2066, kRli = 0x2067, kPdi = 0x2069;
+    // 64 embeddings, each to the next odd level: the 64th would pass 125.
+    std::vector<Uint32> embeddings;
+    for (int pass = 0; pass < 2; ++pass) {
+        embeddings.insert(embeddings.end(), 64, kRle);
+        embeddings.push_back('a');
+        embeddings.insert(embeddings.end(), 64, kPdf);
+        embeddings.push_back('b');
+    }
+    BidiParagraph paragraph;
+    ASSERT_TRUE(paragraph.analyze(embeddings.data(), static_cast<Sint32>(embeddings.size()), BaseDirection::automatic));
+    EXPECT_EQ(paragraph.base_level(), 0);
+    for (const int at : {64, 194}) EXPECT_EQ(paragraph.levels()[at], 126) << "a letter at level 125, raised";
+    for (const int at : {129, 259}) EXPECT_EQ(paragraph.levels()[at], 0) << "every embedding closed";
+
+    // 130 isolates, each one level deeper: the 126th to the 130th overflow,
+    // and so do their PDIs, the first five.
+    std::vector<Uint32> isolates;
+    for (int k = 0; k < 130; ++k) isolates.push_back(k % 2 ? kLri : kRli);
+    isolates.push_back('a');
+    isolates.insert(isolates.end(), 130, kPdi);
+    isolates.push_back('b');
+    ASSERT_TRUE(paragraph.analyze(isolates.data(), static_cast<Sint32>(isolates.size()), BaseDirection::automatic));
+    const Uint8 *levels = paragraph.levels();
+    EXPECT_EQ(levels[124], 124) << "the deepest isolate that opens";
+    for (int at = 125; at < 130; ++at) EXPECT_EQ(levels[at], 125) << "overflowing initiator " << at;
+    EXPECT_EQ(levels[130], 126);
+    for (int at = 131; at < 136; ++at) EXPECT_EQ(levels[at], 125) << "overflowing PDI " << at;
+    EXPECT_EQ(levels[136], 124) << "the PDI of the deepest isolate";
+    EXPECT_EQ(levels[261], 0);
+}
+
 struct OrderCase {
     const char *name;
     std::vector<Uint8> levels;

@@ -3,7 +3,7 @@
 #ifndef VELLIX_TESTS_HEADER_LAYOUT_H
 #define VELLIX_TESTS_HEADER_LAYOUT_H
 
-#define VELLIX_LAYOUT_FIELDS 35
+#define VELLIX_LAYOUT_FIELDS 37
 
 #define VELLIX_LAYOUT(out)                                        \
     do {                                                          \
@@ -43,6 +43,8 @@
         (out)[n_++] = offsetof(VellixFontMetrics, fixed_width);   \
         (out)[n_++] = offsetof(VellixFontMetrics, family_name);   \
         (out)[n_++] = offsetof(VellixFontMetrics, style_name);    \
+        (out)[n_++] = sizeof(VellixTextRect);                     \
+        (out)[n_++] = offsetof(VellixTextRect, height);           \
     } while (0)
 
 #endif /* VELLIX_TESTS_HEADER_LAYOUT_H */

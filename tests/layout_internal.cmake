@@ -1,6 +1,6 @@
 # The passes of prepared-text layout (shaping, bidi, script runs, break
-# opportunities, segmentation) are internal to the library, so their tests link the
-# internal library and include its headers.  The shaping oracle runs
+# opportunities, segmentation) are internal to the library, so their tests
+# link the internal library and include its headers.  The shaping oracle runs
 # HarfBuzz's own hb-shape command (Debian's libharfbuzz-bin) for the same
 # font, size and text.
 find_program(VELLIX_HB_SHAPE hb-shape)
@@ -12,7 +12,6 @@ add_executable(layout_internal
   ${CMAKE_CURRENT_LIST_DIR}/shaper_internal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bidi_internal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_runs_internal.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/break_finder_internal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/segmentation_internal.cpp)
 target_link_libraries(layout_internal PRIVATE vellix_internal_test_support GTest::gtest_main)
 target_compile_definitions(layout_internal PRIVATE VELLIX_HB_SHAPE="${VELLIX_HB_SHAPE}")

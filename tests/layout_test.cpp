@@ -176,8 +176,8 @@ TEST_F(LayoutTest, LinesAlignWithinTheWrapWidthOrTheWidestLine) {
 }
 
 // Each line is as tall as the largest line skip of the faces it uses, its
-// baseline as low as their largest typographic ascender, and lines stack
-// without gaps; a line that only holds a line end uses the face in force.
+// baseline (counted from the text's top) as low as their largest
+// typographic ascender below its top, and lines stack without gaps; a line that only holds a line end uses the face in force.
 TEST_F(LayoutTest, LineMetricsComeFromTheFacesEachLineUses) {
     struct Case {
         const char *markup;
@@ -186,9 +186,9 @@ TEST_F(LayoutTest, LineMetricsComeFromTheFacesEachLineUses) {
     const Case cases[] = {
         {"AB", {{0, 0, 17, kSkip, kBaseline, 0, 2}}},
         {"", {{0, 0, 0, kSkip, kBaseline, 0, 0}}},
-        {"A\n{size=20}B", {{0, 0, 9, kSkip, kBaseline, 0, 2}, {0, kSkip, 10, 24, 19, 2, 10}}},
-        {"A{size=20}B{/}\nI", {{0, 0, 9 + 10, 24, 19, 0, 15}, {0, 24, 4, kSkip, kBaseline, 15, 1}}},
-        {"{size=20}\nI", {{0, 0, 0, 24, 19, 0, 10}, {0, 24, 5, 24, 19, 10, 1}}},
+        {"A\n{size=20}B", {{0, 0, 9, kSkip, kBaseline, 0, 2}, {0, kSkip, 10, 24, kSkip + 19, 2, 10}}},
+        {"A{size=20}B{/}\nI", {{0, 0, 9 + 10, 24, 19, 0, 15}, {0, 24, 4, kSkip, 24 + kBaseline, 15, 1}}},
+        {"{size=20}\nI", {{0, 0, 0, 24, 19, 0, 10}, {0, 24, 5, 24, 24 + 19, 10, 1}}},
         {"{size=20}", {{0, 0, 0, 24, 19, 0, 9}}},
     };
     for (const Case &c : cases) {
@@ -333,7 +333,9 @@ TEST_F(LayoutTest, OffsetsAreSourceUnitsAndCodePointsAboveFFFFAreOneCharacter) {
     Sint32 x = -1;
     EXPECT_EQ(VellixTextGetCaret(from_utf8.get(), 5, &x, nullptr, nullptr), 0);
     EXPECT_EQ(x, 17);
-    EXPECT_EQ(VellixTextGetCaret(from_utf8.get(), 2, &x, nullptr, nullptr), -1);
+    // Offsets inside a sequence or pair take the caret before it.
+    EXPECT_EQ(VellixTextGetCaret(from_utf8.get(), 2, &x, nullptr, nullptr), 0);
+    EXPECT_EQ(x, 9);
 
     walk::Text units;
     units.unit('A').unit(0xD83D).unit(0xDE00).unit('B');
@@ -343,7 +345,8 @@ TEST_F(LayoutTest, OffsetsAreSourceUnitsAndCodePointsAboveFFFFAreOneCharacter) {
     EXPECT_EQ(ranges_of(from_unicode.get()), "0+4");
     EXPECT_EQ(VellixTextGetCaret(from_unicode.get(), 3, &x, nullptr, nullptr), 0);
     EXPECT_EQ(x, 17);
-    EXPECT_EQ(VellixTextGetCaret(from_unicode.get(), 2, &x, nullptr, nullptr), -1);
+    EXPECT_EQ(VellixTextGetCaret(from_unicode.get(), 2, &x, nullptr, nullptr), 0);
+    EXPECT_EQ(x, 9);
     Sint32 w = 0;
     ASSERT_EQ(VellixTextGetSize(from_unicode.get(), &w, nullptr), 0);
     EXPECT_EQ(w, 9 + 8 + 8);
@@ -371,7 +374,8 @@ TEST_F(LayoutTest, OffsetsAreSourceUnitsAndCodePointsAboveFFFFAreOneCharacter) {
         ASSERT_EQ(VellixTextGetCaret(marked.get(), c.offset, &x, nullptr, nullptr), 0);
         EXPECT_EQ(x, c.x);
     }
-    EXPECT_EQ(VellixTextGetCaret(marked.get(), 9, &x, nullptr, nullptr), -1);  // inside "{{"
+    EXPECT_EQ(VellixTextGetCaret(marked.get(), 9, &x, nullptr, nullptr), 0);  // inside "{{"
+    EXPECT_EQ(x, bold_a + 8);
 }
 
 // Per character, a long line's carets are the plain calls' pens: each is
@@ -433,6 +437,31 @@ TEST_F(LayoutTest, APenThatWrapsAroundAsThePlainCallsPenDoesStillMakesAText) {
         Sint32 width = -1;
         EXPECT_EQ(VellixTextGetSize(prepared.get(), &width, nullptr), 0);
         EXPECT_GE(width, 0);
+    }
+}
+
+// Embeddings, overrides and isolates nested past the deepest level, with
+// words of both directions, in a paragraph that repeats them (where FriBidi
+// alone reads run records it has freed): the text is made and laid out,
+// shaped (the bidirectional algorithm ignores what overflows) and per
+// character (which ignores them all); valgrind runs this program.
+TEST_F(LayoutTest, NestingPastTheDeepestLevelMakesAText) {
+    const char *const openers[] = {"\xE2\x80\xAB", "\xE2\x80\xAA", "\xE2\x81\xA7", "\xE2\x81\xA6",
+                                   "\xE2\x80\xAE", "\xE2\x80\xAD", "\xE2\x81\xA8"};
+    std::string nest, closers;
+    for (int depth = 0; depth < 150; ++depth) {
+        nest += openers[depth % 7];
+        nest += depth % 2 ? "\xD7\x90 " : "AV ";  // alef, or Latin
+        closers = std::string(depth % 7 >= 2 && depth % 7 != 4 && depth % 7 != 5 ? "\xE2\x81\xA9" : "\xE2\x80\xAC") +
+                  "B " + closers;
+    }
+    std::string source;
+    for (int pass = 0; pass < 4; ++pass) source += nest + closers;
+    for (const Uint32 flags : {0u, static_cast<Uint32>(VELLIX_TEXT_PER_CHARACTER)}) {
+        SCOPED_TRACE(flags);
+        Prepared text = utf8(source.c_str(), options(200, VELLIX_ALIGN_LEFT, 0, 0, flags));
+        ASSERT_TRUE(text) << SDL_GetError();
+        EXPECT_GT(VellixTextGetLineCount(text.get()), 1);
     }
 }
 

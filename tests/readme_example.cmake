@@ -47,7 +47,8 @@ endif()
 # Each program with what its output must match.
 set(readme_programs
   minimal_host "^drew [1-9][0-9]* px wide, [1-9][0-9]* px above and [1-9][0-9]* px below the baseline\n$"
-  prepared_host "^[2-9] lines in 300x[1-9][0-9]* px, label 300x[1-9][0-9]*\n$")
+  prepared_host "^[2-9] lines in 300x[1-9][0-9]* px, label 300x[1-9][0-9]*\n$"
+  text_field "^caret at byte 10 \\(x [0-9]+\\), 2 selection rectangles\n$")
 while(readme_programs)
   list(POP_FRONT readme_programs program expect)
   add_test(NAME readme_${program}_matches

@@ -103,6 +103,25 @@ TEST(Segmentation, WordBoundaries) {
     EXPECT_EQ(boundaries(chars, SegmentKind::word), (Expected{0, 5, 6, 7, 8, 9, 12}));
 }
 
+TEST(Segmentation, RestartedAtABoundaryAnswersAsTheWholeText) {
+    // Numbers, quotes and brackets with spaces, emoji with modifiers and
+    // joiners, flags, Hangul, kana, Thai (dictionary breaking) and marks.
+    const auto chars = chars_of({'T', 'h', 'e', ' ', '"', '(', ' ', '1', '2', '.', '5', '%', ')', '"', ' ', '-', '3',
+                                 ' ', ' ', 'a', '-', 'b', 0x1F466, 0x1F3FB, 0x200D, 0x1F467, 0x1F1EB, 0x1F1F7,
+                                 0x1F1E9, 0xD55C, 0xAD6D, 0x3002, 0x3041, 0x3042, 0x30FC, 0x0E20, 0x0E32, 0x0E29,
+                                 0x0E32, 0x0E44, 0x0E17, 0x0E22, ' ', 'e', 0x301, 0x2014, 0x2014, 'x', 0x200B, ' ',
+                                 'y', 0xA0, 'z', '\n', 'q'});
+    for (const char *language : {static_cast<const char *>(nullptr), "ja"}) {
+        const auto whole = boundaries(chars, SegmentKind::line, language);
+        Segmenter restarted(chars.data(), chars.size(), SegmentKind::line, language);
+        for (std::size_t k = 0; k + 1 < whole.size(); ++k) {
+            restarted.restart(whole[k]);
+            for (std::size_t j = k + 1; j < whole.size(); ++j)
+                EXPECT_EQ(restarted.following(whole[j - 1]), whole[j]) << "from " << whole[k];
+        }
+    }
+}
+
 TEST(Segmentation, KeptIteratorsFreedAndOpenedAgain) {
     const auto chars = chars_of({'a', ' ', 'b'});
     for (int round = 0; round < 3; ++round) {

@@ -224,13 +224,13 @@ TEST_F(ShapingTest, FixturesKernAndLigateOnlyWhenShaped) {
         // One glyph for "fi": the caret between its letters halves it.
         {FIXTURE_PATH(FIXTURE_FONT_LIGA), "fi", 0, 9, {0, 5, 9}},
         // U+10348 (four bytes of UTF-8) is its own glyph, 9 wide, not the
-        // missing-glyph box (8).
+        // missing-glyph box (8); offsets inside its sequence take its caret.
         {FIXTURE_PATH(FIXTURE_FONT_ASTRAL),
          "A\xF0\x90\x8D\x88"
          "A",
          0,
          27,
-         {0, 9, 18, 27}},
+         {0, 9, 9, 9, 9, 18, 27}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.font) + " " + c.text + " flags " + std::to_string(c.flags));
@@ -241,7 +241,7 @@ TEST_F(ShapingTest, FixturesKernAndLigateOnlyWhenShaped) {
         Sint32 w = -1;
         ASSERT_EQ(VellixTextGetSize(text.get(), &w, nullptr), 0);
         EXPECT_EQ(w, c.width);
-        std::vector<Sint32> carets;  // at every character boundary
+        std::vector<Sint32> carets;  // at every byte offset
         for (Sint32 k = 0; k <= static_cast<Sint32>(std::strlen(c.text)); ++k) {
             Sint32 x = -1;
             if (VellixTextGetCaret(text.get(), k, &x, nullptr, nullptr) == 0) carets.push_back(x);

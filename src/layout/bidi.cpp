@@ -55,6 +55,129 @@ bool get_types(const FriBidiChar *text, Sint32 length, FriBidiCharType *types) {
     return !leaves;
 }
 
+// Explicit embeddings, overrides and isolates nested past the deepest
+// level (rules X1 to X8: "overflow" initiators, which the algorithm
+// ignores) make FriBidi 1.0.8 read run records it has already freed, and
+// crash.  The types it is handed then say what the algorithm makes of
+// them, so that FriBidi never overflows: an overflowing embedding or
+// override, and every PDF that closes one or lies in an overflowing
+// isolate, is BN (rule X9 removes it, as it removes the original); an
+// overflowing isolate initiator and its matching PDI are WS (a neutral at
+// the level in force, which rule L1 resets, as the original is); every
+// other FSI is the RLI or LRI that rules P2 and P3 make it, and the
+// paragraph's direction is given, since FriBidi, no longer seeing the
+// overflowing isolates, would otherwise look into them for a strong
+// character.  A paragraph that doesn't overflow is handed over as it is.
+class ExplicitDepth {
+public:
+    ExplicitDepth(const FriBidiCharType *types, Sint32 length) : types_(types), length_(length) {}
+
+    // Whether there are initiators enough to overflow: a new level is 1
+    // or 2 above the last, so fewer than half the deepest level can't.
+    bool may_overflow() const {
+        Sint32 initiators = 0;
+        for (Sint32 i = 0; i < length_; ++i) {
+            const FriBidiCharType t = types_[i];
+            initiators += (FRIBIDI_IS_EXPLICIT(t) && t != FRIBIDI_TYPE_PDF) || (FRIBIDI_IS_ISOLATE(t) && t != FRIBIDI_TYPE_PDI);
+        }
+        return initiators >= FRIBIDI_BIDI_MAX_EXPLICIT_LEVEL / 2;
+    }
+
+    // Whether the paragraph, at the given base level, has an overflowing
+    // initiator; when out is not null, writes the types FriBidi is handed.
+    bool overflows(Uint8 base_level, FriBidiCharType *out) const {
+        struct Entry {
+            Uint8 level;
+            bool isolate;
+        };
+        Entry stack[FRIBIDI_BIDI_MAX_EXPLICIT_LEVEL + 2];
+        int top = 0;
+        stack[0] = {base_level, false};
+        Sint32 overflow_isolates = 0, overflow_embeddings = 0, valid_isolates = 0;
+        bool overflowed = false;
+        for (Sint32 i = 0; i < length_; ++i) {
+            const FriBidiCharType t = types_[i];
+            FriBidiCharType handed = t;
+            if (FRIBIDI_IS_ISOLATE(t) && t != FRIBIDI_TYPE_PDI) {
+                // An FSI's direction is looked for only where it can open
+                // an isolate: nested at most as deep as the levels go, so
+                // that no character is looked at more often than that.
+                const bool may_open = overflow_isolates == 0 && overflow_embeddings == 0 &&
+                                      stack[top].level < FRIBIDI_BIDI_MAX_EXPLICIT_LEVEL;
+                const bool rtl =
+                    t == FRIBIDI_TYPE_RLI || (t == FRIBIDI_TYPE_FSI && may_open && first_strong_rtl(i + 1, true));
+                const unsigned level = rtl ? (stack[top].level + 1u) | 1u : (stack[top].level + 2u) & ~1u;
+                if (may_open && level <= FRIBIDI_BIDI_MAX_EXPLICIT_LEVEL) {
+                    stack[++top] = {static_cast<Uint8>(level), true};
+                    ++valid_isolates;
+                    handed = rtl ? FRIBIDI_TYPE_RLI : FRIBIDI_TYPE_LRI;
+                } else {
+                    ++overflow_isolates;
+                    overflowed = true;
+                    handed = FRIBIDI_TYPE_WS;
+                }
+            } else if (t == FRIBIDI_TYPE_PDI) {
+                if (overflow_isolates > 0) {
+                    --overflow_isolates;
+                    handed = FRIBIDI_TYPE_WS;
+                } else if (valid_isolates > 0) {
+                    overflow_embeddings = 0;
+                    while (!stack[top].isolate) --top;
+                    --top;
+                    --valid_isolates;
+                }
+            } else if (t == FRIBIDI_TYPE_PDF) {
+                if (overflow_isolates > 0) {
+                    handed = FRIBIDI_TYPE_BN;
+                } else if (overflow_embeddings > 0) {
+                    --overflow_embeddings;
+                    handed = FRIBIDI_TYPE_BN;
+                } else if (!stack[top].isolate && top > 0) {
+                    --top;
+                }
+            } else if (FRIBIDI_IS_EXPLICIT(t)) {
+                const bool rtl = t == FRIBIDI_TYPE_RLE || t == FRIBIDI_TYPE_RLO;
+                const unsigned level = rtl ? (stack[top].level + 1u) | 1u : (stack[top].level + 2u) & ~1u;
+                if (level <= FRIBIDI_BIDI_MAX_EXPLICIT_LEVEL && overflow_isolates == 0 && overflow_embeddings == 0) {
+                    stack[++top] = {static_cast<Uint8>(level), false};
+                } else {
+                    if (overflow_isolates == 0) ++overflow_embeddings;
+                    overflowed = true;
+                    handed = FRIBIDI_TYPE_BN;
+                }
+            }
+            if (out) out[i] = handed;
+        }
+        return overflowed;
+    }
+
+    // Rules P2 and P3 from character from on: whether the first strong
+    // character, skipping isolates, is right to left; within an isolate
+    // (inside), the search ends at its matching PDI.
+    bool first_strong_rtl(Sint32 from, bool inside) const {
+        Sint32 depth = 0;
+        for (Sint32 i = from; i < length_; ++i) {
+            const FriBidiCharType t = types_[i];
+            if (t == FRIBIDI_TYPE_PDI) {
+                if (depth > 0) {
+                    --depth;
+                } else if (inside) {
+                    return false;
+                }
+            } else if (FRIBIDI_IS_ISOLATE(t)) {
+                ++depth;
+            } else if (depth == 0 && FRIBIDI_IS_LETTER(t)) {
+                return FRIBIDI_IS_RTL(t);
+            }
+        }
+        return false;
+    }
+
+private:
+    const FriBidiCharType *types_;
+    Sint32 length_;
+};
+
 }  // namespace
 
 BidiParagraph::~BidiParagraph() {
@@ -107,7 +230,25 @@ bool BidiParagraph::analyze(const Uint32 *text, Sint32 length, BaseDirection dir
         FreeOnExit free_brackets{brackets}, free_fribidi_levels{fribidi_levels};
         if (!brackets || !fribidi_levels) return false;
         fribidi_get_bracket_types(text, length, types, brackets);
-        if (!fribidi_get_par_embedding_levels_ex(types, brackets, length, &base, fribidi_levels)) return false;
+        // FriBidi reads the types it is handed only to find the levels:
+        // the paragraph's own stay in types_ for rule L1 of each line.
+        const FriBidiCharType *handed = types;
+        FreeOnExit free_capped{nullptr};
+        const ExplicitDepth depth(types, length);
+        if (depth.may_overflow()) {
+            FriBidiParType resolved = base;
+            if (base == FRIBIDI_PAR_ON) resolved = depth.first_strong_rtl(0, false) ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+            const Uint8 level = resolved == FRIBIDI_PAR_RTL ? 1 : 0;
+            if (depth.overflows(level, nullptr)) {
+                auto *capped = static_cast<FriBidiCharType *>(std::malloc(count * sizeof(FriBidiCharType)));
+                free_capped.block = capped;
+                if (!capped) return false;
+                depth.overflows(level, capped);
+                base = resolved;
+                handed = capped;
+            }
+        }
+        if (!fribidi_get_par_embedding_levels_ex(handed, brackets, length, &base, fribidi_levels)) return false;
         for (Sint32 i = 0; i < length; ++i) levels[i] = static_cast<Uint8>(fribidi_levels[i]);
         // An automatic paragraph without a strong character comes back
         // as a weak or neutral direction; FriBidi gives it level 0 then.

@@ -1,8 +1,9 @@
 // Breaking: lines end at line ends, wrap at UAX #14 break opportunities
-// (from libunibreak) or, in a word wider than the width, between
-// characters, and the last line kept under a line limit ends with U+2026.
-#include "layout/break_finder.h"
+// (ICU's, in the text's language) or, in a word wider than the width,
+// between characters, and the last line kept under a line limit ends with
+// U+2026.
 #include "layout/line_pen.h"
+#include "layout/segmentation.h"
 
 #include "fonts/face_cache.h"
 
@@ -10,6 +11,90 @@ namespace vellix::detail {
 namespace {
 
 constexpr Uint32 kEllipsis = 0x2026;
+
+// The break opportunities where a wrapped line may end, asked of ICU only
+// where a line overflows.  ICU's iterator resumes at any boundary reading
+// nothing before it, so it is started at one close before the overflow:
+// a Latin letter after spaces that follow a Latin letter, where the rules
+// always break (spaces break after anything but opening punctuation, a
+// quotation mark, closing punctuation, a dash pair or a zero width space);
+// prose has one in the last word or two.  When only Latin letters follow
+// it up to the overflow, ICU isn't asked at all: the rules never break
+// between two letters.  A line without such a start (no spaces, or other
+// scripts) is walked from the last boundary known, which only moves
+// forward, so that a long run without opportunities is read once: lines
+// inside it are answered from the iterator's own memory of its boundaries.
+class Opportunities {
+public:
+    explicit Opportunities(VellixText &text)
+        : chars_(text.chars.begin()), lines_(chars_, text.chars.size(), SegmentKind::line, text.options.language) {}
+
+    // Where a line from first that overflows at character end (first < end <
+    // count) ends: at the last opportunity in (first, end] that no
+    // character continuing a cluster follows, or, without one, at end.
+    // False when ICU fails (SDL's error set), which is taken as memory
+    // running out.
+    bool line_end(Uint32 first, Uint32 end, Uint32 &out) {
+        out = end;
+        bool any = false;
+        // Every boundary up to known_ has been seen, and none after first
+        // but those that continue a cluster.
+        const Uint32 seen = known_;
+        const auto take = [&](Uint32 b) {
+            if (b > known_) known_ = b;
+            if (b <= first || chars_[b].continues) return;
+            out = b;
+            any = true;
+        };
+        Uint32 seed = end;
+        while (seed > first && !certain_break(seed)) --seed;
+        if (seed > first && !chars_[seed].continues) {
+            Uint32 letters = seed;
+            while (letters <= end && latin_letter(chars_[letters].code_point)) ++letters;
+            if (letters > end) {
+                out = seed;
+                if (seed > known_) {
+                    known_ = seed;
+                    walking_ = false;
+                }
+                return true;
+            }
+        }
+        if (seed > first) {
+            lines_.restart(seed);
+            walking_ = false;
+            take(seed);
+            for (Uint32 b = lines_.following(seed); b <= end; b = lines_.following(b)) take(b);
+            if (lines_.failed()) return false;
+            if (any) return true;
+        }
+        // No certain start, or every opportunity after it continues a
+        // cluster: the walk goes on from the boundaries seen before.
+        if (!walking_ || seen < known_) {
+            lines_.restart(seen);
+            walking_ = true;
+        }
+        for (Uint32 b = lines_.following(seen); b <= end; b = lines_.following(b)) take(b);
+        return !lines_.failed();
+    }
+
+private:
+    static bool latin_letter(Uint32 c) { return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
+
+    // Whether the rules break before character at whatever the language: a
+    // Latin letter after spaces after a Latin letter.
+    bool certain_break(Uint32 at) const {
+        if (!latin_letter(chars_[at].code_point) || chars_[at - 1].code_point != ' ') return false;
+        Uint32 k = at - 1;
+        while (k > 0 && chars_[k - 1].code_point == ' ') --k;
+        return k > 0 && latin_letter(chars_[k - 1].code_point);
+    }
+
+    const Char *chars_;
+    Segmenter lines_;
+    Uint32 known_ = 0;      // the last boundary known (0 is one)
+    bool walking_ = false;  // ICU's text starts at a boundary at or before known_
+};
 
 Line empty_line(Uint32 first) {
     Line line;
@@ -24,7 +109,7 @@ Line empty_line(Uint32 first) {
 // where the line breaks is placed again by the line that holds it, which
 // comes later.  The line's end is set by finish_placed once its shown
 // characters are known.
-bool place_line(VellixText &text, BreakFinder &breaks, Uint32 first, Line &line) {
+bool place_line(VellixText &text, Opportunities &breaks, Uint32 first, Line &line) {
     const Uint32 n = static_cast<Uint32>(text.chars.size());
     const Sint32 wrap = text.options.wrap_width;
     const Uint32 index = static_cast<Uint32>(text.lines.size());
@@ -43,9 +128,7 @@ bool place_line(VellixText &text, BreakFinder &breaks, Uint32 first, Line &line)
         c->x = pen.place_char(*c);
         if (pen.fine() >= past && !c->hangs && !c->continues && c > chars + first) {
             Uint32 end = static_cast<Uint32>(c - chars);
-            Uint32 last_break = end;
-            if (!breaks.last_before(first, end, last_break)) return false;
-            if (last_break != end) end = last_break + 1;
+            if (!breaks.line_end(first, end, end)) return false;
             line.end_x = chars[end].x;  // the pen before the next line's first character
             line.end_char = line.shown_end = end;
             return true;
@@ -57,8 +140,10 @@ bool place_line(VellixText &text, BreakFinder &breaks, Uint32 first, Line &line)
 }
 
 // The end of a line place_line placed, as positioning gives it: the pen
-// where its shown characters end (the caret of the first hidden one).
+// where its shown characters end (the caret of the first hidden one), and
+// the pen after all its characters.
 void finish_placed(const VellixText &text, Line &line) {
+    line.after_caret = line.end_x;
     if (line.shown_end < line.end_char) line.end_x = text.chars[line.shown_end].x;
     line.width = line.end_x > 0 ? line.end_x : 0;
     line.end_caret = line.end_x;
@@ -71,7 +156,7 @@ void finish_placed(const VellixText &text, Line &line) {
 // hangs).  Without an opportunity the line breaks before that character,
 // so every line holds at least one character while any remain.  False
 // when memory runs out.
-bool next_line(VellixText &text, BreakFinder &breaks, Uint32 first, Line &line) {
+bool next_line(VellixText &text, Opportunities &breaks, Uint32 first, Line &line) {
     const Uint32 n = static_cast<Uint32>(text.chars.size());
     const Sint32 wrap = text.options.wrap_width;
     line = empty_line(first);
@@ -93,9 +178,7 @@ bool next_line(VellixText &text, BreakFinder &breaks, Uint32 first, Line &line) 
         LinePen ahead = pen;
         ahead.step(c, false);
         if (!c.hangs && !c.continues && ahead.pen() > wrap && end > first) {
-            Uint32 last_break = end;
-            if (!breaks.last_before(first, end, last_break)) return false;
-            if (last_break != end) end = last_break + 1;
+            if (!breaks.line_end(first, end, end)) return false;
             break;
         }
         pen = ahead;
@@ -114,14 +197,6 @@ Uint32 shown_end_of(const VellixText &text, const Line &line) {
         while (end > line.first_char && text.chars[end - 1].hangs) --end;
     }
     return end;
-}
-
-// The pen after the characters [line.first_char, end) and a glyph of the
-// given advance (26.6), in whole pixels.
-Sint32 pen_after(VellixText &text, const Line &line, Uint32 end, Sint32 advance) {
-    LinePen pen(text);
-    for (Uint32 k = line.first_char; k < end; ++k) pen.step(text.chars[k], false);
-    return round_26_6(pen.fine() + advance);
 }
 
 // The last line kept ends with U+2026 in the face in force where it is cut,
@@ -146,22 +221,33 @@ void truncate_last(VellixText &text, Line &line) {
     }
     g.composite = g.entry && run.paint.alpha != 0;
 
-    const auto trim = [&] {
-        while (line.shown_end > line.first_char) {
-            const Char &c = text.chars[line.shown_end - 1];
-            if (!c.hangs && c.kind != CharKind::line_end && c.kind != CharKind::control) break;
-            --line.shown_end;
-        }
+    // The cut leaves no white space, line end or control at the line's
+    // end.
+    const auto ends_shown = [&](Uint32 end) {
+        const Char &c = text.chars[end - 1];
+        return !c.hangs && c.kind != CharKind::line_end && c.kind != CharKind::control;
     };
-    trim();
+    while (line.shown_end > line.first_char && !ends_shown(line.shown_end)) --line.shown_end;
     const Sint32 wrap = text.options.wrap_width;
-    if (wrap > 0) {
-        while (line.shown_end > line.first_char &&
-               pen_after(text, line, line.shown_end, g.advance) > wrap) {
-            --line.shown_end;
-            trim();
-        }
+    if (wrap <= 0) return;
+    // The cut is the last place up to the shown end where the ellipsis
+    // after the characters before it fits the width, found in one pass
+    // over the line's pens; it falls only between grapheme clusters (or at
+    // the line's start).  The clusters are found over the line's
+    // characters and the one after them, which decides the boundary at
+    // the shown end; if ICU fails, the line is cut between characters.
+    const Uint32 first = line.first_char, last = line.shown_end;
+    const Uint32 through = last < text.chars.size() ? last + 1 : last;
+    Segmenter graphemes(text.chars.begin() + first, through - first, SegmentKind::grapheme, nullptr);
+    Uint32 boundary = first;  // the first cluster boundary from j on
+    Uint32 cut = first;
+    LinePen pen(text);
+    for (Uint32 j = first; j <= last; ++j) {
+        if (boundary < j) boundary = first + graphemes.following(boundary - first);
+        if (j > first && boundary == j && ends_shown(j) && round_26_6(pen.fine() + g.advance) <= wrap) cut = j;
+        if (j < last) pen.step(text.chars[j], false);
     }
+    line.shown_end = cut;
 }
 
 }  // namespace
@@ -171,7 +257,7 @@ bool break_lines(VellixText &text) {
     const Sint32 max_lines = text.options.max_lines;
     // Break opportunities are looked for only where a line overflows: a
     // text whose lines all fit (or that isn't wrapped) never needs them.
-    BreakFinder breaks(text.chars.begin(), text.chars.size(), text.options.language);
+    Opportunities breaks(text);
     Uint32 first = 0;
     for (;;) {
         Line line = empty_line(n);

@@ -110,6 +110,7 @@ void place_logical(VellixText &text, Line &line, Uint32 index) {
             c->x = line.ellipsis ? line.end_x : pen.place_char(*c);
         }
     }
+    const Sint32 after = pen.pen();
     if (line.shown_end >= line.end_char || line.end_char == line.first_char) line.end_x = pen.pen();
     if (line.ellipsis) {
         pen.jump(line.end_x);
@@ -118,6 +119,7 @@ void place_logical(VellixText &text, Line &line, Uint32 index) {
     }
     line.width = line.end_x > 0 ? line.end_x : 0;
     line.end_caret = line.ellipsis ? line.ellipsis_glyph.pen : line.end_x;
+    line.after_caret = line.ellipsis ? line.end_caret : after;
 }
 
 // The carets of the characters of a cluster that starts at character k and
@@ -224,6 +226,7 @@ void place_left_to_right(VellixText &text, Line &line, Uint32 index) {
         c.line = index;
         c.x = line.ellipsis ? line.end_caret : line.end_caret + after.step(c, false);
     }
+    line.after_caret = line.ellipsis ? line.end_caret : line.end_caret + after.pen();
 }
 
 // Whether place_left_to_right may place a shaped line.
@@ -339,6 +342,12 @@ bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &leve
             continue;
         }
         c.x = line.right_to_left ? end_edge - moved : end_edge + moved;
+    }
+    // After them all, as the pen would go on: past the end edge, and never
+    // behind the carets of the hanging white space.
+    line.after_caret = line.end_caret;
+    if (!line.ellipsis && line.shown_end < line.end_char) {
+        line.after_caret = line.right_to_left ? end_edge - after.pen() : end_edge + after.pen();
     }
     return true;
 }
@@ -491,13 +500,20 @@ bool position_lines(VellixText &text) {
     }
     text.width = text.options.wrap_width > 0 ? text.options.wrap_width : widest;
 
+    // Left and right alignment are mirrored in a paragraph whose direction
+    // comes from its own text (as an automatic direction mirrors them in
+    // Pango); a forced direction keeps them literal.
+    const bool automatic = (text.options.flags & (VELLIX_TEXT_LTR | VELLIX_TEXT_RTL)) == 0;
+    const bool sided = text.options.align == VELLIX_ALIGN_LEFT || text.options.align == VELLIX_ALIGN_RIGHT;
     long long y = 0;
     Sint32 start = 0;
     for (std::size_t i = 0; i < text.lines.size(); ++i) {
         Line &line = text.lines[i];
         const Sint32 room = text.width - line.width;
         Sint32 x = 0;
-        switch (text.options.align) {
+        Sint32 align = text.options.align;
+        if (automatic && sided && line.right_to_left) align = align == VELLIX_ALIGN_LEFT ? VELLIX_ALIGN_RIGHT : VELLIX_ALIGN_LEFT;
+        switch (align) {
         case VELLIX_ALIGN_CENTER: x = room / 2; break;
         case VELLIX_ALIGN_RIGHT: x = room; break;
         case VELLIX_ALIGN_START: x = line.right_to_left ? room : 0; break;

@@ -19,7 +19,7 @@
 //             paragraph's embedding levels and scripts, takes missing
 //             characters from the fallback fonts, and shapes each span of
 //             one face, script and level with HarfBuzz;
-//   break     the characters' break opportunities (UAX #14, libunibreak) and
+//   break     the characters' break opportunities (UAX #14, ICU) and
 //             the glyphs' advances cut the text into Lines: line ends,
 //             wrapping with hanging spaces, characters of over-wide words,
 //             and truncation with an ellipsis;
@@ -44,6 +44,8 @@
 #include <type_traits>
 
 namespace vellix::detail {
+
+class Segmenter;
 
 // A growable array of plain records in malloc'd storage.  Growth reports
 // failure instead of throwing; the storage is released with the array.
@@ -140,8 +142,7 @@ struct Char {
     Sint32 length;  // source units it takes (a CR LF pair: both)
     Uint32 run;     // the run whose face and paint are in force at it
     CharKind kind;
-    char breaks;  // libunibreak's verdict on a break after it (LINEBREAK_*), where looked for
-    bool hangs;   // white space that hangs at the end of a wrapped line
+    bool hangs;  // white space that hangs at the end of a wrapped line
     // Shaped text: its resolved embedding level (odd: right to left), and
     // whether it lies inside a cluster that a character before it starts
     // (no line starts there, and it has no glyphs of its own).
@@ -219,6 +220,7 @@ struct Line {
     Sint32 x, y, width, height, baseline;
     Sint32 end_x;          // the pen after its last shown character (or the ellipsis)
     Sint32 end_caret;      // the caret after its shown characters: end_x, or 0 right to left
+    Sint32 after_caret;    // the caret after all its characters, hanging white space included
     Sint32 start, length;  // the source range it holds
     bool ellipsis;         // ends with the ellipsis glyph (the last line kept)
     bool right_to_left;    // its paragraph runs right to left
@@ -272,6 +274,9 @@ struct VellixText {
     // ARGB 8888, grown to the largest glyph drawn; drawing a text that is
     // otherwise read only changes it.
     mutable SDL_Surface *scratch;
+    // The word boundaries of the characters, made (malloc'd) at the first
+    // word step and kept, so that later steps only ask ICU's iterator.
+    mutable vellix::detail::Segmenter *words;
 };
 
 namespace vellix::detail {

@@ -106,42 +106,61 @@ Segmenter::~Segmenter() {
     std::free(char_of_unit_);
 }
 
-// Hands the code points to a fresh iterator.  Anything that isn't a
-// Unicode scalar value goes over as U+FFFD.
+// Hands the code points to a fresh iterator, in one pass: the maps
+// between units and characters are made only once a character outside the
+// basic plane comes.  Anything that isn't a Unicode scalar value goes over
+// as U+FFFD.
 bool Segmenter::open() {
     if (state_ != State::closed) return state_ == State::open;
     state_ = State::failed;
-    bool astral = false;
-    for (Uint32 i = 0; i < count_ && !astral; ++i) astral = chars_[i].code_point >= 0x10000 && chars_[i].code_point <= 0x10FFFF;
-    const std::size_t most = astral ? 2 * static_cast<std::size_t>(count_) : count_;
-    units_ = static_cast<UChar *>(std::malloc((most + 1) * sizeof *units_));
-    if (astral) {
-        unit_of_char_ = static_cast<Sint32 *>(std::malloc((static_cast<std::size_t>(count_) + 1) * sizeof *unit_of_char_));
-        char_of_unit_ = static_cast<Uint32 *>(std::malloc((most + 1) * sizeof *char_of_unit_));
-    }
-    if (!units_ || (astral && (!unit_of_char_ || !char_of_unit_))) {
+    const std::size_t count = count_;
+    units_ = static_cast<UChar *>(std::malloc((count + 1) * sizeof *units_));
+    if (!units_) {
         SDL_OutOfMemory();
         return false;
     }
+    // The maps, once made (the members own them).
+    Sint32 *unit_of_char = nullptr;
+    Uint32 *char_of_unit = nullptr;
     Sint32 u = 0;
     for (Uint32 i = 0; i < count_; ++i) {
         Uint32 c = chars_[i].code_point;
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
-        if (astral) unit_of_char_[i] = u;
+        if (c >= 0x10000 && !char_of_unit) {
+            // Room for two units a character, and the maps so far (one
+            // unit a character until here).
+            auto *units = static_cast<UChar *>(std::realloc(units_, (2 * count + 1) * sizeof *units_));
+            if (units) units_ = units;
+            unit_of_char_ = unit_of_char = static_cast<Sint32 *>(std::malloc((count + 1) * sizeof *unit_of_char));
+            char_of_unit_ = char_of_unit = static_cast<Uint32 *>(std::malloc((2 * count + 1) * sizeof *char_of_unit));
+            if (!units || !unit_of_char || !char_of_unit) {
+                SDL_OutOfMemory();
+                return false;
+            }
+            for (Uint32 k = 0; k < i; ++k) {
+                unit_of_char[k] = static_cast<Sint32>(k);
+                char_of_unit[k] = k;
+            }
+        }
+        if (!char_of_unit) {
+            units_[u++] = static_cast<UChar>(c);
+            continue;
+        }
+        unit_of_char[i] = u;
         if (c >= 0x10000) {
             c -= 0x10000;
-            char_of_unit_[u] = i;
+            char_of_unit[u] = i;
             units_[u++] = static_cast<UChar>(0xD800 + (c >> 10));
-            char_of_unit_[u] = i;
+            char_of_unit[u] = i;
             units_[u++] = static_cast<UChar>(0xDC00 + (c & 0x3FF));
         } else {
-            if (astral) char_of_unit_[u] = i;
+            char_of_unit[u] = i;
             units_[u++] = static_cast<UChar>(c);
         }
     }
-    if (astral) {
-        unit_of_char_[count_] = u;
-        char_of_unit_[u] = count_;
+    if (char_of_unit) {
+        unit_of_char[count_] = u;
+        char_of_unit[u] = count_;
     }
     unit_count_ = u;
 
@@ -158,47 +177,65 @@ bool Segmenter::open() {
     return true;
 }
 
+// Between ICU's offsets (from base_) and character indices.
 Uint32 Segmenter::to_char(Sint32 unit) const {
+    unit += base_;
     return char_of_unit_ ? char_of_unit_[unit] : static_cast<Uint32>(unit);
 }
 
 Sint32 Segmenter::to_unit(Uint32 i) const {
-    return unit_of_char_ ? unit_of_char_[i] : static_cast<Sint32>(i);
+    return (unit_of_char_ ? unit_of_char_[i] : static_cast<Sint32>(i)) - base_;
 }
 
-// The character of a boundary ICU gave, noting whether it is mandatory.
-Uint32 Segmenter::answer(Sint32 unit) {
-    if (kind_ == SegmentKind::line) {
-        const int32_t status = ubrk_getRuleStatus(iterator_);
-        mandatory_ = status >= UBRK_LINE_HARD && status < UBRK_LINE_HARD_LIMIT;
+void Segmenter::restart(Uint32 boundary) {
+    answered_ = false;
+    if (boundary > count_ || !open()) return;
+    base_ = 0;
+    base_ = to_unit(boundary);
+    UErrorCode status = U_ZERO_ERROR;
+    ubrk_setText(iterator_, units_ + base_, unit_count_ - base_, &status);
+    if (U_FAILURE(status)) {
+        SDL_SetError("ICU could not segment the text: %s", u_errorName(status));
+        state_ = State::failed;
     }
-    return to_char(unit);
+}
+
+// ICU's rule status of the boundary it last found tells a mandatory break;
+// it is asked only when wanted.
+bool Segmenter::mandatory() {
+    if (!answered_ || kind_ != SegmentKind::line) return false;
+    const int32_t status = ubrk_getRuleStatus(iterator_);
+    return status >= UBRK_LINE_HARD && status < UBRK_LINE_HARD_LIMIT;
 }
 
 Uint32 Segmenter::preceding(Uint32 i) {
-    mandatory_ = false;
+    answered_ = false;
     if (i == 0 || count_ == 0) return 0;
     if (i > count_) i = count_;
     if (!open()) return i - 1;
     const int32_t unit = ubrk_preceding(iterator_, to_unit(i));
-    return unit == UBRK_DONE ? 0 : answer(unit);
+    if (unit == UBRK_DONE) return to_char(0);
+    answered_ = true;
+    return to_char(unit);
 }
 
 Uint32 Segmenter::following(Uint32 i) {
-    mandatory_ = false;
+    answered_ = false;
     if (i >= count_) return count_;
     if (!open()) return i + 1;
     const int32_t unit = ubrk_following(iterator_, to_unit(i));
-    return unit == UBRK_DONE ? count_ : answer(unit);
+    if (unit == UBRK_DONE) return count_;
+    answered_ = true;
+    return to_char(unit);
 }
 
 bool Segmenter::is_boundary(Uint32 i) {
-    mandatory_ = false;
+    answered_ = false;
     if (i == 0 || count_ == 0) return true;
     if (i > count_) i = count_;
     if (!open()) return true;
     if (!ubrk_isBoundary(iterator_, to_unit(i))) return false;
-    answer(to_unit(i));
+    answered_ = true;
     return true;
 }
 

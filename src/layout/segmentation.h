@@ -37,6 +37,14 @@ public:
     Segmenter(const Segmenter &) = delete;
     Segmenter &operator=(const Segmenter &) = delete;
 
+    // Any index may be asked, in any order, and ICU answers exactly (its
+    // iterator backs up to a safe place itself).  Answers near the ones
+    // before are cheap; a question far from them costs ICU time in the
+    // distance to the nearest boundaries around it, which inside a long
+    // run without one (a grapheme cluster of thousands of marks) is the
+    // run's length, or more when looking back from inside it: to keep
+    // such inputs linear, walk with following() from a boundary known.
+    //
     // The last boundary before i (0 when there is none, or for i of 0).
     Uint32 preceding(Uint32 i);
     // The first boundary after i (count when there is none, or for i of
@@ -47,7 +55,15 @@ public:
     // Lines: whether the boundary last answered (by preceding, following,
     // or is_boundary answering true) is a mandatory break, as after a line
     // feed; false for the other kinds.
-    bool mandatory() const { return mandatory_; }
+    bool mandatory();
+
+    // Makes ICU read the text from boundary on only: boundary must be 0 or
+    // a boundary it gave (or one the rules make certain).  Its iterator
+    // resumes at a boundary reading nothing before it, exactly as it walks
+    // a whole text, so the answers after boundary stay the same, and
+    // finding them costs only the characters from there; nothing before
+    // boundary may be asked until the next restart.
+    void restart(Uint32 boundary);
 
     // Whether ICU failed: every index is then a boundary.  SDL's error is
     // set when it happens.
@@ -60,15 +76,15 @@ private:
     bool open();
     Uint32 to_char(Sint32 unit) const;
     Sint32 to_unit(Uint32 i) const;
-    Uint32 answer(Sint32 unit);
 
     const Char *chars_;
     Uint32 count_;
     SegmentKind kind_;
     State state_ = State::closed;
-    bool mandatory_ = false;
+    bool answered_ = false;  // the iterator stands at the boundary last answered
     const char *language_;
     UBreakIterator *iterator_ = nullptr;
+    Sint32 base_ = 0;  // the unit ICU's text starts at
     // The code points in UTF-16.  Only a text with characters outside the
     // basic plane needs the maps between units and characters: each
     // character's first unit (count + 1 entries) and each unit's character

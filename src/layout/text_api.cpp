@@ -1,6 +1,8 @@
 // Prepared text: creation through the passes, release, and the queries,
 // which are look-ups in the arrays the passes filled.
+#include "layout/carets.h"
 #include "layout/itemize.h"
+#include "layout/segmentation.h"
 
 #include "text/markup.h"
 #include "text/utf8_text.h"
@@ -132,6 +134,10 @@ struct Source {
 void destroy(VellixText *text) {
     if (!text) return;
     if (text->scratch) SDL_FreeSurface(text->scratch);
+    if (text->words) {
+        text->words->~Segmenter();
+        std::free(text->words);
+    }
     std::free(text->option_storage);
     text->~VellixText();
     std::free(text);
@@ -214,44 +220,6 @@ bool check_call(const void *text, const FontDesc *src, const VellixTextOptions *
     return check_options(out);
 }
 
-// The caret for character k, or for the text's end when k is the count.
-void caret_of(const VellixText &text, std::size_t k, Sint32 &x, Sint32 &y, Sint32 &height) {
-    const Line *line = &text.lines.back();
-    Sint32 pen = line->end_caret;
-    if (k < text.chars.size()) {
-        const Char &c = text.chars[k];
-        line = &text.lines[c.line];
-        pen = c.x;
-    }
-    long long at = static_cast<long long>(line->x) + pen;
-    if (at > text.width) at = text.width;
-    if (at < 0) at = 0;
-    x = static_cast<Sint32>(at);
-    y = line->y;
-    height = line->height;
-}
-
-// The start of the grapheme cluster that character k lies in (k itself
-// for the text's end).
-std::size_t grapheme_start_of(const VellixText &text, std::size_t k) {
-    while (k > 0 && k < text.chars.size() && !text.chars[k].grapheme_start) --k;
-    return k;
-}
-
-// The first character starting at or after offset.
-std::size_t char_at_or_after(const VellixText &text, Sint32 offset) {
-    std::size_t low = 0, high = text.chars.size();
-    while (low < high) {
-        const std::size_t mid = low + (high - low) / 2;
-        if (text.chars[mid].offset < offset) {
-            low = mid + 1;
-        } else {
-            high = mid;
-        }
-    }
-    return low;
-}
-
 }  // namespace
 }  // namespace vellix::detail
 
@@ -326,7 +294,7 @@ extern "C" VELLIX_API int VellixTextGetLine(const VellixText *text, int index, V
     line->y = l.y;
     line->width = l.width;
     line->height = l.height;
-    line->baseline = l.baseline;
+    line->baseline = l.y + l.baseline;
     line->start = l.start;
     line->length = l.length;
     return 0;
@@ -334,78 +302,19 @@ extern "C" VELLIX_API int VellixTextGetLine(const VellixText *text, int index, V
 
 extern "C" VELLIX_API int VellixTextGetCaret(const VellixText *text, Sint32 offset, Sint32 *x, Sint32 *y,
                                              Sint32 *height) {
-    if (!usable(text)) return -1;
-    if (offset < 0 || offset > text->source_length) {
-        SDL_SetError("VellixTextGetCaret: offset %d outside 0 to %d", static_cast<int>(offset),
-                     static_cast<int>(text->source_length));
-        return -1;
-    }
-    const std::size_t k = char_at_or_after(*text, offset);
-    if (k > 0) {
-        const Char &before = text->chars[k - 1];
-        if (offset < before.offset + before.length) {
-            SDL_SetError("VellixTextGetCaret: offset %d lies inside a character", static_cast<int>(offset));
-            return -1;
-        }
-    }
-    Sint32 cx = 0, cy = 0, ch = 0;
-    caret_of(*text, grapheme_start_of(*text, k), cx, cy, ch);
+    if (!usable(text) || !check_offset(*text, offset, "VellixTextGetCaret")) return -1;
+    const Uint32 k = snap_offset(*text, offset);
+    const Line &line = text->lines[line_of(*text, k)];
+    const Sint32 cx = caret_x(*text, k);
     if (x) *x = cx;
-    if (y) *y = cy;
-    if (height) *height = ch;
+    if (y) *y = line.y;
+    if (height) *height = line.height;
     return 0;
 }
 
 extern "C" VELLIX_API Sint32 VellixTextHitTest(const VellixText *text, Sint32 x, Sint32 y) {
     if (!usable(text)) return -1;
-    if (x < 0 || x > text->width || y < 0 || y >= text->height) {
-        SDL_SetError("VellixTextHitTest: point (%d, %d) outside the text", static_cast<int>(x), static_cast<int>(y));
-        return -1;
-    }
-    // The line whose rows hold y; lines stack from the top without gaps.
-    std::size_t low = 0, high = text->lines.size();
-    while (high - low > 1) {
-        const std::size_t mid = low + (high - low) / 2;
-        if (text->lines[mid].y <= y) {
-            low = mid;
-        } else {
-            high = mid;
-        }
-    }
-    const Line &line = text->lines[low];
-    // The caret positions of the line: before each of its grapheme
-    // clusters up to the shown characters' end, and that end, which belongs
-    // to the character after them (a line end, a hanging space, the next
-    // line's first, or the text's end); then those of the hanging spaces
-    // and the line end after it, so that each of their carets is found
-    // where it is shown.  A truncated line's cut characters all share the
-    // caret of its end.  Only the starts of grapheme clusters are answered.
-    Sint32 best = -1;
-    long long best_distance = 0;
-    // Positions are taken as VellixTextGetCaret reports them, within the
-    // box, so that a caret past the edge of a line wider than the wrap
-    // width is found where it is shown.
-    const auto consider = [&](Sint32 offset, long long at) {
-        if (at > text->width) at = text->width;
-        if (at < 0) at = 0;
-        const long long distance = at > x ? at - x : x - at;
-        if (best < 0 || distance < best_distance) {
-            best = offset;
-            best_distance = distance;
-        }
-    };
-    for (Uint32 k = line.first_char; k < line.shown_end; ++k) {
-        const Char &c = text->chars[k];
-        if (c.grapheme_start) consider(c.offset, static_cast<long long>(line.x) + c.x);
-    }
-    const std::size_t end = grapheme_start_of(*text, line.shown_end);
-    const Sint32 end_offset = end < text->chars.size() ? text->chars[end].offset : text->source_length;
-    consider(end_offset, static_cast<long long>(line.x) + line.end_caret);
-    if (!line.ellipsis) {
-        for (Uint32 k = line.shown_end + 1; k < line.end_char; ++k) {
-            const Char &c = text->chars[k];
-            if (c.grapheme_start) consider(c.offset, static_cast<long long>(line.x) + c.x);
-        }
-    }
-    return best;
+    // A point outside the box is taken to the nearest line, and within it
+    // to the nearest caret.
+    return offset_of(*text, nearest_on_line(*text, line_at(*text, y), x));
 }
