@@ -90,6 +90,20 @@ void for_each_latin_glyph(const std::function<void(const GlyphCacheEntry *glyph,
     }
 }
 
+const std::vector<Uint16> &cjk_code_points() {
+    constexpr std::size_t kCount = 1000;
+    static std::vector<Uint16> chosen;
+    if (!chosen.empty()) return chosen;
+    FontDesc desc = describe(kCjkFont);
+    if (VellixGetFontFace(&desc) != 0) return chosen;
+    std::vector<Uint16> mapped;
+    for (unsigned cp = 0x4E00; cp <= 0x9FA5; ++cp)
+        if (FT_Get_Char_Index(desc.face->face, cp)) mapped.push_back(Uint16(cp));
+    if (mapped.size() < kCount) return chosen;
+    for (std::size_t i = 0; i < kCount; ++i) chosen.push_back(mapped[i * mapped.size() / kCount]);
+    return chosen;
+}
+
 SDL_Surface *destination() {
     static SDL_Surface *surface =
         SDL_CreateRGBSurface(SDL_SWSURFACE, 1024, 768, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);

@@ -37,6 +37,11 @@ const std::vector<std::string> &latin_lines();
 // Does nothing when the font can't be opened.
 void for_each_latin_glyph(const std::function<void(const GlyphCacheEntry *glyph, int x, int y)> &place);
 
+// 1 000 Han characters spread evenly over the unified ideographs that
+// kCjkFont maps (the library must run: the font is asked through it);
+// empty when the font is missing or maps fewer.
+const std::vector<Uint16> &cjk_code_points();
+
 // A 1024x768 32-bit surface without alpha, made once.
 SDL_Surface *destination();
 

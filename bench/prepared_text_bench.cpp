@@ -16,6 +16,10 @@
 //                shaped and with VELLIX_TEXT_PER_CHARACTER;
 //   label:       VellixTextToSurface (and SDL_FreeSurface) against
 //                TTF_RenderUTF8_Blended (and free) of each line;
+//   short label: a 10-character label made, drawn and freed each time,
+//                against TTF_RenderUTF8_Blended, blit and free;
+//   cjk:         the 1 000 Han characters as one paragraph wrapped at 800
+//                pixels, made, drawn and freed each time, and made alone;
 //   shaped:      creating and drawing the lines as shaped text against the
 //                same with VELLIX_TEXT_PER_CHARACTER;
 //   world:       the Arabic and Devanagari paragraphs of world_paragraphs.h,
@@ -28,6 +32,7 @@
 //                pixels, from offsets and points spread over it: one call
 //                each, in microseconds (at most 1).
 #include "bench_support.h"
+#include "pango_peer.h"
 #include "world_paragraphs.h"
 
 #include <cstdio>
@@ -235,6 +240,62 @@ void create_lines_per_character(benchmark::State &state) {
     create_prepared(state, joined_lines().c_str(), 0, VELLIX_TEXT_PER_CHARACTER);
 }
 
+// ---- short labels and the CJK paragraph ----------------------------------------------
+
+constexpr const char *kShortLabel = "Lighthouse";  // 10 characters
+constexpr int kLabelBaseline = 40;
+
+void short_label_ours(benchmark::State &state) {
+    start_vellix(state);
+    SDL_Surface *dst = destination();
+    const FontDesc desc = describe(kLatinFont);
+    VellixTextOptions options;
+    std::memset(&options, 0, sizeof options);
+    auto pass = [&] {
+        VellixText *text = VellixTextFromUTF8(kShortLabel, &desc, nullptr, &options);
+        VellixTextDraw(dst, kLeft, kLabelBaseline, text);
+        VellixTextFree(text);
+    };
+    pass();
+    for (auto _ : state) pass();
+}
+
+void short_label_peer(benchmark::State &state) {
+    TTF_Font *font = peer_font(kLatinFont);
+    if (!font) return state.SkipWithError("TTF_OpenFont failed");
+    SDL_Surface *dst = destination();
+    const SDL_Color white = {255, 255, 255, 0};
+    auto pass = [&] {
+        SDL_Surface *s = TTF_RenderUTF8_Blended(font, kShortLabel, white);
+        SDL_Rect at = {Sint16(kLeft), Sint16(kLabelBaseline), 0, 0};
+        SDL_BlitSurface(s, nullptr, dst, &at);
+        SDL_FreeSurface(s);
+    };
+    pass();
+    for (auto _ : state) pass();
+}
+
+void cjk_prepared(benchmark::State &state, bool draw) {
+    start_vellix(state);
+    const std::string &paragraph = cjk_paragraph();
+    if (paragraph.empty()) return state.SkipWithError("CJK font missing or too small");
+    SDL_Surface *dst = destination();
+    const FontDesc desc = describe(kCjkFont);
+    VellixTextOptions options;
+    std::memset(&options, 0, sizeof options);
+    options.wrap_width = kPeerWrapWidth;
+    auto pass = [&] {
+        VellixText *text = VellixTextFromUTF8(paragraph.c_str(), &desc, nullptr, &options);
+        if (draw) VellixTextDraw(dst, kLeft, 0, text);
+        VellixTextFree(text);
+    };
+    pass();
+    for (auto _ : state) pass();
+}
+
+void cjk_create_draw(benchmark::State &state) { cjk_prepared(state, true); }
+void cjk_create(benchmark::State &state) { cjk_prepared(state, false); }
+
 void label_ours(benchmark::State &state) {
     start_vellix(state);
     const VellixText *text = prepared_lines(0);
@@ -315,6 +376,15 @@ VellixText *world_text(const char *font, const char *const (&lines)[N]) {
 }
 
 template <std::size_t N>
+void world_create(benchmark::State &state, const char *font, const char *const (&lines)[N]) {
+    start_vellix(state);
+    VellixText *warm = world_text(font, lines);
+    if (!warm) return state.SkipWithError(SDL_GetError());
+    VellixTextFree(warm);
+    for (auto _ : state) VellixTextFree(world_text(font, lines));
+}
+
+template <std::size_t N>
 void world_paragraph(benchmark::State &state, const char *font, const char *const (&lines)[N], bool prepared_once) {
     start_vellix(state);
     SDL_Surface *dst = destination();
@@ -347,7 +417,16 @@ void devanagari_draw(benchmark::State &state) {
     world_paragraph(state, bench_text::kDevanagariFont, bench_text::kDevanagariLines, true);
 }
 
+void arabic_create(benchmark::State &state) {
+    world_create(state, bench_text::kArabicFont, bench_text::kArabicLines);
+}
+void devanagari_create(benchmark::State &state) {
+    world_create(state, bench_text::kDevanagariFont, bench_text::kDevanagariLines);
+}
+
 BENCHMARK(arabic_ours)->Name("arabic/ours")->Apply(timed);
+BENCHMARK(arabic_create)->Name("arabic/create")->Apply(timed);
+BENCHMARK(devanagari_create)->Name("devanagari/create")->Apply(timed);
 BENCHMARK(devanagari_ours)->Name("devanagari/ours")->Apply(timed);
 BENCHMARK(arabic_draw)->Name("arabic/draw")->Apply(timed);
 BENCHMARK(devanagari_draw)->Name("devanagari/draw")->Apply(timed);
@@ -364,6 +443,9 @@ BENCHMARK(move_right)->Name("edit/move_right")->Apply(timed);
 BENCHMARK(move_word_next)->Name("edit/move_word_next")->Apply(timed);
 BENCHMARK(move_down)->Name("edit/move_down")->Apply(timed);
 BENCHMARK(hit_test)->Name("edit/hit_test")->Apply(timed);
+BENCHMARK(short_label_ours)->Name("short_label/ours")->Apply(timed);
+BENCHMARK(cjk_create_draw)->Name("cjk/create_draw")->Apply(timed);
+BENCHMARK(cjk_create)->Name("cjk/create")->Apply(timed);
 
 BENCHMARK(draw_peer)->Name("draw/peer")->Apply(timed);
 BENCHMARK(argb_floor)->Name("draw/argb_floor")->Apply(timed);
@@ -371,8 +453,24 @@ BENCHMARK(palettized_peer)->Name("palettized/peer")->Apply(timed);
 BENCHMARK(palettized_plain)->Name("palettized/plain")->Apply(timed);
 BENCHMARK(create_plain)->Name("create/plain_measure")->Apply(timed);
 BENCHMARK(label_peer)->Name("label/peer")->Apply(timed);
+BENCHMARK(short_label_peer)->Name("short_label/peer")->Apply(timed);
 
 }  // namespace
+
+namespace bench {
+
+const std::string &cjk_paragraph() {
+    static std::string text;
+    if (!text.empty()) return text;
+    for (const Uint16 cp : cjk_code_points()) {
+        text += char(0xE0 | (cp >> 12));
+        text += char(0x80 | ((cp >> 6) & 0x3F));
+        text += char(0x80 | (cp & 0x3F));
+    }
+    return text;
+}
+
+}  // namespace bench
 
 int main(int argc, char **argv) {
     MedianReporter reporter;
@@ -386,6 +484,14 @@ int main(int argc, char **argv) {
     print_line(reporter, "per character create vs measure", "create/lines_per_character", "create/plain_measure",
                2.0);
     print_line(reporter, "prepared label", "label/ours", "label/peer", 0.6);
+    print_line(reporter, "short label", "short_label/ours", "short_label/peer");
+    // Pango's side, when the program was built with it (pango_peer.cpp).
+    print_line(reporter, "cjk create and draw vs pango", "cjk/create_draw", "cjk/pango_create_draw", 1 / 1.5);
+    print_line(reporter, "cjk create vs pango", "cjk/create", "cjk/pango_create");
+    print_line(reporter, "arabic create vs pango", "arabic/create", "arabic/pango_create", 1 / 2.0);
+    print_line(reporter, "arabic create and draw vs pango", "arabic/ours", "arabic/pango_create_draw");
+    print_line(reporter, "devanagari create vs pango", "devanagari/create", "devanagari/pango_create", 1 / 4.0);
+    print_line(reporter, "devanagari create and draw vs pango", "devanagari/ours", "devanagari/pango_create_draw");
     print_line(reporter, "shaped create vs per character", "create/lines", "create/lines_per_character", 1.5);
     print_line(reporter, "shaped draw vs per character", "draw/ours", "draw/per_character", 1.0);
     // The SDL2_ttf side runs in a process of its own: bench/run-shaping

@@ -25,7 +25,6 @@ namespace {
 using namespace bench;
 
 constexpr int kCjkPerLine = 40;
-constexpr int kCjkCount = 1000;
 
 // CJK: 1 000 Han characters spread evenly over the unified ideographs that
 // the CJK font maps, in 25 lines of 40, as UNICODE (big-endian) and as the
@@ -37,18 +36,13 @@ struct CjkText {
 const CjkText &cjk_text() {
     static CjkText text;
     if (!text.native.empty()) return text;
-    FontDesc desc = describe(kCjkFont);
-    if (VellixGetFontFace(&desc) != 0) return text;
-    std::vector<Uint16> mapped;
-    for (unsigned cp = 0x4E00; cp <= 0x9FA5; ++cp)
-        if (FT_Get_Char_Index(desc.face->face, cp)) mapped.push_back(Uint16(cp));
-    if (mapped.size() < std::size_t(kCjkCount)) return text;
-    for (int i = 0; i < kCjkCount; ++i) {
+    const std::vector<Uint16> &chosen = cjk_code_points();
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
         if (i % kCjkPerLine == 0) {
             text.unicode.emplace_back();
             text.native.emplace_back();
         }
-        const Uint16 cp = mapped[std::size_t(i) * mapped.size() / kCjkCount];
+        const Uint16 cp = chosen[i];
         text.native.back().push_back(cp);
         Uint16 be;
         Uint8 *bytes = reinterpret_cast<Uint8 *>(&be);

@@ -13,4 +13,7 @@ void laid_out_text(Page &page, const Fonts &fonts);
 // and CJK through the fallback chain, each with its font and package.
 void scripts_of_the_world(Page &page, const Fonts &fonts);
 
+// Outline, shadow, opacity, recolouring and strikethrough at draw time.
+void effects(Page &page, const Fonts &fonts);
+
 }  // namespace showcase

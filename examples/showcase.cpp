@@ -461,6 +461,7 @@ int main(int argc, char **argv) {
             surface_formats(page, fonts);
             laid_out_text(page, fonts);
             scripts_of_the_world(page, fonts);
+            effects(page, fonts);
             footer(page, fonts, options.out);
             page.crop();
             if (!write_png(page.surface(), options.out.c_str())) {

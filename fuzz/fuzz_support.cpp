@@ -22,6 +22,7 @@ Served served[] = {
     {"d", VELLIX_FUZZ_DEJAVU_SANS, {}},
     {"b", VELLIX_FUZZ_FONT_DIR "/vellix-test-bitmap.bdf", {}},
     {"x", VELLIX_FUZZ_FONT_DIR "/not-a-font.ttf", {}},
+    {"o", VELLIX_FUZZ_FONT_DIR "/vellix-test-colr.ttf", {}},
 };
 
 FontBytes extra{};

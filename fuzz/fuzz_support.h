@@ -33,6 +33,7 @@ FontBytes font(const char *name);
 //   "u" vellix-thin-underline.ttf  "l" vellix-test-tall.ttf
 //   "d" DejaVu Sans           "b" vellix-test-bitmap.bdf (not scalable)
 //   "x" not-a-font.ttf (FreeType error 2)
+//   "o" vellix-test-colr.ttf (a layered colour glyph at U+E000)
 SDL_RWops *memory_filter(const char *name);
 extern bool default_font_available;
 

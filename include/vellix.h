@@ -71,6 +71,11 @@ extern "C" {
 #define STYLE_ITALIC    0x02 /* glyphs slanted to the right */
 #define STYLE_UNDERLINE 0x04 /* an opaque bar from pen to pen below the baseline */
 
+/* Prepared texts only (1.2): a bar through the text at the face's strikeout
+ * position and thickness; the plain calls ignore it like any bit they don't
+ * define.  Markup: {s}. */
+#define STYLE_STRIKETHROUGH 0x08
+
 struct FaceCacheEntry;
 struct FontChangeRecord;
 
@@ -202,7 +207,11 @@ extern VELLIX_API VellixMessageFunc VellixMessageHook;
 typedef SDL_RWops *(*VellixLoadFilterFunc)(const char *name);
 
 /* The load filter in use; initially VellixFaceLoad_FileFilter.  The host may
- * replace it, for instance to open fonts from memory. */
+ * replace it, for instance to open fonts from memory.  While it is the
+ * default filter, the face cache opens and checks the file as that filter
+ * does (same answers, same SDL error strings) but maps it and lets FreeType
+ * read it from memory instead of through a data source; the faces of one
+ * file share the mapping, which is released with the last of them. */
 extern VELLIX_API VellixLoadFilterFunc VellixLoad_Filter;
 
 /* The default load filter: a data source reading the file of that name as
@@ -698,7 +707,10 @@ extern VELLIX_API Sint32 VellixTextHitTest(const VellixText *text, Sint32 x, Sin
 /* Draws the text with its box's top-left at (x, y) on surface, clipped to
  * the box and the surface's clip rectangle, each glyph composited as the
  * drawing calls composite it but through a scratch surface of the text's
- * own in ARGB 8888.  Returns 0, or -1 with SDL's error string set for a
+ * own in ARGB 8888.  Since 1.2 a glyph with colour layers (COLR version 0
+ * with CPAL) is drawn layer by layer in its palette's colours, the
+ * foreground entry in the text's colour, each at the text's opacity times
+ * the entry's alpha.  Returns 0, or -1 with SDL's error string set for a
  * null surface or text, after shut-down, or when the scratch surface can't
  * be made (the glyphs that could be drawn are). */
 extern VELLIX_API int VellixTextDraw(SDL_Surface *surface, int x, int y, const VellixText *text);
@@ -764,6 +776,64 @@ typedef struct VellixTextRect {
  * text, or after shut-down. */
 extern VELLIX_API int VellixTextGetSelection(const VellixText *text, Sint32 start, Sint32 end, VellixTextRect *rects,
                                              int max_rects);
+
+/* ------------------------------------------------------------------------ */
+/* Layout: draw-time effects (1.2)                                          */
+/* ------------------------------------------------------------------------ */
+
+/* Flags of VellixDrawStyle.flags. */
+#define VELLIX_DRAW_RECOLOR 0x01 /* every glyph, underline and bar in (r, g, b); colour glyphs keep theirs */
+#define VELLIX_DRAW_OPACITY 0x02 /* every alpha multiplied by opacity / 255 */
+
+/* Effects applied when a prepared text is drawn, without laying it out
+ * again.  Layers, bottom to top: shadow, outline, glyphs (with their
+ * underlines and bars), each composited with the glyphs' "over" rule.
+ * The outline is FreeType's stroker (round joins and caps) on each glyph's
+ * outline, synthetic bold and italic included, drawn beneath the glyph; a
+ * bitmap-only glyph's coverage is dilated instead; bars are outlined as
+ * rectangles.  The shadow is the coverage of glyphs and outline together,
+ * offset and blurred by three box passes.  Recolouring and opacity apply
+ * to every layer's own alpha.  Widths, radii and offsets are pixels;
+ * outline and shadow_blur run from 0 to 64, shadow_x and shadow_y from
+ * -16384 to 16384 (the costs grow with their square; past 16384 a shadow
+ * lies off any SDL 1.2 surface). */
+typedef struct VellixDrawStyle {
+    Uint32 size;  /* sizeof(VellixDrawStyle): fields past size count as 0, so
+                                     later versions can add fields */
+    Uint32 flags; /* VELLIX_DRAW_* */
+    Uint8 r, g, b, opacity;
+    Sint32 outline; /* outline width in pixels, 0: none */
+    Uint8 outline_r, outline_g, outline_b, outline_alpha;
+    Sint32 shadow_x, shadow_y;                        /* the shadow's offset in pixels */
+    Sint32 shadow_blur;                               /* blur radius in pixels, 0: a hard shadow */
+    Uint8 shadow_r, shadow_g, shadow_b, shadow_alpha; /* shadow_alpha 0: no shadow */
+} VellixDrawStyle;
+
+/* Draws the text with its box's top-left at (x, y) and the style's
+ * effects, clipped to the surface's clip rectangle alone (a styled drawing
+ * may reach past the box: its ink lies within VellixTextGetStyledInkBox()).
+ * A null style is VellixTextDraw().  Returns 0, or -1 with SDL's error
+ * string set for a null surface or text, after shut-down, for a style
+ * refused (size 0 or short of flags, a negative or over-cap width, radius
+ * or offset), or when memory runs out (the layers that could be drawn
+ * are). */
+extern VELLIX_API int VellixTextDrawStyled(SDL_Surface *surface, int x, int y, const VellixText *text,
+                                           const VellixDrawStyle *style);
+
+/* Renders the styled text into a new ARGB 8888 surface with per-pixel
+ * alpha, as VellixTextToSurface() does, covering the text's box and its
+ * styled ink box: the label's (0, 0) lies at (min(0, x), min(0, y)) of the
+ * ink box, relative to the box's top-left.  A null style is
+ * VellixTextToSurface().  Null, with SDL's error string set, as
+ * VellixTextDrawStyled() fails, or when the surface can't be made. */
+extern VELLIX_API SDL_Surface *VellixTextToSurfaceStyled(const VellixText *text, const VellixDrawStyle *style);
+
+/* The rectangle, relative to the box's top-left, that holds every pixel
+ * VellixTextDrawStyled() may touch with this style (all of it 0 wide when
+ * nothing draws).  Out-parameters may be null and are written only on
+ * success.  Returns 0, or -1 as VellixTextDrawStyled() refuses. */
+extern VELLIX_API int VellixTextGetStyledInkBox(const VellixText *text, const VellixDrawStyle *style, Sint32 *x,
+                                                Sint32 *y, Sint32 *width, Sint32 *height);
 
 #ifdef __cplusplus
 }

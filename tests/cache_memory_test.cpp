@@ -217,6 +217,58 @@ TEST_F(CacheMemoryTest, GlyphLookupSurvivesEachFailedAllocation) {
     EXPECT_EQ(cached, 41u) << "each glyph cached once";
 }
 
+// Styled drawing (outline, blurred shadow) against each failed allocation,
+// from a fresh library each time so that every allocation of stroking is
+// reached: a failed drawing returns -1 or draws all the same, and caches
+// nothing half made (a glyph FreeType failed to load is not taken for a
+// bitmap and dilated), so the next drawing gives the pixels of one that
+// never failed.
+TEST_F(CacheMemoryTest, StyledDrawingSurvivesEachFailedAllocation) {
+    VellixDrawStyle style;
+    std::memset(&style, 0, sizeof style);
+    style.size = sizeof style;
+    style.outline = 2;
+    style.outline_alpha = 255;
+    style.shadow_x = style.shadow_y = 3;
+    style.shadow_blur = 2;
+    style.shadow_alpha = 200;
+    SDL_Surface *clean = SDL_CreateRGBSurface(SDL_SWSURFACE, 120, 40, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    SDL_Surface *again = SDL_CreateRGBSurface(SDL_SWSURFACE, 120, 40, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    ASSERT_TRUE(clean && again);
+    const auto fresh_text = [] {
+        SDL_DoneFreeType();
+        SDL_InitFreeType();
+        FontDesc desc = describe(VELLIX_DEJAVU_SANS, 20);
+        return VellixTextFromMarkup("Ou{i}t{/}{u}l{/}ine", &desc, nullptr, nullptr);
+    };
+    VellixText *text = fresh_text();
+    ASSERT_NE(text, nullptr);
+    SDL_FillRect(clean, nullptr, 0);
+    ASSERT_EQ(VellixTextDrawStyled(clean, 4, 4, text, &style), 0);
+    VellixTextFree(text);
+    for (long n = 0;; ++n) {
+        text = fresh_text();
+        ASSERT_NE(text, nullptr);
+        SDL_FillRect(again, nullptr, 0);
+        Watch watch(n);
+        const int drawn = VellixTextDrawStyled(again, 4, 4, text, &style);
+        watch.stop();
+        if (!watch.failure_happened()) {
+            ASSERT_EQ(drawn, 0);
+            EXPECT_GT(n, 20) << "the first drawing strokes glyphs and makes the shadow's mask";
+            VellixTextFree(text);
+            break;
+        }
+        SDL_FillRect(again, nullptr, 0);
+        ASSERT_EQ(VellixTextDrawStyled(again, 4, 4, text, &style), 0) << "allocation " << n;
+        ASSERT_EQ(std::memcmp(clean->pixels, again->pixels, static_cast<std::size_t>(clean->pitch) * clean->h), 0)
+            << "allocation " << n;
+        VellixTextFree(text);
+    }
+    SDL_FreeSurface(clean);
+    SDL_FreeSurface(again);
+}
+
 // A first and a repeated start-up against each failed allocation.  A start
 // that fails changes nothing and holds no memory; a repeated start with no
 // room to keep the running library goes on with it, so the faces opened in

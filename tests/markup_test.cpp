@@ -58,6 +58,7 @@ TEST(MarkupToUNICODE, EveryElementBecomesItsTag) {
         {"bold", "{b}", {8, TAG_STYLE, STYLE_ACTION_ADD, STYLE_BOLD + 1}},
         {"italic", "{i}", {8, TAG_STYLE, STYLE_ACTION_ADD, STYLE_ITALIC + 1}},
         {"underline", "{u}", {8, TAG_STYLE, STYLE_ACTION_ADD, STYLE_UNDERLINE + 1}},
+        {"strikethrough", "{s}", {8, TAG_STYLE, STYLE_ACTION_ADD, STYLE_STRIKETHROUGH + 1}},
         {"colour", "{#FF8040}", {8, TAG_COLOR, 0xFF, 0x80, 0x40}},
         {"colour, lower-case hex", "{#0a0b0c}", {8, TAG_COLOR, 0x0A, 0x0B, 0x0C}},
         {"colour components of 0", "{#000100}", {8, TAG_COLOR, 0x100, 0x01, 0x100}},

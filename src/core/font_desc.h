@@ -23,4 +23,27 @@ inline void copy_font_key(FontKey &key, const FontDesc &desc) {
     std::memcpy(&key, key_bytes(desc), sizeof(FontKey));
 }
 
+// A font key summed up so that keys compare without reading all their bytes:
+// the extent is the number of bytes up to and including the last nonzero one
+// (every byte after it is zero), and the hash is taken over those bytes.  Two
+// keys are equal exactly when their extents are and their first extent bytes
+// are, since the rest is zero in both; the hash only rules most others out
+// before that.  A name is a few dozen bytes in its 8192, so comparing two
+// digested keys reads a few dozen bytes where comparing the keys reads all.
+struct KeyDigest {
+    Uint32 extent;
+    Uint32 hash;
+};
+
+// The digest of the 8200 key bytes at key: one pass over them.
+KeyDigest digest_key(const unsigned char *key);
+
+inline KeyDigest digest_key(const FontDesc &desc) { return digest_key(key_bytes(desc)); }
+
+// Whether key a, whose digest is da, equals key b, whose digest is db.
+inline bool same_digested_key(const unsigned char *a, const KeyDigest &da, const unsigned char *b,
+                              const KeyDigest &db) {
+    return da.hash == db.hash && da.extent == db.extent && std::memcmp(a, b, da.extent) == 0;
+}
+
 }  // namespace vellix::detail

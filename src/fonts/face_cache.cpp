@@ -1,9 +1,11 @@
 // The face cache: one opened face per font key, with its pixel metrics.
 #include "fonts/face_cache.h"
+#include "fonts/face_load.h"
 #include "core/messages.h"
 
 #include "core/font_desc.h"
 #include "core/host_code.h"
+#include "fonts/glyph_effects.h"
 #include "layout/word_cache.h"
 
 #include <hb.h>
@@ -66,19 +68,27 @@ void compute_metrics(FaceCacheEntry &entry) {
 
 // Opens a new, unlinked entry for desc's font key; null when no face can be
 // had (each failure has been reported as its kind asks by then).
-FaceCacheEntry *open_entry(const FontDesc &desc) {
+FaceCacheEntry *open_entry(const FontDesc &desc, const KeyDigest &digest) {
     PendingEntry pending;
     FaceCacheEntry *entry = pending.get();
     if (!entry) return nullptr;
     copy_font_key(entry->key, desc);
+    face_record(entry)->key_digest = digest;
 
-    // The filter gets the description's own name field.
-    SDL_RWops *source = nullptr;
-    {
-        const HostCode in_filter("a load filter");
-        source = VellixLoad_Filter(desc.name);
+    // The filter gets the description's own name field.  With the default
+    // filter the face reads its file from memory instead of through the
+    // data source the filter would make; the file is opened and checked the
+    // same way, and fails with the same reports.  No host code runs then.
+    if (VellixLoad_Filter == VellixFaceLoad_FileFilter) {
+        entry->face = open_font_file(desc.name, desc.face_index);
+    } else {
+        SDL_RWops *source = nullptr;
+        {
+            const HostCode in_filter("a load filter");
+            source = VellixLoad_Filter(desc.name);
+        }
+        entry->face = VellixFaceLoad(source, desc.face_index);
     }
-    entry->face = VellixFaceLoad(source, desc.face_index);
     if (!entry->face) return nullptr;
 
     if (!FT_IS_SCALABLE(entry->face)) {
@@ -132,12 +142,14 @@ void free_face_cache() {
     ++generation;
     while (FaceCacheEntry *entry = SDL_FaceCache) {
         free_glyphs(entry);
+        free_effect_glyphs(entry);
         FaceRecord *record = face_record(entry);
         free_word_cache(record->word_cache);
         // HarfBuzz's font reads the face, so it goes first.
         if (record->shaping_font) hb_font_destroy(record->shaping_font);
         // Closing the face closes its stream, whose close function closes
-        // the data source and frees the stream record.
+        // the data source (or lets go of the file in memory) and frees the
+        // stream record.
         FT_Done_Face(entry->face);
         SDL_FaceCache = entry->next;
         for (Uint32 *page : record->char_pages) std::free(page);
@@ -146,23 +158,36 @@ void free_face_cache() {
     }
 }
 
+// The lookup compares whole font keys as raw bytes, newest entry first,
+// through their digests: equal digests and equal bytes up to the extent are
+// equal keys.  An entry is created only after the walk has found none, so
+// there is at most one per key.  On failure neither the list nor desc's face
+// changes.
+FaceCacheEntry *find_face(const FontDesc &desc, const KeyDigest &digest) {
+    const unsigned char *key = key_bytes(desc);
+    for (FaceCacheEntry *entry = SDL_FaceCache; entry; entry = entry->next) {
+        if (same_digested_key(key, digest, reinterpret_cast<const unsigned char *>(&entry->key),
+                              face_record(entry)->key_digest))
+            return entry;
+    }
+    return nullptr;
+}
+
+int get_font_face(FontDesc &desc, const KeyDigest &digest) {
+    FaceCacheEntry *entry = find_face(desc, digest);
+    if (!entry) {
+        entry = open_entry(desc, digest);
+        if (!entry) return -1;
+        entry->next = SDL_FaceCache;
+        SDL_FaceCache = entry;
+    }
+    desc.face = entry;
+    return 0;
+}
+
 }  // namespace vellix::detail
 
-// The lookup compares whole font keys as raw bytes, newest entry first; an
-// entry is created only after the walk has found none, so there is at most
-// one per key.  On failure neither the list nor desc->face changes.
 extern "C" VELLIX_API int VellixGetFontFace(FontDesc *desc) {
     using namespace vellix::detail;
-    for (FaceCacheEntry *entry = SDL_FaceCache; entry; entry = entry->next) {
-        if (same_font_key(*desc, entry->key)) {
-            desc->face = entry;
-            return 0;
-        }
-    }
-    FaceCacheEntry *entry = open_entry(*desc);
-    if (!entry) return -1;
-    entry->next = SDL_FaceCache;
-    SDL_FaceCache = entry;
-    desc->face = entry;
-    return 0;
+    return get_font_face(*desc, digest_key(*desc));
 }

@@ -2,6 +2,7 @@
 // face entry.
 #pragma once
 
+#include "core/font_desc.h"
 #include "fonts/glyph_cache.h"
 
 #include <type_traits>
@@ -39,6 +40,26 @@ struct KernSlot {
 
 using KernIndex = SlotTable<KernSlot>;
 
+// A glyph drawn with an effect: the glyph index and what was done to it
+// (the stroke width of an outline, or a scaled colour strike), kept apart
+// from the public glyph list so that hosts walking it see each glyph index
+// once.
+struct EffectSlot {
+    Uint32 index;
+    Uint32 variant;
+    GlyphCacheEntry *entry;
+
+    bool empty() const { return entry == nullptr; }
+    bool same_key(const EffectSlot &other) const { return index == other.index && variant == other.variant; }
+    Uint32 home(Uint32 capacity) const {
+        Uint32 h = (index * 0x9E3779B1u) ^ (variant * 0x85EBCA77u);
+        h ^= h >> 15;
+        return h & (capacity - 1);
+    }
+};
+
+using EffectIndex = SlotTable<EffectSlot>;
+
 // Every face cache entry is allocated as one of these.  The public entry
 // comes first, so a FaceCacheEntry pointer taken from SDL_FaceCache, a
 // glyph list or FontDesc.face converts back to its record; hosts see only
@@ -46,6 +67,9 @@ using KernIndex = SlotTable<KernSlot>;
 // glyph list stays the source of truth for order and teardown.
 struct FaceRecord {
     FaceCacheEntry entry;
+    // The digest of entry.key, taken when the entry was made (an entry's key
+    // never changes once it is linked): lookups compare digests first.
+    KeyDigest key_digest;
     GlyphIndex glyph_index;
     KernIndex kern_pairs;
     Uint32 *char_pages[kCharPageCount];  // lazily allocated pages
@@ -57,12 +81,24 @@ struct FaceRecord {
     // The words shaped in this entry (layout/word_cache.h), made with the
     // shaping font; null until then.  Released before the face.
     WordCache *word_cache;
+    // Glyphs drawn with an effect (fonts/glyph_effects.h), newest first,
+    // chained through next like the public list, and their index.  Freed
+    // with the glyphs.
+    GlyphCacheEntry *effect_glyphs;
+    EffectIndex effect_index;
 };
 
 static_assert(std::is_standard_layout_v<FaceRecord> && offsetof(FaceRecord, entry) == 0,
               "a face entry pointer converts to its record");
 
 inline FaceRecord *face_record(FaceCacheEntry *face) { return reinterpret_cast<FaceRecord *>(face); }
+
+// The entry of desc's font key, whose digest is digest; null when the cache
+// has none.  Compares as VellixGetFontFace does, all the key's bytes.
+FaceCacheEntry *find_face(const FontDesc &desc, const KeyDigest &digest);
+
+// VellixGetFontFace(&desc) for a description whose key digest is known.
+int get_font_face(FontDesc &desc, const KeyDigest &digest);
 
 // Cached FT_Get_Char_Index for a face entry.  The answer depends only on the
 // face's character map in force, so the pages are forgotten when a host

@@ -25,6 +25,20 @@ struct GlyphSlot {
 
 using GlyphIndex = SlotTable<GlyphSlot>;
 
+// The largest glyph the cache keeps (stroked glyphs included).  SDL 1.2
+// keeps a surface's row length in 16 bits, so no surface row holds a glyph
+// much wider than this, and a glyph this large is of no use to any text;
+// its coverage alone could take gigabytes at the sizes a tag can ask for.
+constexpr unsigned kMaxGlyphSide = 16384;
+constexpr std::size_t kMaxGlyphCoverage = std::size_t{64} << 20;
+
+// Whether a bitmap of width x rows, row_bytes bytes a row, is small enough
+// to keep.
+constexpr bool within_bound(unsigned width, unsigned rows, std::size_t row_bytes) {
+    return width <= kMaxGlyphSide && rows <= kMaxGlyphSide &&
+           static_cast<std::size_t>(rows) * row_bytes <= kMaxGlyphCoverage;
+}
+
 // The glyph of glyph index index in face, rendered and cached on first use;
 // null when FreeType can't load it or memory runs out (nothing is cached
 // then).  face must be a live face cache entry.

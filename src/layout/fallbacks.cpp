@@ -92,8 +92,10 @@ bool Fallbacks::run_in(Uint32 run_index, FaceCacheEntry *face, Uint32 &out) {
     }
     Run run = text_.runs[run_index];
     run.face = face;
+    run.colour = face->face && FT_HAS_COLOR(face->face);
     run.paint.bold_offset = face->bold_offset;
     run.underline_height = face->underline_height;
+    if (run.strike) set_strike_bar(run, face);
     run.line_skip = face->line_skip;
     run.ascender = face->face && face->face->size ? static_cast<Sint32>(face->face->size->metrics.ascender >> 6) : 0;
     out = static_cast<Uint32>(text_.runs.size());

@@ -31,7 +31,8 @@ bool same_paint(const Run &run, const FaceCacheEntry *face, const FontDesc &work
     const GlyphPaint &p = run.paint;
     return run.face == face && p.r == work.r && p.g == work.g && p.b == work.b && p.alpha == work.alpha &&
            p.italic == ((work.style & STYLE_ITALIC) != 0) && p.bold == ((work.style & STYLE_BOLD) != 0 && face) &&
-           run.underline == ((work.style & STYLE_UNDERLINE) != 0);
+           run.underline == ((work.style & STYLE_UNDERLINE) != 0) &&
+           run.strike == ((work.style & STYLE_STRIKETHROUGH) != 0);
 }
 
 // Whole pixels in 26.6, as to_26_6 gives them; most need no clamping.
@@ -187,6 +188,7 @@ private:
         Run run;
         std::memset(&run, 0, sizeof run);
         run.face = face;
+        run.colour = face && face->face && FT_HAS_COLOR(face->face);
         run.paint.r = work.r;
         run.paint.g = work.g;
         run.paint.b = work.b;
@@ -195,7 +197,9 @@ private:
         run.paint.bold = (work.style & STYLE_BOLD) != 0 && face;
         run.paint.bold_offset = face ? face->bold_offset : 0;
         run.underline = (work.style & STYLE_UNDERLINE) != 0;
+        run.strike = (work.style & STYLE_STRIKETHROUGH) != 0;
         if (face) {
+            if (run.strike) set_strike_bar(run, face);
             run.underline_height = face->underline_height;
             run.line_skip = face->line_skip;
             run.ascender = face->face && face->face->size ? static_cast<Sint32>(face->face->size->metrics.ascender >> 6) : 0;
@@ -218,6 +222,8 @@ private:
     }
 
     FaceCacheEntry *find_face_in_force(const FontDesc &work) {
+        // The walk knows when it compared the key with its face already.
+        if (FaceCacheEntry *checked = walk_.checked_face()) return checked;
         if (work.face && same_font_key(work, work.face->key)) return work.face;
         if (have_last_ && same_font_key(work, last_key_)) return last_face_;
         copy_font_key(last_key_, work);

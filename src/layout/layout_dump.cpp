@@ -65,9 +65,9 @@ void dump_runs(const VellixText &text, Array<char> &out) {
             put(out, "%s", "no face");
         }
         const GlyphPaint &p = r.paint;
-        put(out, " rgb %02x%02x%02x alpha %d%s%s%s line_skip %d ascender %d\n", p.r, p.g, p.b, p.alpha,
+        put(out, " rgb %02x%02x%02x alpha %d%s%s%s%s line_skip %d ascender %d\n", p.r, p.g, p.b, p.alpha,
             p.bold ? " bold" : "", p.italic ? " italic" : "", r.underline ? " underline" : "",
-            static_cast<int>(r.line_skip), static_cast<int>(r.ascender));
+            r.strike ? " strike" : "", static_cast<int>(r.line_skip), static_cast<int>(r.ascender));
     }
 }
 

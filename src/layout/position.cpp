@@ -372,17 +372,18 @@ inline __attribute__((always_inline)) bool add_glyph(VellixText &text, const Lin
     return true;
 }
 
-// Underline bars from the baseline down, as the plain calls draw them: the
-// pen before each character (or glyph) to the pen after it.  A bar that
+// Underline bars from the baseline down, as the plain calls draw them, or
+// strikethrough bars at their runs' strikeout rows: the pen before each
+// character (or glyph) to the pen after it.  A bar that
 // starts where the last one of the same paint ended (or, right to left,
 // ends where it started) extends it.
 class Bars {
 public:
-    explicit Bars(VellixText &text, const Line &line) : text_(text), line_(line) {}
+    Bars(VellixText &text, const Line &line, bool strike) : text_(text), line_(line), strike_(strike) {}
 
     bool add(Uint32 run_index, Sint32 from, Sint32 to) {
         const Run &run = text_.runs[run_index];
-        if (!run.underline || to <= from) return true;
+        if (!(strike_ ? run.strike : run.underline) || to <= from) return true;
         const Sint32 x = clamp_pen(static_cast<long long>(line_.x) + from);
         if (open_ && run_index == run_ && x == x_ + w_) {
             w_ += to - from;
@@ -408,9 +409,10 @@ public:
         DrawOp op;
         op.bitmap = nullptr;
         op.x = x_;
-        op.y = clamp_pen(static_cast<long long>(line_.y) + line_.baseline);
+        const Run &run = text_.runs[run_];
+        op.y = clamp_pen(static_cast<long long>(line_.y) + line_.baseline - (strike_ ? run.strike_top : 0));
         op.w = w_;
-        op.h = text_.runs[run_].underline_height;
+        op.h = strike_ ? run.strike_height : run.underline_height;
         op.run = run_;
         return text_.draw.push(op);
     }
@@ -418,6 +420,7 @@ public:
 private:
     VellixText &text_;
     const Line &line_;
+    bool strike_;
     bool open_ = false;
     Uint32 run_ = 0;
     Sint32 x_ = 0, w_ = 0;
@@ -453,7 +456,10 @@ bool draw_line(VellixText &text, const Line &line, bool underlined) {
         text.draw.truncate(start + written);
         return !line.ellipsis || add_glyph(text, line, line.ellipsis_glyph);
     }
-    Bars bars(text, line);
+    Bars bars(text, line, false), strikes(text, line, true);
+    const auto add_bars = [&](Uint32 run, Sint32 from, Sint32 to) {
+        return bars.add(run, from, to) && strikes.add(run, from, to);
+    };
     for (Uint32 k = line.first_char; k < line.shown_end; ++k) {
         const Char &c = text.chars[k];
         if (c.kind != CharKind::printable) continue;
@@ -461,17 +467,17 @@ bool draw_line(VellixText &text, const Line &line, bool underlined) {
         for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) {
             const Glyph &glyph = text.glyphs[g];
             if (!add_glyph(text, line, glyph)) return false;
-            if (underlined && text.shaped && !bars.add(glyph.run, glyph.pen, glyph.pen_end)) return false;
+            if (underlined && text.shaped && !add_bars(glyph.run, glyph.pen, glyph.pen_end)) return false;
             after = glyph.pen_end;
         }
-        if (underlined && !text.shaped && !bars.add(c.run, c.x, after)) return false;
+        if (underlined && !text.shaped && !add_bars(c.run, c.x, after)) return false;
     }
     if (line.ellipsis) {
         const Glyph &g = line.ellipsis_glyph;
         if (!add_glyph(text, line, g)) return false;
-        if (!bars.add(g.run, g.pen, g.pen_end)) return false;
+        if (!add_bars(g.run, g.pen, g.pen_end)) return false;
     }
-    return bars.flush();
+    return bars.flush() && strikes.flush();
 }
 
 }  // namespace
@@ -545,7 +551,7 @@ bool position_lines(VellixText &text) {
         return false;
     }
     bool underlined = false;
-    for (const Run &run : text.runs) underlined = underlined || run.underline;
+    for (const Run &run : text.runs) underlined = underlined || run.underline || run.strike;
     for (const Line &line : text.lines) {
         if (!draw_line(text, line, underlined)) {
             SDL_OutOfMemory();

@@ -49,6 +49,35 @@ class Segmenter;
 
 // A growable array of plain records in malloc'd storage.  Growth reports
 // failure instead of throwing; the storage is released with the array.
+// Room in the allocation of the record that owns it, from which arrays take
+// their blocks before they go to the heap: a small text's arrays then cost
+// no allocation of their own.  Blocks are taken in turn and never given
+// back (a block outgrown stays unused); the room goes with its record.
+class Arena {
+public:
+    void init(unsigned char *begin, std::size_t size) {
+        begin_ = next_ = begin;
+        end_ = begin + size;
+    }
+    // size bytes aligned for any record, or null when the room is used up.
+    void *take(std::size_t size) {
+        const std::size_t rounded = (size + 15) & ~static_cast<std::size_t>(15);
+        if (rounded < size || rounded > static_cast<std::size_t>(end_ - next_)) return nullptr;
+        void *block = next_;
+        next_ += rounded;
+        return block;
+    }
+    bool holds(const void *block) const {
+        const auto *at = static_cast<const unsigned char *>(block);
+        return at >= begin_ && at < end_;
+    }
+
+private:
+    unsigned char *begin_ = nullptr;
+    unsigned char *next_ = nullptr;
+    unsigned char *end_ = nullptr;
+};
+
 template <class T>
 class Array {
     static_assert(std::is_trivially_copyable_v<T>, "Array holds plain records");
@@ -57,11 +86,28 @@ public:
     Array() = default;
     Array(const Array &) = delete;
     Array &operator=(const Array &) = delete;
-    ~Array() { std::free(data_); }
+    ~Array() {
+        if (!in_arena()) std::free(data_);
+    }
+
+    // Takes blocks from arena while it has room, before the heap; only
+    // before the first block is taken.
+    void use_arena(Arena *arena) { arena_ = arena; }
 
     bool reserve(std::size_t capacity) {
         if (capacity <= capacity_) return true;
         if (capacity > static_cast<std::size_t>(-1) / sizeof(T)) return false;
+        if (arena_ && (!data_ || in_arena())) {
+            // A block in the arena moves to a larger one, there or on the
+            // heap, by copying.
+            void *moved = arena_->take(capacity * sizeof(T));
+            if (!moved) moved = std::malloc(capacity * sizeof(T));
+            if (!moved) return false;
+            if (size_ > 0) std::memcpy(moved, static_cast<void *>(data_), size_ * sizeof(T));
+            data_ = static_cast<T *>(moved);
+            capacity_ = capacity;
+            return true;
+        }
         void *grown = std::realloc(data_, capacity * sizeof(T));
         if (!grown) return false;
         data_ = static_cast<T *>(grown);
@@ -122,9 +168,12 @@ public:
     const T *end() const { return data_ + size_; }
 
 private:
+    bool in_arena() const { return arena_ && data_ && arena_->holds(data_); }
+
     T *data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
+    Arena *arena_ = nullptr;
 };
 
 // What a character is to the layout.
@@ -174,6 +223,14 @@ struct Run {
     GlyphPaint paint;
     bool underline;
     Sint32 underline_height;
+    // A strikethrough bar: whether it has one, and where (its top row above
+    // the baseline, and its rows), set with set_strike_bar for its face.
+    bool strike;
+    Sint32 strike_top;
+    Sint32 strike_height;
+    // Its face has colour glyphs: a glyph with colour layers is drawn
+    // layer by layer (fonts/colour_glyphs.h).
+    bool colour;
     Sint32 line_skip;  // the face entry's
     Sint32 ascender;   // the face's size->metrics.ascender >> 6
 };
@@ -260,6 +317,9 @@ struct VellixText {
     VellixTextOptions options;  // language and fallbacks point into option_storage
     void *option_storage;
 
+    // Room after the record itself, in the same allocation, for the first
+    // blocks of the arrays below (text_api.cpp).
+    vellix::detail::Arena arena;
     vellix::detail::Array<vellix::detail::Char> chars;
     vellix::detail::Array<vellix::detail::Run> runs;
     vellix::detail::Array<vellix::detail::Glyph> glyphs;
@@ -304,6 +364,11 @@ bool position_lines(VellixText &text);
 // its own, or the default font at its size, or the default description's.
 // Null when none opens.
 FaceCacheEntry *quiet_face(const FontDesc &desc);
+
+// A run's strikethrough bar for face: the OS/2 table's strikeout position
+// and size, or where the face has none, centred on half the x-height with
+// the underline's thickness.
+void set_strike_bar(Run &run, FaceCacheEntry *face);
 
 // Tab stops: the next stop after pen, in a line of the given tab width.
 inline Sint32 next_tab_stop(Sint32 pen, Sint32 tab_width) {

@@ -143,18 +143,30 @@ void destroy(VellixText *text) {
     std::free(text);
 }
 
+// The record rounded up to the arena's alignment, and the arena's room.
+constexpr std::size_t kTextRecordSize = (sizeof(VellixText) + 15) & ~static_cast<std::size_t>(15);
+constexpr std::size_t kTextArenaSize = 4096;
+
 VellixText *create(const Source &source, SourceForm form, const FontDesc *src, FontDesc *dst,
                    const VellixTextOptions &options) {
     void *storage = nullptr;
     VellixTextOptions copy;
     if (!copy_options(options, copy, &storage)) return nullptr;
-    void *memory = std::malloc(sizeof(VellixText));
+    // A small text's arrays fit in room allocated with the record: a label
+    // of a few dozen characters is one allocation.
+    void *memory = std::malloc(kTextRecordSize + kTextArenaSize);
     if (!memory) {
         std::free(storage);
         SDL_OutOfMemory();
         return nullptr;
     }
     auto *text = new (memory) VellixText();
+    text->arena.init(static_cast<unsigned char *>(memory) + kTextRecordSize, kTextArenaSize);
+    text->chars.use_arena(&text->arena);
+    text->runs.use_arena(&text->arena);
+    text->glyphs.use_arena(&text->arena);
+    text->lines.use_arena(&text->arena);
+    text->draw.use_arena(&text->arena);
     text->generation = face_cache_generation();
     text->form = form;
     text->source_length = source.length;

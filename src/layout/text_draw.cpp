@@ -1,18 +1,47 @@
 // Drawing a prepared text, and rendering it into a label surface: the draw
 // list composited, and nothing else, per glyph.
-#include "layout/prepared_text.h"
+#include "layout/text_draw.h"
+
+#include <cstdlib>
+#include <cstring>
 
 namespace vellix::detail {
 namespace {
 
 bool fits_int(long long v) { return v >= -0x7FFFFFFFLL && v <= 0x7FFFFFFFLL; }
 
-// Draws the list with the text's top-left at (x, y) on surface, whose clip
-// rectangle the caller has set.  Returns false when a glyph couldn't be
-// composited (SDL's error string set).
-bool draw_ops(const VellixText &text, SDL_Surface *surface, long long x, long long y, bool label, StrikeBlit blit) {
+// A run's paint in a styled glyph layer.
+GlyphPaint layer_paint(const GlyphPaint &laid_out, const GlyphLayerPaint *paint) {
+    GlyphPaint out = laid_out;
+    if (!paint) return out;
+    if (paint->recolor) {
+        out.r = paint->r;
+        out.g = paint->g;
+        out.b = paint->b;
+    }
+    if (paint->opacity != 255) out.alpha = static_cast<int>((static_cast<long long>(out.alpha) * paint->opacity + 127) / 255);
+    return out;
+}
+
+}  // namespace
+
+const Uint8 *full_row(Array<Uint8> &row, int w) {
+    const auto size = static_cast<std::size_t>(w);
+    if (row.size() < size) {
+        if (!row.reserve(size)) return nullptr;
+        row.clear();
+        std::memset(row.append_unset(size), 255, size);
+    }
+    return row.begin();
+}
+
+// Bars are opaque fills unless a styled drawing fades them: they are then
+// composited like glyphs of full coverage, at the opacity.
+bool draw_ops(const VellixText &text, SDL_Surface *surface, long long x, long long y, bool label, StrikeBlit blit,
+              const GlyphLayerPaint *paint) {
     bool drawn = true;
     const Scratch scratch{&text.scratch, true, blit};
+    Array<Uint8> full;
     for (const DrawOp &op : text.draw) {
         const Run &run = text.runs[op.run];
         const long long ox = x + op.x;
@@ -24,7 +53,9 @@ bool draw_ops(const VellixText &text, SDL_Surface *surface, long long x, long lo
             // back in where the clip rectangle cuts the glyph on the left;
             // clipped this way, a drawing inside the clip rectangle is the
             // drawing without it, and what a label blitted there gives.
-            GlyphPaint strike = run.paint;
+            GlyphPaint strike = layer_paint(run.paint, paint);
+            if (strike.alpha == 0) continue;
+            if (run.colour && draw_colour_glyph(text, op, surface, x, y, strike, scratch, drawn)) continue;
             strike.bold = false;
             const int strikes = run.paint.bold ? 2 : 1;
             for (int k = 0; k < strikes; ++k) {
@@ -38,21 +69,36 @@ bool draw_ops(const VellixText &text, SDL_Surface *surface, long long x, long lo
             continue;
         }
         if (!fits_position(ox) || !fits_position(oy) || op.w > 65535 || op.h > 65535 || op.h < 0) continue;
+        GlyphPaint bar_paint = layer_paint(run.paint, paint);
+        if (paint && paint->opacity != 255) {
+            if (paint->opacity == 0 || op.w == 0 || op.h == 0) continue;
+            const Uint8 *row = full_row(full, op.w);
+            if (!row) {
+                SDL_OutOfMemory();
+                drawn = false;
+                continue;
+            }
+            bar_paint.alpha = paint->opacity;
+            bar_paint.italic = bar_paint.bold = false;
+            if (composite_bitmap(surface, bar_bitmap(row, op.w, op.h), static_cast<int>(ox), static_cast<int>(oy),
+                                 bar_paint, scratch) != 0)
+                drawn = false;
+            continue;
+        }
         SDL_Rect bar;
         bar.x = static_cast<Sint16>(ox);
         bar.y = static_cast<Sint16>(oy);
         bar.w = static_cast<Uint16>(op.w);
         bar.h = static_cast<Uint16>(op.h);
-        const Uint32 colour = label ? SDL_MapRGBA(surface->format, run.paint.r, run.paint.g, run.paint.b, 255)
-                                    : SDL_MapRGB(surface->format, run.paint.r, run.paint.g, run.paint.b);
+        const Uint32 colour = label ? SDL_MapRGBA(surface->format, bar_paint.r, bar_paint.g, bar_paint.b, 255)
+                                    : SDL_MapRGB(surface->format, bar_paint.r, bar_paint.g, bar_paint.b);
         SDL_FillRect(surface, &bar, colour);
     }
     return drawn;
 }
 
-// Combines the prepared rectangle of the scratch surface with the label
-// under it by the "over" rule, colour and alpha alike, where SDL's blit
-// would leave the label's alpha as it was.  Clipped like SDL_UpperBlit.
+// Where SDL's blit would leave the label's alpha as it was, this combines
+// alpha too.  Clipped like SDL_UpperBlit.
 void blend_over(SDL_Surface *scratch, SDL_Rect *source, SDL_Surface *label, SDL_Rect *target) {
     int sx = source->x, sy = source->y, w = source->w, h = source->h;
     int dx = target->x, dy = target->y;
@@ -109,7 +155,6 @@ void blend_over(SDL_Surface *scratch, SDL_Rect *source, SDL_Surface *label, SDL_
     }
 }
 
-}  // namespace
 }  // namespace vellix::detail
 
 using namespace vellix::detail;
@@ -136,7 +181,7 @@ extern "C" VELLIX_API int VellixTextDraw(SDL_Surface *surface, int x, int y, con
     box.w = static_cast<Uint16>(right - left);
     box.h = static_cast<Uint16>(bottom - top);
     SDL_SetClipRect(surface, &box);
-    const bool drawn = draw_ops(*text, surface, x, y, false, nullptr);
+    const bool drawn = draw_ops(*text, surface, x, y, false, nullptr, nullptr);
     SDL_SetClipRect(surface, &saved);
     return drawn ? 0 : -1;
 }
@@ -148,7 +193,7 @@ extern "C" VELLIX_API SDL_Surface *VellixTextToSurface(const VellixText *text) {
     if (!label) return nullptr;
     // SDL clears a new surface's pixels (SDL 1.2 and sdl12-compat alike):
     // every pixel starts transparent, 0.
-    if (!draw_ops(*text, label, 0, 0, true, blend_over)) {
+    if (!draw_ops(*text, label, 0, 0, true, blend_over, nullptr)) {
         SDL_FreeSurface(label);
         return nullptr;
     }

@@ -22,16 +22,6 @@ VELLIX_API SDL_Surface *VellixCharSurface = nullptr;
 namespace vellix::detail {
 namespace {
 
-// The italic slant per row is 0.26 held as a float (bits 0x3E851EB8),
-// slightly below 0.26, widened to double so that row counts times the slant
-// are exact: 50 rows slant by 12 columns, not 13; 100 rows by 25, not 26.
-constexpr double kItalicSlant = static_cast<double>(0.26f);
-
-// Columns by which the row `rows_below` rows above the bottom edge is
-// shifted right; the product is truncated toward zero (it is never
-// negative).
-inline int italic_shift(int rows_below) { return static_cast<int>(rows_below * kItalicSlant); }
-
 // The alpha byte for coverage c at an opacity other than 255: the low 8
 // bits of (c * alpha) >> 8, so that an opacity below 255 never reaches full
 // alpha and one the host set outside 0 to 255 still fills only this byte.

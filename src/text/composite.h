@@ -9,6 +9,16 @@ namespace vellix::detail {
 // wrapping around.
 constexpr bool fits_position(long long v) { return v >= -32768 && v <= 32767; }
 
+// The italic slant per row is 0.26 held as a float (bits 0x3E851EB8),
+// slightly below 0.26, widened to double so that row counts times the slant
+// are exact: 50 rows slant by 12 columns, not 13; 100 rows by 25, not 26.
+constexpr double kItalicSlant = static_cast<double>(0.26f);
+
+// Columns by which the row `rows_below` rows above the bottom edge is
+// shifted right; the product is truncated toward zero (a glyph's own rows
+// are never below it; an outline's may be, and shift left).
+inline int italic_shift(int rows_below) { return static_cast<int>(rows_below * kItalicSlant); }
+
 // Whether surface is VellixCharSurface, which no call may draw onto: a glyph
 // that doesn't fit the scratch surface replaces it in the middle of the call,
 // and SDL would then blit into the freed one.  When it is, SDL's error string

@@ -12,7 +12,7 @@ namespace vellix::detail {
 namespace {
 
 // The syntax (documented for hosts in the README):
-//   {b} {i} {u}        add bold, italic, underline
+//   {b} {i} {u} {s}    add bold, italic, underline, strikethrough
 //   {#rrggbb}          colour, hexadecimal components
 //   {a=N}              opacity, 0 or 2..255
 //   {size=N}           size, 1..65535
@@ -109,7 +109,7 @@ bool has_key(const unsigned char *begin, const unsigned char *end, const char *k
 const char *slip_hint(const unsigned char *begin, const unsigned char *end) {
     if (begin[0] == '/') return "; close an element with {/}";
     // The name in lower case, with its '=' when a value follows.
-    static constexpr const char *known[] = {"b", "i", "u", "a=", "size=", "face=", "font="};
+    static constexpr const char *known[] = {"b", "i", "u", "s", "a=", "size=", "face=", "font="};
     char lower[6] = {};
     bool capitals = false;
     std::size_t length = 0;
@@ -153,9 +153,11 @@ bool convert_element(const unsigned char *begin, const unsigned char *end, std::
         return true;
     }
 
-    if (length == 1 && (begin[0] == 'b' || begin[0] == 'i' || begin[0] == 'u')) {
-        put_style(units, begin[0] == 'b' ? STYLE_BOLD : begin[0] == 'i' ? STYLE_ITALIC
-                                                                        : STYLE_UNDERLINE);
+    if (length == 1 && (begin[0] == 'b' || begin[0] == 'i' || begin[0] == 'u' || begin[0] == 's')) {
+        put_style(units, begin[0] == 'b'   ? STYLE_BOLD
+                         : begin[0] == 'i' ? STYLE_ITALIC
+                         : begin[0] == 'u' ? STYLE_UNDERLINE
+                                           : STYLE_STRIKETHROUGH);
     } else if (begin[0] == '#') {
         if (length != 7) return fail(offset, "colour needs 6 hex digits, as in {#ff8000}");
         for (std::size_t i = 1; i < 7; ++i) {

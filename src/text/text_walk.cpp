@@ -96,23 +96,36 @@ int TextWalk::take_tag(const Uint16 *tag) {
         }
     }
     key_checked_ = false;
+    key_digested_ = false;
     ++changes_;
     // The processor always consumes a tag that starts with U+0008; stepping
     // on by at least one unit keeps the walk finite whatever it answers.
     return used > 0 ? used : 1;
 }
 
+// The face cache's entry for the key is found by the key's digest, which is
+// taken once per change of the key, so that neither the reuse of the working
+// copy's face nor the lookup reads all 8200 bytes of the key.  A face handed
+// in with the source (or the default) may be anything, an entry of the cache
+// or not: it is reused when it is the cache's entry for the key, or when its
+// whole key equals the working copy's.
 FaceCacheEntry *TextWalk::resolve_face(bool &looked_up) {
     looked_up = false;
-    if (work.face && same_font_key(work, work.face->key)) {
+    if (!key_digested_) {
+        key_digest_ = digest_key(work);
+        key_digested_ = true;
+    }
+    FaceCacheEntry *const cached = find_face(work, key_digest_);
+    if (work.face && (work.face == cached || (!face_found_ && same_font_key(work, work.face->key)))) {
         key_checked_ = true;
         return work.face;
     }
     looked_up = true;
     ++changes_;
-    work.face = nullptr;
-    if (VellixGetFontFace(&work) == 0 && work.face) {
+    work.face = cached;
+    if (cached || (get_font_face(work, key_digest_) == 0 && work.face)) {
         key_checked_ = true;
+        face_found_ = true;
         return work.face;
     }
 
@@ -127,6 +140,7 @@ FaceCacheEntry *TextWalk::resolve_face(bool &looked_up) {
     if (work.face) return work.face;
     if (VellixGetFontFace(&work) == 0 && work.face) {
         key_checked_ = true;
+        face_found_ = true;
         return work.face;
     }
     if (messages_ == WalkMessages::drawing) {
@@ -150,7 +164,10 @@ bool TextWalk::swap_font() {
     std::memcpy(work.name, SDL_DefaultFont.name, sizeof work.name);
     work.face_index = SDL_DefaultFont.face_index;
     work.face = nullptr;
+    key_digested_ = false;
+    face_found_ = false;
     if (VellixGetFontFace(&work) == 0 && work.face) {
+        face_found_ = true;
         if (face_index != work.face_index) restore_face_index_with_name(&work.history, pushed_, face_index);
         return true;
     }
@@ -187,6 +204,8 @@ void TextWalk::fall_back() {
 
     std::memcpy(&work, &SDL_DefaultFont, sizeof work);
     work.history = nullptr;
+    key_digested_ = false;
+    face_found_ = false;
 }
 
 void TextWalk::finish(FontDesc *dst) {

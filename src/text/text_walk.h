@@ -123,6 +123,10 @@ public:
     // (tags, and faces looked up): while it stays, so do they.
     unsigned long changes() const { return changes_; }
 
+    // The working copy's face when its key is known to be the face's (the
+    // walk compared them since the key last changed); null when unknown.
+    FaceCacheEntry *checked_face() const { return key_checked_ ? work.face : nullptr; }
+
 private:
     int take_tag(const Uint16 *tag);
     FaceCacheEntry *resolve_face(bool &looked_up);
@@ -136,6 +140,14 @@ private:
     // start, after a tag and after a fallback; the 8200-byte comparison is
     // made then and skipped for the characters in between.
     bool key_checked_ = false;
+    // The working copy's key digest, taken when a face is first resolved
+    // after the key may have changed; valid while key_digested_ holds.
+    KeyDigest key_digest_{};
+    bool key_digested_ = false;
+    // The working copy's face was found in the face cache by this walk, not
+    // handed in with the source or the default description: being an entry
+    // of the cache, it has the key of no other entry.
+    bool face_found_ = false;
     std::size_t pushed_ = 0;
     FontChangeRecord *orphaned_ = nullptr;
     bool swapped_ = false;  // a swap of the font alone failed and printed the message

@@ -31,6 +31,8 @@
 #define FIXTURE_FONT_MARK           "vellix-test-mark.ttf"       /* U+0301, no base for it */
 #define FIXTURE_FONT_MARK_BASE      "vellix-test-mark-base.ttf"  /* o, U+0301 attached in GPOS */
 #define FIXTURE_FONT_STRIKES        "vellix-test-strikes.ttf"    /* 2- and 4-bit strikes of A */
+#define FIXTURE_FONT_COLR           "vellix-test-colr.ttf"       /* a COLR v0 glyph at U+E000 */
+#define FIXTURE_FONT_EMOJI          "vellix-test-emoji.ttf"      /* COLR emoji, sequences ligated */
 #define FIXTURE_FONT_BITMAP         "vellix-test-bitmap.bdf"     /* opens, not scalable */
 #define FIXTURE_NOT_A_FONT          "not-a-font.ttf"             /* FreeType error 2 */
 #define FIXTURE_MISSING_FONT        "no-such-font.ttf"           /* never exists */

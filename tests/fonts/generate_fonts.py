@@ -258,6 +258,78 @@ def strikes_font():
 
 
 
+# A layered colour glyph (COLR version 0 with CPAL) at U+E000: its base
+# glyph is the union box (what draws without colour), its layers a red box,
+# a half-transparent blue box inside it and a small box in the text's own
+# colour (the foreground entry, palette index 0xFFFF) inside that.
+COLR_CP = 0xE000
+COLR_GLYPHS = [
+    ("colr.base", COLR_CP, (0, 0, 1024, 1024), 1152),
+    ("colr.back", None, (0, 0, 1024, 1024), 1152),
+    ("colr.mid", None, (256, 256, 768, 768), 1152),
+    ("colr.dot", None, (384, 384, 640, 640), 1152),
+]
+COLR_LAYERS = {"colr.base": [("colr.back", 0), ("colr.mid", 1),
+                             ("colr.dot", 0xFFFF)]}
+# Palette 0: opaque red, blue at alpha 128 (RGBA, 0..1).
+COLR_PALETTE = [(1.0, 0.0, 0.0, 1.0), (0.0, 0.0, 1.0, 128 / 255)]
+
+
+def colr_font():
+    from fontTools.colorLib.builder import buildCOLR, buildCPAL
+    font = test_font("Vellix Test COLR", kern=False, extra_glyphs=COLR_GLYPHS)
+    font["COLR"] = buildCOLR(COLR_LAYERS, version=0)
+    font["CPAL"] = buildCPAL([COLR_PALETTE])
+    return font
+
+
+# Emoji sequences as an emoji font ligates them, in a COLR font: ZWJ
+# family man ZWJ woman ZWJ girl, a thumbs up with a skin tone, the flag of
+# France from its two regional indicators, and the keycap 1 (1 FE0F
+# 20E3).  Each sequence becomes one colour glyph by a ccmp ligature; the
+# parts draw alone as colour glyphs too.  The joiners, the variation
+# selector and the enclosing keycap have no outline and advance 0.
+EMOJI_BOX = (0, 0, 1024, 1024)
+EMOJI_PARTS = [
+    ("emoji.man", 0x1F468), ("emoji.woman", 0x1F469), ("emoji.girl", 0x1F467),
+    ("emoji.thumbs", 0x1F44D), ("emoji.tone3", 0x1F3FD),
+    ("emoji.ri_f", 0x1F1EB), ("emoji.ri_r", 0x1F1F7), ("one", 0x0031),
+]
+EMOJI_SEQUENCES = {
+    "emoji.family": ["emoji.man", "zwj", "emoji.woman", "zwj", "emoji.girl"],
+    "emoji.thumbs_tone3": ["emoji.thumbs", "emoji.tone3"],
+    "emoji.flag_fr": ["emoji.ri_f", "emoji.ri_r"],
+    "emoji.keycap_one": ["one", "vs16", "keycap"],
+}
+EMOJI_GLYPHS = (
+    [(name, cp, EMOJI_BOX, 1152) for name, cp in EMOJI_PARTS] +
+    [("zwj", 0x200D, None, 0), ("vs16", 0xFE0F, None, 0),
+     ("keycap", 0x20E3, None, 0)] +
+    [(name, None, EMOJI_BOX, 1152) for name in EMOJI_SEQUENCES] +
+    [("emoji.layer", None, EMOJI_BOX, 1152),
+     ("emoji.inner", None, (256, 256, 768, 768), 1152)])
+EMOJI_FEATURES = ("languagesystem DFLT dflt;\nlanguagesystem latn dflt;\n"
+                  "feature ccmp {\n" + "".join(
+                      "    sub %s by %s;\n" % (" ".join(parts), name)
+                      for name, parts in EMOJI_SEQUENCES.items()) +
+                  "} ccmp;\n")
+# Parts: a red box.  Sequences: a red box with a blue inner box (palette
+# entry 1, half transparent), so that a ligated sequence shows.
+EMOJI_LAYERS = dict(
+    [(name, [("emoji.layer", 0)]) for name, _ in EMOJI_PARTS] +
+    [(name, [("emoji.layer", 0), ("emoji.inner", 1)])
+     for name in EMOJI_SEQUENCES])
+
+
+def emoji_font():
+    from fontTools.colorLib.builder import buildCOLR, buildCPAL
+    font = test_font("Vellix Test Emoji", kern=False,
+                     extra_glyphs=EMOJI_GLYPHS, features=EMOJI_FEATURES)
+    font["COLR"] = buildCOLR(EMOJI_LAYERS, version=0)
+    font["CPAL"] = buildCPAL([COLR_PALETTE])
+    return font
+
+
 def widened(glyphs, factor):
     """The same glyphs with every x coordinate and advance multiplied."""
     out = []
@@ -494,6 +566,8 @@ def main():
               features=MARK_BASE_FEATURES).save(
         os.path.join(HERE, "vellix-test-mark-base.ttf"))
     strikes_font().save(os.path.join(HERE, "vellix-test-strikes.ttf"))
+    colr_font().save(os.path.join(HERE, "vellix-test-colr.ttf"))
+    emoji_font().save(os.path.join(HERE, "vellix-test-emoji.ttf"))
     thin_underline_font().save(os.path.join(HERE, "vellix-thin-underline.ttf"))
     tall_font().save(os.path.join(HERE, "vellix-test-tall.ttf"))
 
