@@ -59,7 +59,9 @@
 //   - drawn again after the label, the text gives the same pixels, and
 //     made again from warm caches, the same box and lines;
 //   - made with every span shaped whole instead of through the word
-//     caches, the same glyphs, lines and carets;
+//     caches (which every text before it filled, in fonts whose contexts
+//     see across the space among others), the same glyphs, lines and
+//     carets;
 //   - the messages at creation are the plain measuring call's, byte for
 //     byte, when every font opens; drawing and querying say nothing;
 //   - after shut-down every query fails, and freeing stays safe;
@@ -97,7 +99,7 @@ constexpr long kMaxLabelArea = 16 * 1024;
 constexpr Sint32 kWidestLabel = 65535 / 4;
 
 constexpr const char *kNames[16] = {"t", "n", "c", "u", "l", "d", "b", "x",
-                                    "t", "d", "c", "font.ttf", "nope", "", "T", "t"};
+                                    "k", "d", "g", "font.ttf", "nope", "", "T", "t"};
 constexpr int kFaceIndexes[4] = {0, 1, -1, 7};
 constexpr int kSizes[16] = {14, 16, 0, 1, -1, 7, 33, 100, 3, 20, INT_MAX, 65536, 12, 24, 9, 48};
 constexpr int kDepths[8] = {32, 33, 16, 24, 8, 32, 16, 32};

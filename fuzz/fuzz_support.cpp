@@ -23,6 +23,9 @@ Served served[] = {
     {"b", VELLIX_FUZZ_FONT_DIR "/vellix-test-bitmap.bdf", {}},
     {"x", VELLIX_FUZZ_FONT_DIR "/not-a-font.ttf", {}},
     {"o", VELLIX_FUZZ_FONT_DIR "/vellix-test-colr.ttf", {}},
+    // Class-based contexts that see across the space, in GSUB and GPOS.
+    {"k", VELLIX_FUZZ_FONT_DIR "/vellix-test-class-gsub.ttf", {}},
+    {"g", VELLIX_FUZZ_FONT_DIR "/vellix-test-class-gpos.ttf", {}},
 };
 
 FontBytes extra{};

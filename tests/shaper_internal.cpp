@@ -263,11 +263,11 @@ TEST_F(ShaperTest, RunsJoinAcrossTheirEdges) {
 TEST_F(ShaperTest, OneFontPerEntryAndRunsWithinTheirParagraph) {
     FaceCacheEntry *face = open(VELLIX_DEJAVU_SANS, 16);
     ASSERT_NE(face, nullptr);
-    EXPECT_EQ(vellix::detail::face_record(face)->shaping_font, nullptr) << "made before any shaping";
+    EXPECT_EQ(vellix::detail::face_record(face)->client.data, nullptr) << "made before any shaping";
     hb_font_t *font = vellix::detail::shaping_font(face);
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(vellix::detail::shaping_font(face), font);
-    EXPECT_EQ(vellix::detail::face_record(face)->shaping_font, font);
+    EXPECT_EQ(vellix::detail::shaping_face(face)->font, font);
 
     const std::vector<Uint32> text = code_points("abc");
     EXPECT_EQ(shape(face, text, HB_SCRIPT_LATIN, false, nullptr, 2, 2).size(), 0u);

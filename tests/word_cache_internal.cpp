@@ -1,7 +1,8 @@
 // Shaping through the face entries' caches of words against shaping every
 // span whole: glyph for glyph, line for line and caret for caret, in fonts
 // whose words may be shaped alone and in fonts whose lookups reach across
-// the space.
+// the space, in every script; and what the caches learn of a word, which
+// is HarfBuzz's verdict on it.
 #include "layout/prepared_text.h"
 #include "layout/shaper_hb.h"
 #include "layout/word_cache.h"
@@ -44,6 +45,16 @@ std::vector<std::string> texts() {
         "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D again "
         "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87 end 12 \xD8\xB3 34",
         "  leading spaces,   runs   of spaces and trailing ones   \n\nnext paragraph   ",
+        // Right to left, with points, and words met again; Arabic and
+        // Devanagari words of every kind.
+        "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D \xD7\xA9\xD6\xB8\xD7\x81\xD7\x9C\xD7\x95\xD6\xB9\xD7\x9D "
+        "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D, \xD7\x94\xD7\x99\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D "
+        "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D.\n\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
+        "\xD9\x81\xD9\x8A \xD8\xA7\xD9\x84\xD9\x85\xD8\xB3\xD8\xA7\xD8\xA1 \xD8\xB5\xD8\xB9\xD8\xAF \xD8\xAD\xD8\xA7\xD8\xB1\xD8\xB3 "
+        "\xD8\xA7\xD9\x84\xD9\x85\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 \xD9\x81\xD9\x8A \xD8\xA7\xD9\x84\xD9\x85\xD8\xB3\xD8\xA7\xD8\xA1 "
+        "\xE0\xA4\xB9\xE0\xA4\xB0 \xE0\xA4\xB6\xE0\xA4\xBE\xE0\xA4\xAE \xE0\xA4\xAA\xE0\xA5\x8D\xE0\xA4\xB0\xE0\xA4\x95\xE0\xA4\xBE\xE0\xA4\xB6 "
+        "\xE0\xA4\x95\xE0\xA4\xBF\xE0\xA4\xA4\xE0\xA4\xBE\xE0\xA4\xAC \xE0\xA4\xB9\xE0\xA4\xB0 \xE0\xA4\xB6\xE0\xA4\xBE\xE0\xA4\xAE "
+        "\xE0\xA4\xA6\xE0\xA5\x81\xE0\xA4\xA8\xE0\xA4\xBF\xE0\xA4\xAF\xE0\xA4\xBE \xE0\xA4\x95\xE0\xA4\xBF\xE0\xA4\xA4\xE0\xA4\xBE\xE0\xA4\xAC",
         // Characters that are never cached, among words that are.
         "a\xCC\x81 combining e\xCC\x80 marks, soft\xC2\xADhyphen, zero\xE2\x80\x8Dwidth \xE2\x80\x8Bjoiners, A\xEF\xB8\x8F "
         "\xE2\x80\x9C"
@@ -65,7 +76,9 @@ std::vector<std::string> fonts() {
             FIXTURE_PATH(FIXTURE_FONT_GPOS),
             FIXTURE_PATH(FIXTURE_FONT_LIGA),
             FIXTURE_PATH(FIXTURE_FONT_SPACE_KERN),
-            FIXTURE_PATH(FIXTURE_FONT_SPACE_LIGA)};
+            FIXTURE_PATH(FIXTURE_FONT_SPACE_LIGA),
+            FIXTURE_PATH(FIXTURE_FONT_CONTEXT_GSUB),
+            FIXTURE_PATH(FIXTURE_FONT_CONTEXT_GPOS)};
 }
 
 const std::string kFallbacks[] = {kNoto + "NotoSansArabic-Regular.ttf", kNoto + "NotoSansHebrew-Regular.ttf",
@@ -131,46 +144,6 @@ protected:
     }
 };
 
-// Which faces may have their words shaped alone.  DejaVu Sans's only
-// lookup with the space is an Arabic ligature: Latin passes, an Arabic
-// plan does not.  A 'kern' table without a GPOS 'kern' feature, GPOS
-// kerning of the space, and a ligature over the space that only a
-// contextual rule's nested lookup applies all keep the words together.
-TEST_F(WordCacheTest, SpaceStandsAloneOnlyWhereNoLookupReachesIt) {
-    struct Case {
-        std::string font;
-        hb_script_t script;
-        const char *language;
-        bool alone;
-    } cases[] = {
-        {kDejaVu + "DejaVuSans.ttf", HB_SCRIPT_LATIN, "en", true},
-        {kDejaVu + "DejaVuSans.ttf", HB_SCRIPT_COMMON, "en", true},
-        {kDejaVu + "DejaVuSans.ttf", HB_SCRIPT_LATIN, nullptr, true},
-        {kDejaVu + "DejaVuSans.ttf", HB_SCRIPT_ARABIC, "ar", false},
-        {kDejaVu + "DejaVuSerif.ttf", HB_SCRIPT_LATIN, "en", true},
-        {kNoto + "NotoSans-Regular.ttf", HB_SCRIPT_LATIN, "en", true},
-        {FIXTURE_PATH(FIXTURE_FONT_GPOS), HB_SCRIPT_LATIN, "en", true},
-        {FIXTURE_PATH(FIXTURE_FONT_LIGA), HB_SCRIPT_LATIN, "en", true},
-        {FIXTURE_PATH(FIXTURE_FONT), HB_SCRIPT_LATIN, "en", false},
-        {FIXTURE_PATH(FIXTURE_FONT_SPACE_KERN), HB_SCRIPT_LATIN, "en", false},
-        {FIXTURE_PATH(FIXTURE_FONT_SPACE_LIGA), HB_SCRIPT_LATIN, "en", false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.font + " " + std::to_string(c.script));
-        FaceCacheEntry *face = open(c.font, 16);
-        ASSERT_NE(face, nullptr);
-        hb_font_t *font = vellix::detail::shaping_font(face);
-        ASSERT_NE(font, nullptr);
-        const hb_language_t language = c.language ? hb_language_from_string(c.language, -1) : hb_language_get_default();
-        EXPECT_EQ(vellix::detail::space_stands_alone(face, font, c.script, language), c.alone);
-        vellix::detail::WordCache *cache = vellix::detail::word_cache(face);
-        ASSERT_NE(cache, nullptr);
-        const Sint32 props = vellix::detail::word_properties(*cache, face, font, c.script, language);
-        EXPECT_EQ(props >= 0, c.alone && c.script != HB_SCRIPT_ARABIC);
-        EXPECT_EQ(vellix::detail::word_properties(*cache, face, font, c.script, language), props) << "remembered";
-    }
-}
-
 // Prepared texts made with the caches (twice: filling them, then from
 // them) and without: the same glyphs, clusters, advances, offsets and
 // positions, the same lines and carets, unwrapped and wrapped.
@@ -182,6 +155,52 @@ TEST_F(WordCacheTest, CachedWordsGiveTheGlyphsOfWholeSpans) {
                 const Layout whole = lay_out(font, text, wrap, false);
                 ASSERT_FALSE(whole.glyphs.empty());
                 for (int pass = 0; pass < 2; ++pass) expect_same(lay_out(font, text, wrap, true), whole);
+            }
+        }
+    }
+}
+
+// Fonts whose class-based chained contexts see across the space (it is
+// class 0, the class of every glyph a class definition leaves out): V
+// changes before a space and x, x changes after A and a space, and both
+// across a word B between them.  Whatever
+// texts filled the caches before, each text gets the glyphs, lines and
+// carets of shaping its spans whole: the words are first met where their
+// neighbours leave them as they are, then where they change them, and
+// the other way round.
+TEST_F(WordCacheTest, NoTextTakesGlyphsFromTheTextsBeforeIt) {
+    const char *texts[] = {
+        "V A B V I ",
+        "x x A B x ",
+        "A x V x",
+        "V x V x V x",
+        "V A x",
+        "B A I V ",
+        "xV Ax V  x A  x",
+        "V\nx A\nx",
+        "x V A ",
+        "AV xV x AV x",
+        "V V V V V V x",
+        "A A A A x A A A A ",
+        "I V x B A x I ",
+        "A x",
+        "V x",
+        "B x B x B V B",
+        "I B x A B I V B x",
+        "A B x",
+        "V B I",
+        "A B x V B I A B x",
+    };
+    for (const char *font : {FIXTURE_PATH(FIXTURE_FONT_CONTEXT_GSUB), FIXTURE_PATH(FIXTURE_FONT_CONTEXT_GPOS)}) {
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const char *text : texts) {
+                for (Sint32 wrap : {0, 40}) {
+                    SCOPED_TRACE(std::string(font) + " pass " + std::to_string(pass) + " wrap " +
+                                 std::to_string(wrap) + ": " + text);
+                    const Layout whole = lay_out(font, text, wrap, false);
+                    ASSERT_FALSE(whole.glyphs.empty());
+                    expect_same(lay_out(font, text, wrap, true), whole);
+                }
             }
         }
     }
@@ -230,28 +249,160 @@ std::vector<std::tuple<Uint32, Uint32, Sint32, Sint32, Sint32>> shape(vellix::de
     return out;
 }
 
-// Fonts whose lookups reach across the space are shaped whole, and still
-// right: the kerning of the space and the ligature over it are there (the
-// fixtures' numbers at 16 px, README of tests/fonts).
-TEST_F(WordCacheTest, FontsReachingAcrossTheSpaceAreShapedWhole) {
+// Words whose lookups reach across the space are shaped with their
+// neighbours, and still right: the kerning of the space, the ligature
+// over it and the class-based contexts are there (the fixtures' numbers at
+// 16 px, README of tests/fonts), with the caches filled with the words
+// alone and with them empty.
+TEST_F(WordCacheTest, WordsReachingAcrossTheSpaceAreShapedTogether) {
     vellix::detail::Shaper shaper;
     using G = std::tuple<Uint32, Uint32, Sint32, Sint32, Sint32>;
     const struct {
         const char *font;
+        std::vector<const char *> alone;  // shaped first, to fill the cache
         const char *text;
         std::vector<G> glyphs;
     } cases[] = {
-        {FIXTURE_PATH(FIXTURE_FONT_SPACE_KERN), "A V", {G{3, 0, 448, 0, 0}, G{1, 1, 192, 0, 0}, G{7, 2, 576, 0, 0}}},
-        {FIXTURE_PATH(FIXTURE_FONT_SPACE_LIGA), "f i", {G{15, 0, 576, 0, 0}}},
+        {FIXTURE_PATH(FIXTURE_FONT_SPACE_KERN),
+         {"A ", "V"},
+         "A V",
+         {G{3, 0, 448, 0, 0}, G{1, 1, 192, 0, 0}, G{7, 2, 576, 0, 0}}},
+        {FIXTURE_PATH(FIXTURE_FONT_SPACE_LIGA), {"f ", "i"}, "f i", {G{15, 0, 576, 0, 0}}},
+        {FIXTURE_PATH(FIXTURE_FONT_CONTEXT_GSUB),
+         {"V ", "x", "A ", "V A ", "B x"},
+         "V x A x",
+         {G{13, 0, 704, 0, 0}, G{1, 1, 256, 0, 0}, G{9, 2, 448, 0, 0}, G{1, 3, 256, 0, 0}, G{3, 4, 576, 0, 0},
+          G{1, 5, 256, 0, 0}, G{14, 6, 576, 0, 0}}},
+        {FIXTURE_PATH(FIXTURE_FONT_CONTEXT_GPOS),
+         {"V ", "x", "A ", "V A ", "B x"},
+         "V x A x",
+         {G{7, 0, 704, 0, 0}, G{1, 1, 256, 0, 0}, G{9, 2, 448, 0, 0}, G{1, 3, 256, 0, 0}, G{3, 4, 576, 0, 0},
+          G{1, 5, 256, 0, 0}, G{9, 6, 448, 0, 64}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.font);
         FaceCacheEntry *face = open(c.font, 16);
         ASSERT_NE(face, nullptr);
         const std::vector<Uint32> text = utf32(c.text);
-        EXPECT_EQ(shape(shaper, face, text, true), c.glyphs);
-        EXPECT_EQ(shape(shaper, face, text, true), c.glyphs);
         EXPECT_EQ(shape(shaper, face, text, false), c.glyphs);
+        for (const char *word : c.alone) shape(shaper, face, utf32(word), true);
+        EXPECT_EQ(shape(shaper, face, text, true), c.glyphs);
+        EXPECT_EQ(shape(shaper, face, text, true), c.glyphs);
+    }
+}
+
+// A word shaped for the first time (a run of its own, so shaped alone and
+// followed by the probe character) is kept with what HarfBuzz's flags say
+// of it, and with its glyphs only when it is safe at both ends: a word
+// whose lookups look past its start (x, whose rule looks back for A and a
+// space; any Arabic word that starts with a joining letter), past its end
+// (V, whose rule looks ahead for a space and x; a space kerned or joined
+// to the next letter; every pair of a 'kern' table), or neither.
+TEST_F(WordCacheTest, WordsAreKeptWithHarfBuzzsVerdict) {
+    const struct {
+        std::string font;
+        const char *word;
+        hb_script_t script;
+        bool right_to_left;
+        bool safe_start;
+        bool safe_end;
+    } cases[] = {
+        {kDejaVu + "DejaVuSans.ttf", "office ", HB_SCRIPT_LATIN, false, true, true},
+        {kDejaVu + "DejaVuSans.ttf", "AVATAR  ", HB_SCRIPT_LATIN, false, true, true},
+        {FIXTURE_PATH(FIXTURE_FONT_CONTEXT_GSUB), "A ", HB_SCRIPT_LATIN, false, true, true},
+        {FIXTURE_PATH(FIXTURE_FONT_CONTEXT_GSUB), "x ", HB_SCRIPT_LATIN, false, false, true},
+        {FIXTURE_PATH(FIXTURE_FONT_CONTEXT_GSUB), "V ", HB_SCRIPT_LATIN, false, true, false},
+        {FIXTURE_PATH(FIXTURE_FONT_CONTEXT_GPOS), "x ", HB_SCRIPT_LATIN, false, false, true},
+        {FIXTURE_PATH(FIXTURE_FONT_CONTEXT_GPOS), "V ", HB_SCRIPT_LATIN, false, true, false},
+        {FIXTURE_PATH(FIXTURE_FONT_SPACE_KERN), "B ", HB_SCRIPT_LATIN, false, true, false},
+        {FIXTURE_PATH(FIXTURE_FONT_SPACE_LIGA), "f ", HB_SCRIPT_LATIN, false, true, false},
+        {FIXTURE_PATH(FIXTURE_FONT), "B ", HB_SCRIPT_LATIN, false, true, false},
+        {kNoto + "NotoSansArabic-Regular.ttf", "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 ", HB_SCRIPT_ARABIC, true, false,
+         true},
+        {kNoto + "NotoSansHebrew-Regular.ttf", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ", HB_SCRIPT_HEBREW, true, true,
+         true},
+    };
+    vellix::detail::Shaper shaper;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.font + ": " + c.word);
+        FaceCacheEntry *face = open(c.font, 16);
+        ASSERT_NE(face, nullptr);
+        const std::vector<Uint32> word = utf32(c.word);
+        const vellix::detail::ShapeRun run{word.data(), static_cast<Sint32>(word.size()), 0,
+                                           static_cast<Sint32>(word.size()), c.script, c.right_to_left, nullptr};
+        ASSERT_GT(shaper.shape(face, run), 0);
+        vellix::detail::WordCache *cache = vellix::detail::word_cache(face);
+        ASSERT_NE(cache, nullptr);
+        const Sint32 props = vellix::detail::word_properties(*cache, face->face->charmap, c.script, c.right_to_left,
+                                                             hb_language_get_default());
+        ASSERT_GE(props, 0);
+        Uint32 hash = vellix::detail::word_hash_start(props);
+        for (Uint32 ch : word) hash = vellix::detail::word_hash_step(hash, ch);
+        hash = vellix::detail::word_hash_end(hash);
+        vellix::detail::KeptWord kept{};
+        ASSERT_TRUE(vellix::detail::find_word(*cache, word.data(), static_cast<Uint32>(word.size()), props, hash, &kept));
+        EXPECT_EQ(kept.safe_start, c.safe_start);
+        EXPECT_EQ(kept.safe_end, c.safe_end);
+        EXPECT_EQ(kept.count > 0, c.safe_start && c.safe_end);
+    }
+}
+
+// A shaping call sees at most 30 non-starters in a row.  A base with 30
+// acute accents shapes exactly as HarfBuzz shapes it in one call; with
+// 31, the 31st is shaped in a call of its own after U+034F, whose glyph
+// (HarfBuzz hides it: the space, no advance) and the 31st accent's join
+// the base's cluster; the text's characters stay its own, with or without
+// the caches.
+TEST_F(WordCacheTest, NoCallSeesMoreThanThirtyMarksInARow) {
+    FaceCacheEntry *face = open(kDejaVu + "DejaVuSans.ttf", 16);
+    ASSERT_NE(face, nullptr);
+    vellix::detail::Shaper shaper;
+    using G = std::tuple<Uint32, Uint32, Sint32, Sint32, Sint32>;
+    auto harfbuzz = [face](const std::vector<Uint32> &text) {
+        hb_buffer_t *buffer = hb_buffer_create();
+        hb_buffer_add_codepoints(buffer, text.data(), static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
+        hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
+        hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+        hb_buffer_set_language(buffer, hb_language_from_string("en", -1));
+        hb_buffer_set_flags(buffer, static_cast<hb_buffer_flags_t>(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT));
+        hb_shape(vellix::detail::shaping_font(face), buffer, nullptr, 0);
+        unsigned count = 0;
+        const hb_glyph_info_t *infos = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t *positions = hb_buffer_get_glyph_positions(buffer, nullptr);
+        std::vector<G> out;
+        for (unsigned i = 0; i < count; ++i)
+            out.emplace_back(infos[i].codepoint, infos[i].cluster, positions[i].x_advance, positions[i].x_offset,
+                             positions[i].y_offset);
+        hb_buffer_destroy(buffer);
+        return out;
+    };
+    std::vector<Uint32> marks{'x'};
+    for (int i = 0; i < 31; ++i) marks.push_back(0x0301u);
+    const std::vector<Uint32> within(marks.begin(), marks.end() - 1);
+    ASSERT_EQ(within.size(), 31u);
+    for (bool cached : {true, false}) {
+        SCOPED_TRACE(cached ? "cached" : "whole");
+        EXPECT_EQ(shape(shaper, face, within, cached), harfbuzz(within));
+        const std::vector<G> capped = shape(shaper, face, marks, cached);
+        const std::vector<G> first = harfbuzz(within);
+        ASSERT_EQ(capped.size(), first.size() + 2);
+        EXPECT_EQ(std::vector<G>(capped.begin(), capped.begin() + static_cast<long>(first.size())), first);
+        const FT_UInt space = FT_Get_Char_Index(face->face, ' ');
+        EXPECT_EQ(capped[first.size()], (G{space, 0, 0, 0, 0})) << "the joiner";
+        EXPECT_EQ(std::get<0>(capped.back()), std::get<0>(first.back())) << "the 31st accent";
+        EXPECT_EQ(std::get<1>(capped.back()), 0u);
+    }
+
+    // Prepared, 40 accents stay 40 characters of the base's cluster.
+    std::string text = "x";
+    for (int i = 0; i < 40; ++i) text += "\xCC\x81";
+    text += " y";
+    for (bool cached : {true, false}) {
+        const Layout laid = lay_out(kDejaVu + "DejaVuSans.ttf", text, 0, cached);
+        ASSERT_EQ(laid.chars.size(), 43u);
+        EXPECT_EQ(std::get<1>(laid.chars[0]), 42u) << "41 glyphs and the joiner's";
+        for (std::size_t i = 1; i <= 40; ++i) EXPECT_TRUE(std::get<2>(laid.chars[i])) << i;
+        EXPECT_FALSE(std::get<2>(laid.chars[41]));
     }
 }
 

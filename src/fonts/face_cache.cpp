@@ -6,9 +6,6 @@
 #include "core/font_desc.h"
 #include "core/host_code.h"
 #include "fonts/glyph_effects.h"
-#include "layout/word_cache.h"
-
-#include <hb.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -144,9 +141,8 @@ void free_face_cache() {
         free_glyphs(entry);
         free_effect_glyphs(entry);
         FaceRecord *record = face_record(entry);
-        free_word_cache(record->word_cache);
-        // HarfBuzz's font reads the face, so it goes first.
-        if (record->shaping_font) hb_font_destroy(record->shaping_font);
+        // The client's data may read the face, so it goes first.
+        if (record->client.finalizer) record->client.finalizer(record->client.data);
         // Closing the face closes its stream, whose close function closes
         // the data source (or lets go of the file in memory) and frees the
         // stream record.

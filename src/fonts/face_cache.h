@@ -7,12 +7,7 @@
 
 #include <type_traits>
 
-// HarfBuzz's font type, known by name alone here (hb.h declares it so).
-struct hb_font_t;
-
 namespace vellix::detail {
-
-class WordCache;
 
 // Code points U+0000..U+FFFF are cached in pages of 256, each slot holding
 // glyph index + 1, or 0 while the code point has not been looked up.
@@ -39,6 +34,15 @@ struct KernSlot {
 };
 
 using KernIndex = SlotTable<KernSlot>;
+
+// What a layer above the face cache keeps with a face entry, as FreeType's
+// FT_Generic: a pointer of its own and the function that frees it, called
+// with data when the entry is released, before its face is closed (data
+// may still use the face then).  Both null until the layer sets them.
+struct FaceClientData {
+    void *data;
+    void (*finalizer)(void *data);
+};
 
 // A glyph drawn with an effect: the glyph index and what was done to it
 // (the stroke width of an outline, or a scaled colour strike), kept apart
@@ -74,13 +78,9 @@ struct FaceRecord {
     KernIndex kern_pairs;
     Uint32 *char_pages[kCharPageCount];  // lazily allocated pages
     FT_CharMap char_map;                 // the face's map the pages answer for
-    // HarfBuzz's font over the entry's own face, made the first time a
-    // prepared text shapes with it; null until then.  The plain calls never
-    // make one.  Released before the face.
-    hb_font_t *shaping_font;
-    // The words shaped in this entry (layout/word_cache.h), made with the
-    // shaping font; null until then.  Released before the face.
-    WordCache *word_cache;
+    // The prepared texts' shaping data (layout/shaper_hb.h), set the first
+    // time one shapes with the entry; the plain calls never set it.
+    FaceClientData client;
     // Glyphs drawn with an effect (fonts/glyph_effects.h), newest first,
     // chained through next like the public list, and their index.  Freed
     // with the glyphs.

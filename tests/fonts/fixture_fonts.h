@@ -27,6 +27,8 @@
 #define FIXTURE_FONT_LIGA           "vellix-test-liga.ttf"       /* f i -> f_i under liga */
 #define FIXTURE_FONT_SPACE_KERN     "vellix-test-space-kern.ttf" /* GPOS kerns the space */
 #define FIXTURE_FONT_SPACE_LIGA     "vellix-test-space-liga.ttf" /* f space i -> f_i, nested */
+#define FIXTURE_FONT_CONTEXT_GSUB   "vellix-test-class-gsub.ttf" /* class 0 sees the space */
+#define FIXTURE_FONT_CONTEXT_GPOS   "vellix-test-class-gpos.ttf" /* the same in GPOS */
 #define FIXTURE_FONT_ASTRAL         "vellix-test-astral.ttf"     /* a glyph above U+FFFF */
 #define FIXTURE_FONT_MARK           "vellix-test-mark.ttf"       /* U+0301, no base for it */
 #define FIXTURE_FONT_MARK_BASE      "vellix-test-mark-base.ttf"  /* o, U+0301 attached in GPOS */

@@ -27,7 +27,7 @@ from fontTools.fontBuilder import FontBuilder
 from fontTools.misc.timeTools import timestampFromString
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import TTCollection, newTable
-from fontTools.ttLib.tables import ttProgram
+from fontTools.ttLib.tables import otTables, ttProgram
 from fontTools.ttLib.tables.DefaultTable import DefaultTable
 from fontTools.ttLib.tables._k_e_r_n import KernTable_format_0
 
@@ -136,6 +136,124 @@ feature calt {
     sub f' lookup F_SPACE_I;
 } calt;
 """
+
+# Class-based contexts that see across the space: a chained context
+# (GSUB type 6, GPOS type 8) in format 2, whose input classes are V (1)
+# and x (2), backtrack classes A (1) and B (2), lookahead classes x (1),
+# B (2) and I (3).  The space is named by no class definition, so it is class 0
+# wherever a rule asks for class 0:
+#   V, then class 0, then x: V's lookup applies (a change in one word
+#     made by the first letter of the next);
+#   x after class 0 after A: x's lookup applies (a change in one word made
+#     by the last letter of the one before);
+#   V, class 0, B, class 0, I and x after class 0, B, class 0, A: the
+#     same, seen across the word B between them.
+# The feature code builds the lookups the rules apply and a chained
+# context of format 3 for the same rules, which class_context_subtable
+# then replaces by format 2.  In the GSUB font V becomes V.alt (11 px at
+# 16 px) and x becomes x.alt (9 px); in the GPOS font V advances 2 px more
+# and x is raised 1 px.  The GSUB font kerns A V in GPOS too: a font with
+# no GPOS table and no 'kern' table gets HarfBuzz's fallback kerning
+# through FreeType, which looks at every pair of glyphs.
+CONTEXT_GLYPHS = [
+    ("V.alt", None, (0, 256, 1280, 1536), 1408),
+    ("x.alt", None, (0, 0, 1024, 896), 1152),
+]
+
+SPACE_CONTEXT_FEATURES = """\
+languagesystem DFLT dflt;
+languagesystem latn dflt;
+lookup V_ALT { sub V by V.alt; } V_ALT;
+lookup X_ALT { sub x by x.alt; } X_ALT;
+feature calt {
+    sub V' lookup V_ALT space x;
+    sub V' lookup V_ALT space B space I;
+    sub A space x' lookup X_ALT;
+    sub A space B space x' lookup X_ALT;
+} calt;
+feature kern {
+    pos A V -256;
+} kern;
+"""
+
+SPACE_CONTEXT_GPOS_FEATURES = """\
+languagesystem DFLT dflt;
+languagesystem latn dflt;
+lookup V_WIDE { pos V <0 0 256 0>; } V_WIDE;
+lookup X_UP { pos x <0 128 0 0>; } X_UP;
+feature kern {
+    pos V' lookup V_WIDE space x;
+    pos V' lookup V_WIDE space B space I;
+    pos A space x' lookup X_UP;
+    pos A space B space x' lookup X_UP;
+} kern;
+"""
+
+
+def class_context_subtable(kind, v_lookup, x_lookup):
+    """A chained context of format 2 for the rules of the comment above:
+    kind "Sub" (GSUB) or "Pos" (GPOS); the lookups V's and x's rules
+    apply, by index."""
+    record_kind = "Subst" if kind == "Sub" else "Pos"
+
+    def class_def(classes):
+        table = otTables.ClassDef()
+        table.classDefs = dict(classes)
+        return table
+
+    def rule(backtrack, lookahead, lookup):
+        r = getattr(otTables, "Chain%sClassRule" % kind)()
+        r.Backtrack, r.BacktrackGlyphCount = backtrack, len(backtrack)
+        r.Input, r.InputGlyphCount = [], 1
+        r.LookAhead, r.LookAheadGlyphCount = lookahead, len(lookahead)
+        record = getattr(otTables, "%sLookupRecord" % record_kind)()
+        record.SequenceIndex, record.LookupListIndex = 0, lookup
+        setattr(r, "%sLookupRecord" % record_kind, [record])
+        setattr(r, "%sCount" % record_kind, 1)
+        return r
+
+    def rule_set(rules):
+        s = getattr(otTables, "Chain%sClassSet" % kind)()
+        setattr(s, "Chain%sClassRule" % kind, rules)
+        setattr(s, "Chain%sClassRuleCount" % kind, len(rules))
+        return s
+
+    subtable = getattr(otTables, "ChainContext%s" % record_kind)()
+    subtable.Format = 2
+    subtable.Coverage = otTables.Coverage()
+    subtable.Coverage.glyphs = ["V", "x"]
+    subtable.InputClassDef = class_def({"V": 1, "x": 2})
+    subtable.BacktrackClassDef = class_def({"A": 1, "B": 2})
+    subtable.LookAheadClassDef = class_def({"x": 1, "B": 2, "I": 3})
+    # Class 0 starts no rule; backtrack lists the nearest glyph first.
+    sets = [None,
+            rule_set([rule([], [0, 1], v_lookup),
+                      rule([], [0, 2, 0, 3], v_lookup)]),
+            rule_set([rule([0, 1], [], x_lookup),
+                      rule([0, 2, 0, 1], [], x_lookup)])]
+    setattr(subtable, "Chain%sClassSet" % kind, sets)
+    setattr(subtable, "Chain%sClassSetCount" % kind, len(sets))
+    return subtable
+
+
+def space_context_font(family, gpos):
+    """The basic glyphs, no 'kern' table, and the class-based contexts
+    above in GSUB (gpos false) or GPOS."""
+    if gpos:
+        font = test_font(family, kern=False,
+                         features=SPACE_CONTEXT_GPOS_FEATURES)
+        table, kind, chained = font["GPOS"].table, "Pos", 8
+    else:
+        font = test_font(family, kern=False, extra_glyphs=CONTEXT_GLYPHS,
+                         features=SPACE_CONTEXT_FEATURES)
+        table, kind, chained = font["GSUB"].table, "Sub", 6
+    # The feature code's lookups, in order: V's, x's, the chained context.
+    lookup = table.LookupList.Lookup[2]
+    assert lookup.LookupType == chained
+    lookup.SubTable = [class_context_subtable(kind, 0, 1)]
+    lookup.SubTableCount = 1
+    return font
+
 
 # One character above U+FFFF, GOTHIC LETTER HWAIR, a box 7 x 8 px at 16 px;
 # the character map then has a format 12 subtable beside format 4.
@@ -555,6 +673,10 @@ def main():
     test_font("Vellix Test Space Liga", kern=False, extra_glyphs=LIGA_GLYPHS,
               features=SPACE_LIGA_FEATURES).save(
         os.path.join(HERE, "vellix-test-space-liga.ttf"))
+    space_context_font("Vellix Test Space Context", gpos=False).save(
+        os.path.join(HERE, "vellix-test-class-gsub.ttf"))
+    space_context_font("Vellix Test Space Context GPOS", gpos=True).save(
+        os.path.join(HERE, "vellix-test-class-gpos.ttf"))
     test_font("Vellix Test Astral", kern=False,
               extra_glyphs=ASTRAL_GLYPHS).save(
         os.path.join(HERE, "vellix-test-astral.ttf"))
