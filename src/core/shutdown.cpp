@@ -3,13 +3,14 @@
 #include "core/startup.h"
 
 #include "core/host_code.h"
+#include "core/teardown.h"
 
 #include "fonts/face_cache.h"
-#include "layout/segmentation.h"
 
 // Faces go first, newest first, each after its glyphs, since a face's
-// glyphs and data source are of no use without it; then the break
-// iterators kept to be cloned and the scratch surface; then FreeType,
+// glyphs and data source are of no use without it; then what the upper
+// floors keep between calls (layout's break iterators), and the scratch
+// surface; then FreeType,
 // which closes whatever faces a host opened itself and left open, and
 // finally any earlier library a repeated start-up kept.
 // An error of FreeType's is reported only once the whole teardown is done.
@@ -18,7 +19,7 @@ extern "C" VELLIX_API int SDL_DoneFreeType(void) {
     // glyphs once it returns: they must still be there.
     if (vellix::detail::refused_inside_host_code("SDL_DoneFreeType")) return -1;
     vellix::detail::free_face_cache();
-    vellix::detail::free_segmentation();
+    vellix::detail::run_shut_down_releases();
 
     if (VellixCharSurface) {
         SDL_FreeSurface(VellixCharSurface);

@@ -1,6 +1,8 @@
 // ICU's break iterators over a prepared text's characters (segmentation.h).
 #include "layout/segmentation.h"
 
+#include "core/teardown.h"
+
 #include <unicode/uloc.h>
 
 #include <cstring>
@@ -79,6 +81,7 @@ UBreakIterator *clone_for(SegmentKind kind, const char *locale) {
         std::memcpy(kept[slot].locale, locale, std::strlen(locale) + 1);
         kept[slot].iterator = opened;
         model = opened;
+        release_at_shut_down(free_segmentation);
     }
     UBreakIterator *clone = ubrk_clone(model, &status);
     if (U_FAILURE(status)) {

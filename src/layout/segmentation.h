@@ -95,8 +95,8 @@ private:
     Uint32 *char_of_unit_ = nullptr;
 };
 
-// Frees the iterators kept to be cloned; called at shut-down (the next
-// start opens them again when first asked).
+// Frees the iterators kept to be cloned.  Keeping the first registers it
+// to run at shut-down; the next start opens them again when first asked.
 void free_segmentation();
 
 }  // namespace vellix::detail
