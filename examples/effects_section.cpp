@@ -1,8 +1,8 @@
 // The effects section: one prepared text each, drawn with a style at draw
 // time (VellixTextDrawStyled) instead of being laid out again: an outlined
 // HUD counter over a busy picture, a title with a blurred drop shadow, a
-// label faded in five steps, struck-through text and a layered colour
-// glyph.
+// label faded in five steps, struck-through text and a chat line whose
+// emoji come from a bitmap colour font in the fallback chain.
 #include "sections.h"
 
 #include "prepared.h"
@@ -107,6 +107,34 @@ void struck_through(Page &page, const Fonts &fonts) {
     page.space(14 + size_of(text.get()).h);
 }
 
+// Debian's fonts-noto-color-emoji: one strike of 109 px per em, scaled to
+// the line's size.  Without it the emoji draw the missing-glyph box.
+constexpr const char *kColourEmoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+
+void chat_line(Page &page, const Fonts &fonts) {
+    const int caption = page.advance(30);
+    const int top = caption + 14;
+    const int left = page.margin();
+    note(page, fonts, left, caption,
+         "Noto Color Emoji in the fallback chain: a ZWJ family, a flag and a skin tone, each one glyph scaled from "
+         "its 109-pixel strike; right, the same line at opacity 110");
+    const char *const chain[] = {kColourEmoji, nullptr};
+    Layout layout;
+    layout.fallbacks = chain;
+    const Prepared text = prepare_markup(
+        "{b}mira:{/} we made it \xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 "
+        "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7 \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD",
+        page.desc(fonts.sans, 22, kInk), layout);
+    if (!text) return;
+    const Size size = size_of(text.get());
+    VellixTextDraw(page.surface(), left, top, text.get());
+    VellixDrawStyle s = blank_style();
+    s.flags = VELLIX_DRAW_OPACITY;
+    s.opacity = 110;
+    VellixTextDrawStyled(page.surface(), left + size.w + 40, top, text.get(), &s);
+    page.space(14 + size.h);
+}
+
 }  // namespace
 
 void effects(Page &page, const Fonts &fonts) {
@@ -117,6 +145,7 @@ void effects(Page &page, const Fonts &fonts) {
     shadowed_title(page, fonts);
     faded_label(page, fonts);
     struck_through(page, fonts);
+    chat_line(page, fonts);
 }
 
 }  // namespace showcase
