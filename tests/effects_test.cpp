@@ -701,7 +701,8 @@ constexpr const char *kNotoColorEmoji = "/usr/share/fonts/truetype/noto/NotoColo
 // Faces of colour strikes without outlines (the CBDT fixture, Noto Color
 // Emoji) in a fallback chain: their glyphs drawn scaled from the strike to
 // the text's size, at the text's opacity and never in its colour (the
-// recolouring draw keeps them too); a shadow takes their alpha.
+// recolouring draw keeps them too); a shadow takes their alpha, and a
+// label holds them as drawn.
 TEST_F(EffectsTest, ColourStrikesDrawScaledFromTheFallbackChain) {
     const struct {
         const char *what;
@@ -759,6 +760,18 @@ TEST_F(EffectsTest, ColourStrikesDrawScaledFromTheFallbackChain) {
         int worst = 0;
         const int count = differing(drawn.get(), expected.get(), &worst);
         EXPECT_LE(worst, 1) << count << " pixels differ with a shadow";
+
+        // The label holds the same image: blitted where the text would be
+        // drawn, it gives the drawing.
+        Owned label(VellixTextToSurface(text.get()));
+        ASSERT_TRUE(label) << SDL_GetError();
+        Sint32 ink_x = 0, ink_y = 0, ink_w = 0, ink_h = 0;
+        ASSERT_EQ(VellixTextGetInkBox(text.get(), &ink_x, &ink_y, &ink_w, &ink_h), 0);
+        Owned blitted(gradient(60, 60)), direct(gradient(60, 60));
+        SDL_Rect at{static_cast<Sint16>(10 + std::min(0, ink_x)), static_cast<Sint16>(5 + std::min(0, ink_y)), 0, 0};
+        SDL_BlitSurface(label.get(), nullptr, blitted.get(), &at);
+        ASSERT_EQ(VellixTextDraw(direct.get(), 10, 5, text.get()), 0);
+        EXPECT_EQ(differing(blitted.get(), direct.get()), 0) << "the label";
     }
 }
 
