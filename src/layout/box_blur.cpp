@@ -1,0 +1,163 @@
+// Each pass is a running sum, O(1) a pixel whatever its radius: the sum of
+// the 2r + 1 pixels around a pixel is the one before it plus the pixel
+// entering the window and minus the one leaving it.  The average is
+// (sum + n / 2) / n, with a multiply in place of the division (sums stay
+// below 2^16, see Divisor).  Passes down keep one row of 16-bit column
+// sums and work on 8 columns at a time with SSE2 where the compiler has
+// it; passes across run along each row (in cache order), all three in turn
+// over one row held in a zero-padded buffer.
+#include "layout/box_blur.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vellix::detail {
+namespace {
+
+using std::uint8_t;
+
+// The largest radius of one pass: a third of the largest blur radius,
+// rounded up.  A window then holds n <= 45 pixels, so sums and rounded
+// numerators stay below 255 * 45 + 22 < 2^14.
+constexpr int kMaxPassRadius = 22;
+
+// Division by n of numerators x < 2^16: (x * m) >> 32 with m = ceil(2^32 /
+// n) is exact, as m * n - 2^32 < n makes the excess x * (m * n - 2^32) / n
+// / 2^32 smaller than 1 / n.  The 16-bit form (for SSE2) takes q = (x *
+// floor(2^16 / n)) >> 16, which is the quotient or one below it, and adds
+// 1 where x - q * n still reaches n.
+struct Divisor {
+    explicit Divisor(int r)
+        : n(2u * static_cast<unsigned>(r) + 1), half(n / 2), wide((0x100000000ull + n - 1) / n),
+          narrow(static_cast<std::uint16_t>(0x10000u / n)) {}
+    unsigned n, half;
+    std::uint64_t wide;
+    std::uint16_t narrow;
+    uint8_t average(unsigned sum) const { return static_cast<uint8_t>(((sum + half) * wide) >> 32); }
+};
+
+// One pass of radius r down the columns: to (across x down, rows pitch
+// apart) from from.  across is a multiple of 8.
+void down_pass(const uint8_t *from, uint8_t *to, std::size_t across, std::size_t down, std::size_t pitch, int r,
+               std::uint16_t *sums) {
+    const Divisor d(r);
+    const auto reach = static_cast<std::size_t>(r);
+    std::memset(sums, 0, across * sizeof *sums);
+    const auto add = [&](const uint8_t *row) {
+        for (std::size_t i = 0; i < across; ++i) sums[i] = static_cast<std::uint16_t>(sums[i] + row[i]);
+    };
+    for (std::size_t j = 0; j < reach && j < down; ++j) add(from + j * pitch);
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(static_cast<short>(d.half));
+    const __m128i narrow = _mm_set1_epi16(static_cast<short>(d.narrow));
+    const __m128i n = _mm_set1_epi16(static_cast<short>(d.n));
+    const __m128i below_n = _mm_set1_epi16(static_cast<short>(d.n - 1));
+#endif
+    for (std::size_t j = 0; j < down; ++j) {
+        const uint8_t *entering = j + reach < down ? from + (j + reach) * pitch : nullptr;
+        const uint8_t *leaving = j >= reach + 1 ? from + (j - reach - 1) * pitch : nullptr;
+        uint8_t *out = to + j * pitch;
+#if defined(__SSE2__)
+        for (std::size_t i = 0; i < across; i += 8) {
+            __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(sums + i));
+            if (entering)
+                s = _mm_add_epi16(
+                    s, _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(entering + i)), zero));
+            if (leaving)
+                s = _mm_sub_epi16(
+                    s, _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(leaving + i)), zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(sums + i), s);
+            const __m128i x = _mm_add_epi16(s, half);
+            __m128i q = _mm_mulhi_epu16(x, narrow);
+            const __m128i rest = _mm_sub_epi16(x, _mm_mullo_epi16(q, n));
+            q = _mm_sub_epi16(q, _mm_cmpgt_epi16(rest, below_n));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(q, zero));
+        }
+#else
+        for (std::size_t i = 0; i < across; ++i) {
+            unsigned s = sums[i];
+            if (entering) s += entering[i];
+            if (leaving) s -= leaving[i];
+            sums[i] = static_cast<std::uint16_t>(s);
+            out[i] = d.average(s);
+        }
+#endif
+    }
+}
+
+// One pass of radius r along a row of width pixels held at from[pad ...],
+// with pad >= r zeros on either side: into to[pad ...].
+void across_pass(const uint8_t *from, uint8_t *to, std::size_t width, std::size_t pad, int r) {
+    const Divisor d(r);
+    const auto reach = static_cast<std::size_t>(r);
+    const uint8_t *in = from + pad - reach;  // in[i] leaves the window as pixel i is averaged
+    unsigned s = 0;
+    for (std::size_t k = 0; k < 2 * reach; ++k) s += in[k];
+    uint8_t *out = to + pad;
+    for (std::size_t i = 0; i < width; ++i) {
+        s += in[i + 2 * reach];
+        out[i] = d.average(s);
+        s -= in[i];
+    }
+}
+
+// Memory from malloc, freed on leaving scope.
+struct Scratch {
+    void *memory;
+    explicit Scratch(std::size_t bytes) : memory(std::malloc(bytes ? bytes : 1)) {}
+    ~Scratch() { std::free(memory); }
+    Scratch(const Scratch &) = delete;
+    Scratch &operator=(const Scratch &) = delete;
+};
+
+}  // namespace
+
+bool box_blur(uint8_t *pixels, std::size_t width, std::size_t rows, std::size_t pitch, int radius) {
+    if (radius <= 0 || width == 0 || rows == 0) return true;
+    if (radius > 3 * kMaxPassRadius) radius = 3 * kMaxPassRadius;
+    const int radii[3] = {(radius + 2) / 3, (radius + 1) / 3, radius / 3};
+    const auto pad = static_cast<std::size_t>(radii[0]);
+    const std::size_t row_bytes = width + 2 * pad;
+    // The spare mask, a row of column sums, and two padded rows.
+    const std::size_t mask_bytes = pitch * rows;
+    const std::size_t sums_bytes = pitch * sizeof(std::uint16_t);
+    Scratch scratch(mask_bytes + sums_bytes + 2 * row_bytes);
+    if (!scratch.memory) return false;
+    auto *const spare = static_cast<uint8_t *>(scratch.memory);
+    auto *const sums = reinterpret_cast<std::uint16_t *>(spare + mask_bytes);
+    uint8_t *const row_a = spare + mask_bytes + sums_bytes;
+    uint8_t *const row_b = row_a + row_bytes;
+
+    // Down, between the mask and the spare; the last pass's output is read
+    // by the passes across.
+    const std::size_t across = (width + 7) / 8 * 8;
+    const uint8_t *source = pixels;
+    for (int r : radii) {
+        if (r == 0) continue;
+        uint8_t *target = source == pixels ? spare : pixels;
+        down_pass(source, target, across, rows, pitch, r, sums);
+        source = target;
+    }
+
+    std::memset(row_a, 0, 2 * row_bytes);
+    for (std::size_t j = 0; j < rows; ++j) {
+        std::memcpy(row_a + pad, source + j * pitch, width);
+        uint8_t *in = row_a, *out = row_b;
+        for (int r : radii) {
+            if (r == 0) continue;
+            across_pass(in, out, width, pad, r);
+            uint8_t *t = in;
+            in = out;
+            out = t;
+        }
+        std::memcpy(pixels + j * pitch, in + pad, width);
+    }
+    return true;
+}
+
+}  // namespace vellix::detail
