@@ -4,8 +4,7 @@
 // (sum + n / 2) / n, with a multiply in place of the division (sums stay
 // below 2^16, see Divisor).  Passes down keep one row of 16-bit column
 // sums and work on 8 columns at a time with SSE2 where the compiler has
-// it; passes across run along each row (in cache order), all three in turn
-// over one row held in a zero-padded buffer.
+// it; passes across run the same way down the transposed mask.
 #include "layout/box_blur.h"
 
 #include <cstdlib>
@@ -90,20 +89,35 @@ void down_pass(const uint8_t *from, uint8_t *to, std::size_t across, std::size_t
     }
 }
 
-// One pass of radius r along a row of width pixels held at from[pad ...],
-// with pad >= r zeros on either side: into to[pad ...].
-void across_pass(const uint8_t *from, uint8_t *to, std::size_t width, std::size_t pad, int r) {
-    const Divisor d(r);
-    const auto reach = static_cast<std::size_t>(r);
-    const uint8_t *in = from + pad - reach;  // in[i] leaves the window as pixel i is averaged
-    unsigned s = 0;
-    for (std::size_t k = 0; k < 2 * reach; ++k) s += in[k];
-    uint8_t *out = to + pad;
-    for (std::size_t i = 0; i < width; ++i) {
-        s += in[i + 2 * reach];
-        out[i] = d.average(s);
-        s -= in[i];
-    }
+// to (cols x rows, rows to_pitch apart) = from (rows x cols, rows
+// from_pitch apart) transposed: whole 16 x 16 blocks through SSE2 (four
+// rounds of interleaving rows k and k + 8 transpose one), the edges one
+// byte at a time.
+void transpose(const uint8_t *from, std::size_t from_pitch, std::size_t cols, std::size_t rows, uint8_t *to,
+               std::size_t to_pitch) {
+    std::size_t whole_rows = 0, whole_cols = 0;
+#if defined(__SSE2__)
+    whole_rows = rows / 16 * 16;
+    whole_cols = cols / 16 * 16;
+    for (std::size_t j0 = 0; j0 < whole_rows; j0 += 16)
+        for (std::size_t i0 = 0; i0 < whole_cols; i0 += 16) {
+            __m128i x[16], y[16];
+            for (std::size_t k = 0; k < 16; ++k)
+                x[k] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + (j0 + k) * from_pitch + i0));
+            for (int round = 0; round < 4; ++round) {
+                for (std::size_t k = 0; k < 8; ++k) {
+                    y[2 * k] = _mm_unpacklo_epi8(x[k], x[k + 8]);
+                    y[2 * k + 1] = _mm_unpackhi_epi8(x[k], x[k + 8]);
+                }
+                for (std::size_t k = 0; k < 16; ++k) x[k] = y[k];
+            }
+            for (std::size_t k = 0; k < 16; ++k)
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(to + (i0 + k) * to_pitch + j0), x[k]);
+        }
+#endif
+    for (std::size_t j = 0; j < rows; ++j)
+        for (std::size_t i = j < whole_rows ? whole_cols : 0; i < cols; ++i)
+            to[i * to_pitch + j] = from[j * from_pitch + i];
 }
 
 // Memory from malloc, freed on leaving scope.
@@ -121,42 +135,41 @@ bool box_blur(uint8_t *pixels, std::size_t width, std::size_t rows, std::size_t 
     if (radius <= 0 || width == 0 || rows == 0) return true;
     if (radius > 3 * kMaxPassRadius) radius = 3 * kMaxPassRadius;
     const int radii[3] = {(radius + 2) / 3, (radius + 1) / 3, radius / 3};
-    const auto pad = static_cast<std::size_t>(radii[0]);
-    const std::size_t row_bytes = width + 2 * pad;
-    // The spare mask, a row of column sums, and two padded rows.
+    // The passes across run down the transposed mask, whose rows (the
+    // mask's columns) are rows rounded up to a multiple of 16 long; the
+    // columns past rows hold 0.
+    const std::size_t flipped_pitch = (rows + kBlurPitchStep - 1) / kBlurPitchStep * kBlurPitchStep;
     const std::size_t mask_bytes = pitch * rows;
-    const std::size_t sums_bytes = pitch * sizeof(std::uint16_t);
-    Scratch scratch(mask_bytes + sums_bytes + 2 * row_bytes);
+    const std::size_t flipped_bytes = flipped_pitch * width;
+    const std::size_t sums_bytes = (pitch > flipped_pitch ? pitch : flipped_pitch) * sizeof(std::uint16_t);
+    Scratch scratch(mask_bytes + 2 * flipped_bytes + sums_bytes);
     if (!scratch.memory) return false;
     auto *const spare = static_cast<uint8_t *>(scratch.memory);
-    auto *const sums = reinterpret_cast<std::uint16_t *>(spare + mask_bytes);
-    uint8_t *const row_a = spare + mask_bytes + sums_bytes;
-    uint8_t *const row_b = row_a + row_bytes;
+    uint8_t *const flipped[2] = {spare + mask_bytes, spare + mask_bytes + flipped_bytes};
+    auto *const sums = reinterpret_cast<std::uint16_t *>(spare + mask_bytes + 2 * flipped_bytes);
 
-    // Down, between the mask and the spare; the last pass's output is read
-    // by the passes across.
-    const std::size_t across = (width + 7) / 8 * 8;
+    // Down, between the mask and the spare.
     const uint8_t *source = pixels;
     for (int r : radii) {
         if (r == 0) continue;
         uint8_t *target = source == pixels ? spare : pixels;
-        down_pass(source, target, across, rows, pitch, r, sums);
+        down_pass(source, target, (width + 7) / 8 * 8, rows, pitch, r, sums);
         source = target;
     }
-
-    std::memset(row_a, 0, 2 * row_bytes);
-    for (std::size_t j = 0; j < rows; ++j) {
-        std::memcpy(row_a + pad, source + j * pitch, width);
-        uint8_t *in = row_a, *out = row_b;
-        for (int r : radii) {
-            if (r == 0) continue;
-            across_pass(in, out, width, pad, r);
-            uint8_t *t = in;
-            in = out;
-            out = t;
+    // Across, as down the transposed mask, between the two flipped copies.
+    if (flipped_pitch > rows)
+        for (std::size_t i = 0; i < width; ++i) {
+            std::memset(flipped[0] + i * flipped_pitch + rows, 0, flipped_pitch - rows);
+            std::memset(flipped[1] + i * flipped_pitch + rows, 0, flipped_pitch - rows);
         }
-        std::memcpy(pixels + j * pitch, in + pad, width);
+    transpose(source, pitch, width, rows, flipped[0], flipped_pitch);
+    int at = 0;
+    for (int r : radii) {
+        if (r == 0) continue;
+        down_pass(flipped[at], flipped[1 - at], flipped_pitch, width, flipped_pitch, r, sums);
+        at = 1 - at;
     }
+    transpose(flipped[at], flipped_pitch, rows, width, pixels, pitch);
     return true;
 }
 

@@ -235,6 +235,10 @@ private:
     Array<Uint8> pixels_;
 };
 
+// The largest shadow drawn through the text's own scratch surface: 64 Ki
+// pixels, 256 KiB of scratch kept with the text.
+constexpr unsigned long long kKeptShadowPixels = 65536;
+
 bool draw_shadow(const VellixText &text, SDL_Surface *surface, long long x, long long y, StrikeBlit blit,
                  const Effects &effects, const InkBox &source) {
     if (source.empty()) return true;
@@ -293,13 +297,16 @@ bool draw_shadow(const VellixText &text, SDL_Surface *surface, long long x, long
     const long long top = dy + area.y0;
     if (!fits_int(left) || !fits_int(top)) return true;
     const GlyphPaint paint{effects.shadow_r, effects.shadow_g, effects.shadow_b, effects.shadow_alpha, false, false, 0};
-    // A scratch surface of its own, freed at once: the shadow is as large
-    // as the whole text, and the text's own keeps only glyph sizes.
-    SDL_Surface *scratch = nullptr;
+    // The shadow is as large as the whole text.  Up to kKeptShadowPixels
+    // it goes through the text's own scratch surface, which then keeps
+    // that size, so that drawing a label again makes no surface; a larger
+    // one gets a scratch surface of its own, freed at once.
     const FT_Bitmap bitmap = mask.bitmap();
+    const bool kept = static_cast<unsigned long long>(bitmap.width) * bitmap.rows <= kKeptShadowPixels;
+    SDL_Surface *own = nullptr;
     const int drawn = composite_bitmap(surface, bitmap, static_cast<int>(left), static_cast<int>(top), paint,
-                                       Scratch{&scratch, true, blit});
-    if (scratch) SDL_FreeSurface(scratch);
+                                       Scratch{kept ? &text.scratch : &own, true, blit});
+    if (own) SDL_FreeSurface(own);
     return drawn == 0;
 }
 
