@@ -3,7 +3,7 @@
 // entering the window and minus the one leaving it.  The average is
 // (sum + n / 2) / n, with a multiply in place of the division (sums stay
 // below 2^16, see Divisor).  Passes down keep one row of 16-bit column
-// sums and work on 8 columns at a time with SSE2 where the compiler has
+// sums and work on 16 columns at a time with SSE2 where the compiler has
 // it; passes across run the same way down the transposed mask.
 #include "layout/box_blur.h"
 
@@ -26,58 +26,98 @@ constexpr int kMaxPassRadius = 22;
 
 // Division by n of numerators x < 2^16: (x * m) >> 32 with m = ceil(2^32 /
 // n) is exact, as m * n - 2^32 < n makes the excess x * (m * n - 2^32) / n
-// / 2^32 smaller than 1 / n.  The 16-bit form (for SSE2) takes q = (x *
-// floor(2^16 / n)) >> 16, which is the quotient or one below it, and adds
-// 1 where x - q * n still reaches n.
+// / 2^32 smaller than 1 / n.  The 16-bit forms (for SSE2) take q = (x *
+// m16) >> 16: with m16 = ceil(2^16 / n) that is exact on its own when x
+// times the excess e = m16 * n - 2^16 stays below 2^16 for every numerator
+// (true of the small windows: n = 3, 5, 7, 9...); otherwise m16 = floor(2^16
+// / n), giving the quotient or one below it, and 1 is added where x - q * n
+// still reaches n.
 struct Divisor {
     explicit Divisor(int r)
         : n(2u * static_cast<unsigned>(r) + 1), half(n / 2), wide((0x100000000ull + n - 1) / n),
-          narrow(static_cast<std::uint16_t>(0x10000u / n)) {}
+          exact16(static_cast<unsigned long long>((0x10000u + n - 1) / n * n - 0x10000u) * (255 * n + half) <
+                  0x10000u),
+          narrow(static_cast<std::uint16_t>(exact16 ? (0x10000u + n - 1) / n : 0x10000u / n)) {}
     unsigned n, half;
     std::uint64_t wide;
+    bool exact16;
     std::uint16_t narrow;
     uint8_t average(unsigned sum) const { return static_cast<uint8_t>(((sum + half) * wide) >> 32); }
 };
 
-// One pass of radius r down the columns: to (across x down, rows pitch
-// apart) from from.  across is a multiple of 8.
-void down_pass(const uint8_t *from, uint8_t *to, std::size_t across, std::size_t down, std::size_t pitch, int r,
-               std::uint16_t *sums) {
-    const Divisor d(r);
-    const auto reach = static_cast<std::size_t>(r);
-    std::memset(sums, 0, across * sizeof *sums);
-    const auto add = [&](const uint8_t *row) {
-        for (std::size_t i = 0; i < across; ++i) sums[i] = static_cast<std::uint16_t>(sums[i] + row[i]);
-    };
-    for (std::size_t j = 0; j < reach && j < down; ++j) add(from + j * pitch);
 #if defined(__SSE2__)
+// Eight 16-bit sums averaged (the sums plus half, divided as Divisor
+// says).
+template <bool exact16>
+inline __m128i average8(__m128i sum, __m128i half, __m128i narrow, __m128i n, __m128i below_n) {
+    const __m128i x = _mm_add_epi16(sum, half);
+    const __m128i q = _mm_mulhi_epu16(x, narrow);
+    if (exact16) return q;
+    const __m128i rest = _mm_sub_epi16(x, _mm_mullo_epi16(q, n));
+    return _mm_sub_epi16(q, _mm_cmpgt_epi16(rest, below_n));
+}
+#endif
+
+// One pass of radius r down the columns: to (across x down, rows pitch
+// apart) from from.  across is a multiple of 16.  With SSE2, 16 columns
+// at a time go all the way down, their sums held in two registers;
+// without it, a row of sums goes down with the rows.
+#if defined(__SSE2__)
+template <bool exact16>
+void down_columns(const uint8_t *from, uint8_t *to, std::size_t across, std::size_t down, std::size_t pitch, int r,
+                  const Divisor &d) {
+    const auto reach = static_cast<std::size_t>(r);
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi16(static_cast<short>(d.half));
     const __m128i narrow = _mm_set1_epi16(static_cast<short>(d.narrow));
     const __m128i n = _mm_set1_epi16(static_cast<short>(d.n));
     const __m128i below_n = _mm_set1_epi16(static_cast<short>(d.n - 1));
+    const auto load = [](const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
+    for (std::size_t i = 0; i < across; i += 16) {
+        __m128i low = zero, high = zero;
+        for (std::size_t j = 0; j < reach && j < down; ++j) {
+            const __m128i v = load(from + j * pitch + i);
+            low = _mm_add_epi16(low, _mm_unpacklo_epi8(v, zero));
+            high = _mm_add_epi16(high, _mm_unpackhi_epi8(v, zero));
+        }
+        for (std::size_t j = 0; j < down; ++j) {
+            if (j + reach < down) {
+                const __m128i v = load(from + (j + reach) * pitch + i);
+                low = _mm_add_epi16(low, _mm_unpacklo_epi8(v, zero));
+                high = _mm_add_epi16(high, _mm_unpackhi_epi8(v, zero));
+            }
+            if (j >= reach + 1) {
+                const __m128i v = load(from + (j - reach - 1) * pitch + i);
+                low = _mm_sub_epi16(low, _mm_unpacklo_epi8(v, zero));
+                high = _mm_sub_epi16(high, _mm_unpackhi_epi8(v, zero));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + j * pitch + i),
+                             _mm_packus_epi16(average8<exact16>(low, half, narrow, n, below_n),
+                                              average8<exact16>(high, half, narrow, n, below_n)));
+        }
+    }
+}
 #endif
+
+void down_pass(const uint8_t *from, uint8_t *to, std::size_t across, std::size_t down, std::size_t pitch, int r,
+               std::uint16_t *sums) {
+    const Divisor d(r);
+#if defined(__SSE2__)
+    (void)sums;
+    if (d.exact16) {
+        down_columns<true>(from, to, across, down, pitch, r, d);
+    } else {
+        down_columns<false>(from, to, across, down, pitch, r, d);
+    }
+#else
+    const auto reach = static_cast<std::size_t>(r);
+    std::memset(sums, 0, across * sizeof *sums);
+    for (std::size_t j = 0; j < reach && j < down; ++j)
+        for (std::size_t i = 0; i < across; ++i) sums[i] = static_cast<std::uint16_t>(sums[i] + from[j * pitch + i]);
     for (std::size_t j = 0; j < down; ++j) {
         const uint8_t *entering = j + reach < down ? from + (j + reach) * pitch : nullptr;
         const uint8_t *leaving = j >= reach + 1 ? from + (j - reach - 1) * pitch : nullptr;
         uint8_t *out = to + j * pitch;
-#if defined(__SSE2__)
-        for (std::size_t i = 0; i < across; i += 8) {
-            __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(sums + i));
-            if (entering)
-                s = _mm_add_epi16(
-                    s, _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(entering + i)), zero));
-            if (leaving)
-                s = _mm_sub_epi16(
-                    s, _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(leaving + i)), zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(sums + i), s);
-            const __m128i x = _mm_add_epi16(s, half);
-            __m128i q = _mm_mulhi_epu16(x, narrow);
-            const __m128i rest = _mm_sub_epi16(x, _mm_mullo_epi16(q, n));
-            q = _mm_sub_epi16(q, _mm_cmpgt_epi16(rest, below_n));
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(q, zero));
-        }
-#else
         for (std::size_t i = 0; i < across; ++i) {
             unsigned s = sums[i];
             if (entering) s += entering[i];
@@ -85,8 +125,8 @@ void down_pass(const uint8_t *from, uint8_t *to, std::size_t across, std::size_t
             sums[i] = static_cast<std::uint16_t>(s);
             out[i] = d.average(s);
         }
-#endif
     }
+#endif
 }
 
 // to (cols x rows, rows to_pitch apart) = from (rows x cols, rows
@@ -153,7 +193,7 @@ bool box_blur(uint8_t *pixels, std::size_t width, std::size_t rows, std::size_t 
     for (int r : radii) {
         if (r == 0) continue;
         uint8_t *target = source == pixels ? spare : pixels;
-        down_pass(source, target, (width + 7) / 8 * 8, rows, pitch, r, sums);
+        down_pass(source, target, (width + 15) / 16 * 16, rows, pitch, r, sums);
         source = target;
     }
     // Across, as down the transposed mask, between the two flipped copies.
