@@ -175,41 +175,37 @@ bool box_blur(uint8_t *pixels, std::size_t width, std::size_t rows, std::size_t 
     if (radius <= 0 || width == 0 || rows == 0) return true;
     if (radius > 3 * kMaxPassRadius) radius = 3 * kMaxPassRadius;
     const int radii[3] = {(radius + 2) / 3, (radius + 1) / 3, radius / 3};
-    // The passes across run down the transposed mask, whose rows (the
-    // mask's columns) are rows rounded up to a multiple of 16 long; the
-    // columns past rows hold 0.
-    const std::size_t flipped_pitch = (rows + kBlurPitchStep - 1) / kBlurPitchStep * kBlurPitchStep;
-    const std::size_t mask_bytes = pitch * rows;
-    const std::size_t flipped_bytes = flipped_pitch * width;
-    const std::size_t sums_bytes = (pitch > flipped_pitch ? pitch : flipped_pitch) * sizeof(std::uint16_t);
-    Scratch scratch(mask_bytes + 2 * flipped_bytes + sums_bytes);
+    // The passes across run down the transposed mask (pitch rows of
+    // padded_rows).  Every buffer's padding holds 0 and keeps it: the passes
+    // down carry zero columns through, and the transposes move whole 16 x 16
+    // blocks, padding and all.
+    const std::size_t padded_rows = blur_rows(rows);
+    const std::size_t bytes = pitch * padded_rows;
+    Scratch scratch(3 * bytes + pitch * sizeof(std::uint16_t));
     if (!scratch.memory) return false;
     auto *const spare = static_cast<uint8_t *>(scratch.memory);
-    uint8_t *const flipped[2] = {spare + mask_bytes, spare + mask_bytes + flipped_bytes};
-    auto *const sums = reinterpret_cast<std::uint16_t *>(spare + mask_bytes + 2 * flipped_bytes);
+    uint8_t *const flipped[2] = {spare + bytes, spare + 2 * bytes};
+    auto *const sums = reinterpret_cast<std::uint16_t *>(spare + 3 * bytes);
+    std::memset(spare, 0, bytes);  // its padding rows
+    std::memset(flipped[1], 0, bytes);  // its rows past width; flipped[0] is written whole
 
     // Down, between the mask and the spare.
     const uint8_t *source = pixels;
     for (int r : radii) {
         if (r == 0) continue;
         uint8_t *target = source == pixels ? spare : pixels;
-        down_pass(source, target, (width + 15) / 16 * 16, rows, pitch, r, sums);
+        down_pass(source, target, pitch, rows, pitch, r, sums);
         source = target;
     }
     // Across, as down the transposed mask, between the two flipped copies.
-    if (flipped_pitch > rows)
-        for (std::size_t i = 0; i < width; ++i) {
-            std::memset(flipped[0] + i * flipped_pitch + rows, 0, flipped_pitch - rows);
-            std::memset(flipped[1] + i * flipped_pitch + rows, 0, flipped_pitch - rows);
-        }
-    transpose(source, pitch, width, rows, flipped[0], flipped_pitch);
+    transpose(source, pitch, pitch, padded_rows, flipped[0], padded_rows);
     int at = 0;
     for (int r : radii) {
         if (r == 0) continue;
-        down_pass(flipped[at], flipped[1 - at], flipped_pitch, width, flipped_pitch, r, sums);
+        down_pass(flipped[at], flipped[1 - at], padded_rows, width, padded_rows, r, sums);
         at = 1 - at;
     }
-    transpose(flipped[at], flipped_pitch, rows, width, pixels, pitch);
+    transpose(flipped[at], padded_rows, padded_rows, pitch, pixels, pitch);
     return true;
 }
 

@@ -164,8 +164,8 @@ public:
     bool make(const InkBox &area) {
         area_ = area;
         width_ = static_cast<std::size_t>(area.x1 - area.x0);
-        pitch_ = (width_ + kBlurPitchStep - 1) / kBlurPitchStep * kBlurPitchStep;
-        const auto rows = static_cast<std::size_t>(area.y1 - area.y0);
+        pitch_ = blur_pitch(width_);
+        const std::size_t rows = blur_rows(static_cast<std::size_t>(area.y1 - area.y0));
         if (pitch_ > 0x7FFFFFFF / (rows ? rows : 1)) return false;
         const std::size_t bytes = pitch_ * rows;
         if (!pixels_.reserve(bytes)) return false;
@@ -231,7 +231,7 @@ public:
 private:
     InkBox area_{};
     std::size_t width_ = 0;
-    std::size_t pitch_ = 0;  // width_ rounded up for the blur, the extra columns 0
+    std::size_t pitch_ = 0;  // and rows, rounded up for the blur, the padding 0
     Array<Uint8> pixels_;
 };
 
