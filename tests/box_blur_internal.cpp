@@ -45,8 +45,7 @@ TEST(BoxBlur, MatchesThreeRoundedBoxPassesEachWay) {
     struct Case {
         int width, rows, radius;
     };
-    const Case cases[] = {{1, 1, 1},   {5, 3, 2},    {16, 16, 4},  {17, 33, 4},  {142, 26, 4}, {40, 9, 7},
-                          {33, 70, 13}, {31, 17, 24}, {90, 45, 64}, {3, 120, 64}, {200, 2, 9},  {64, 64, 45}};
+    const Case cases[] = {{1, 1, 1}, {5, 3, 2}, {16, 16, 4}, {17, 33, 4}, {142, 26, 4}, {40, 9, 7}, {33, 70, 13}, {31, 17, 24}, {90, 45, 64}, {3, 120, 64}, {200, 2, 9}, {64, 64, 45}};
     std::uint32_t seed = 12345;
     const auto next = [&] {
         seed = seed * 1103515245u + 12345u;
@@ -58,7 +57,8 @@ TEST(BoxBlur, MatchesThreeRoundedBoxPassesEachWay) {
         std::vector<std::uint8_t> plain(static_cast<std::size_t>(c.width * c.rows));
         for (std::uint8_t &v : plain) {
             const unsigned k = next() % 4;
-            v = static_cast<std::uint8_t>(k == 0 ? 0 : k == 1 ? 255 : next() % 256);
+            v = static_cast<std::uint8_t>(k == 0 ? 0 : k == 1 ? 255
+                                                              : next() % 256);
         }
         const std::size_t pitch = blur_pitch(static_cast<std::size_t>(c.width));
         const std::size_t rows = blur_rows(static_cast<std::size_t>(c.rows));

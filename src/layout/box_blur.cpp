@@ -34,10 +34,7 @@ constexpr int kMaxPassRadius = 22;
 // still reaches n.
 struct Divisor {
     explicit Divisor(int r)
-        : n(2u * static_cast<unsigned>(r) + 1), half(n / 2), wide((0x100000000ull + n - 1) / n),
-          exact16(static_cast<unsigned long long>((0x10000u + n - 1) / n * n - 0x10000u) * (255 * n + half) <
-                  0x10000u),
-          narrow(static_cast<std::uint16_t>(exact16 ? (0x10000u + n - 1) / n : 0x10000u / n)) {}
+        : n(2u * static_cast<unsigned>(r) + 1), half(n / 2), wide((0x100000000ull + n - 1) / n), exact16(static_cast<unsigned long long>((0x10000u + n - 1) / n * n - 0x10000u) * (255 * n + half) < 0x10000u), narrow(static_cast<std::uint16_t>(exact16 ? (0x10000u + n - 1) / n : 0x10000u / n)) {}
     unsigned n, half;
     std::uint64_t wide;
     bool exact16;
@@ -186,7 +183,7 @@ bool box_blur(uint8_t *pixels, std::size_t width, std::size_t rows, std::size_t 
     auto *const spare = static_cast<uint8_t *>(scratch.memory);
     uint8_t *const flipped[2] = {spare + bytes, spare + 2 * bytes};
     auto *const sums = reinterpret_cast<std::uint16_t *>(spare + 3 * bytes);
-    std::memset(spare, 0, bytes);  // its padding rows
+    std::memset(spare, 0, bytes);       // its padding rows
     std::memset(flipped[1], 0, bytes);  // its rows past width; flipped[0] is written whole
 
     // Down, between the mask and the spare.
