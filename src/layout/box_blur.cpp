@@ -126,21 +126,16 @@ void down_pass(const uint8_t *from, uint8_t *to, std::size_t across, std::size_t
 #endif
 }
 
-// to (cols x rows, rows to_pitch apart) = from (rows x cols, rows
-// from_pitch apart) transposed: whole 16 x 16 blocks through SSE2 (four
-// rounds of interleaving rows k and k + 8 transpose one), the edges one
-// byte at a time.
-void transpose(const uint8_t *from, std::size_t from_pitch, std::size_t cols, std::size_t rows, uint8_t *to,
-               std::size_t to_pitch) {
-    std::size_t whole_rows = 0, whole_cols = 0;
+// to (across rows of down) = from (down rows of across) transposed: whole
+// 16 x 16 blocks through SSE2 (four rounds of interleaving rows k and k + 8
+// transpose one), one byte at a time without it.  Both are multiples of 16.
+void transpose(const uint8_t *from, uint8_t *to, std::size_t across, std::size_t down) {
 #if defined(__SSE2__)
-    whole_rows = rows / 16 * 16;
-    whole_cols = cols / 16 * 16;
-    for (std::size_t j0 = 0; j0 < whole_rows; j0 += 16)
-        for (std::size_t i0 = 0; i0 < whole_cols; i0 += 16) {
+    for (std::size_t j0 = 0; j0 < down; j0 += 16)
+        for (std::size_t i0 = 0; i0 < across; i0 += 16) {
             __m128i x[16], y[16];
             for (std::size_t k = 0; k < 16; ++k)
-                x[k] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + (j0 + k) * from_pitch + i0));
+                x[k] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + (j0 + k) * across + i0));
             for (int round = 0; round < 4; ++round) {
                 for (std::size_t k = 0; k < 8; ++k) {
                     y[2 * k] = _mm_unpacklo_epi8(x[k], x[k + 8]);
@@ -149,12 +144,12 @@ void transpose(const uint8_t *from, std::size_t from_pitch, std::size_t cols, st
                 for (std::size_t k = 0; k < 16; ++k) x[k] = y[k];
             }
             for (std::size_t k = 0; k < 16; ++k)
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(to + (i0 + k) * to_pitch + j0), x[k]);
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(to + (i0 + k) * down + j0), x[k]);
         }
+#else
+    for (std::size_t j = 0; j < down; ++j)
+        for (std::size_t i = 0; i < across; ++i) to[i * down + j] = from[j * across + i];
 #endif
-    for (std::size_t j = 0; j < rows; ++j)
-        for (std::size_t i = j < whole_rows ? whole_cols : 0; i < cols; ++i)
-            to[i * to_pitch + j] = from[j * from_pitch + i];
 }
 
 // Memory from malloc, freed on leaving scope.
@@ -195,14 +190,14 @@ bool box_blur(uint8_t *pixels, std::size_t width, std::size_t rows, std::size_t 
         source = target;
     }
     // Across, as down the transposed mask, between the two flipped copies.
-    transpose(source, pitch, pitch, padded_rows, flipped[0], padded_rows);
+    transpose(source, flipped[0], pitch, padded_rows);
     int at = 0;
     for (int r : radii) {
         if (r == 0) continue;
         down_pass(flipped[at], flipped[1 - at], padded_rows, width, padded_rows, r, sums);
         at = 1 - at;
     }
-    transpose(flipped[at], padded_rows, padded_rows, pitch, pixels, pitch);
+    transpose(flipped[at], pixels, padded_rows, pitch);
     return true;
 }
 
