@@ -173,7 +173,8 @@ bool box_blur(uint8_t *pixels, std::size_t width, std::size_t rows, std::size_t 
     // blocks, padding and all.
     const std::size_t padded_rows = blur_rows(rows);
     const std::size_t bytes = pitch * padded_rows;
-    Scratch scratch(3 * bytes + pitch * sizeof(std::uint16_t));
+    const std::size_t longest = pitch > padded_rows ? pitch : padded_rows;  // a row of either pass's sums
+    Scratch scratch(3 * bytes + longest * sizeof(std::uint16_t));
     if (!scratch.memory) return false;
     auto *const spare = static_cast<uint8_t *>(scratch.memory);
     uint8_t *const flipped[2] = {spare + bytes, spare + 2 * bytes};
