@@ -10,9 +10,9 @@
 // width on every side.  The shadow is one 8-bit mask: the coverage of the
 // glyphs (at their runs' opacity), bars and outline combined by "over",
 // blurred by three box passes whose radii add up to the blur radius, so
-// that it spreads exactly that far, and composited once in the shadow's
-// colour.  Only the part of the mask that can reach the surface's clip
-// rectangle is made.
+// that it spreads exactly that far (layout/box_blur.h), and composited
+// once in the shadow's colour.  Only the part of the mask that can reach
+// the surface's clip rectangle is made.
 #include "layout/draw_effects.h"
 
 #include "layout/box_blur.h"
@@ -173,11 +173,18 @@ public:
         return true;
     }
 
+    // Coverage c over coverage m: m + c - m * c / 255, the product rounded
+    // to nearest (by shifts, exact for every m * c up to 255 * 255).
+    static Uint8 over(unsigned m, unsigned c) {
+        const unsigned t = m * c + 128;
+        return static_cast<Uint8>(m + c - ((t + (t >> 8)) >> 8));
+    }
+
     // Coverage c at (x, y), combined with what is there by "over".
     void put(long long x, long long y, unsigned c) {
         if (c == 0 || x < area_.x0 || x >= area_.x1 || y < area_.y0 || y >= area_.y1) return;
         Uint8 &m = pixels_[static_cast<std::size_t>(y - area_.y0) * pitch_ + static_cast<std::size_t>(x - area_.x0)];
-        m = static_cast<Uint8>(m + c - (m * c + 127) / 255);
+        m = over(m, c);
     }
 
     // The columns of each row that fall inside the mask, combined in one
@@ -199,10 +206,11 @@ public:
                                       static_cast<std::size_t>(x + from - area_.x0)];
                 const Uint8 *in = row + from;
                 const auto count = static_cast<std::size_t>(to - from);
-                for (std::size_t i = 0; i < count; ++i) {
-                    const unsigned c = alpha == 255 ? in[i] : static_cast<unsigned>(scaled(in[i], alpha));
-                    const unsigned m = out[i];
-                    out[i] = static_cast<Uint8>(m + c - (m * c + 127) / 255);
+                if (alpha == 255) {
+                    for (std::size_t i = 0; i < count; ++i) out[i] = over(out[i], in[i]);
+                } else {
+                    for (std::size_t i = 0; i < count; ++i)
+                        out[i] = over(out[i], static_cast<unsigned>(scaled(in[i], alpha)));
                 }
             }
         }
