@@ -10,10 +10,12 @@
 // width on every side.  The shadow is one 8-bit mask: the coverage of the
 // glyphs (at their runs' opacity), bars and outline combined by "over",
 // blurred by three box passes whose radii add up to the blur radius, so
-// that it spreads exactly that far, and composited once in the shadow's
-// colour.  Only the part of the mask that can reach the surface's clip
-// rectangle is made.
+// that it spreads exactly that far (layout/box_blur.h), and composited
+// once in the shadow's colour.  Only the part of the mask that can reach
+// the surface's clip rectangle is made.
 #include "layout/draw_effects.h"
+
+#include "layout/box_blur.h"
 
 #include "fonts/colour_glyphs.h"
 #include "fonts/glyph_effects.h"
@@ -162,19 +164,27 @@ public:
     bool make(const InkBox &area) {
         area_ = area;
         width_ = static_cast<std::size_t>(area.x1 - area.x0);
-        const auto rows = static_cast<std::size_t>(area.y1 - area.y0);
-        if (width_ > 0x7FFFFFFF / (rows ? rows : 1)) return false;
-        const std::size_t bytes = width_ * rows;
+        pitch_ = blur_pitch(width_);
+        const std::size_t rows = blur_rows(static_cast<std::size_t>(area.y1 - area.y0));
+        if (pitch_ > 0x7FFFFFFF / (rows ? rows : 1)) return false;
+        const std::size_t bytes = pitch_ * rows;
         if (!pixels_.reserve(bytes)) return false;
         std::memset(pixels_.append_unset(bytes), 0, bytes);
         return true;
     }
 
+    // Coverage c over coverage m: m + c - m * c / 255, the product rounded
+    // to nearest (by shifts, exact for every m * c up to 255 * 255).
+    static Uint8 over(unsigned m, unsigned c) {
+        const unsigned t = m * c + 128;
+        return static_cast<Uint8>(m + c - ((t + (t >> 8)) >> 8));
+    }
+
     // Coverage c at (x, y), combined with what is there by "over".
     void put(long long x, long long y, unsigned c) {
         if (c == 0 || x < area_.x0 || x >= area_.x1 || y < area_.y0 || y >= area_.y1) return;
-        Uint8 &m = pixels_[static_cast<std::size_t>(y - area_.y0) * width_ + static_cast<std::size_t>(x - area_.x0)];
-        m = static_cast<Uint8>(m + c - (m * c + 127) / 255);
+        Uint8 &m = pixels_[static_cast<std::size_t>(y - area_.y0) * pitch_ + static_cast<std::size_t>(x - area_.x0)];
+        m = over(m, c);
     }
 
     // The columns of each row that fall inside the mask, combined in one
@@ -194,15 +204,15 @@ public:
                 const long long from = x < area_.x0 ? area_.x0 - x : 0;
                 const long long to = x + width > area_.x1 ? area_.x1 - x : width;
                 if (from >= to) continue;
-                Uint8 *out = &pixels_[static_cast<std::size_t>(y - area_.y0) * width_ +
+                Uint8 *out = &pixels_[static_cast<std::size_t>(y - area_.y0) * pitch_ +
                                       static_cast<std::size_t>(x + from - area_.x0)];
                 const Uint8 *in = row + static_cast<std::size_t>(from) * step + (image ? 3 : 0);
                 const auto count = static_cast<std::size_t>(to - from);
-                for (std::size_t i = 0; i < count; ++i) {
-                    const Uint8 v = in[i * step];
-                    const unsigned c = alpha == 255 ? v : static_cast<unsigned>(scaled(v, alpha));
-                    const unsigned m = out[i];
-                    out[i] = static_cast<Uint8>(m + c - (m * c + 127) / 255);
+                if (alpha == 255) {
+                    for (std::size_t i = 0; i < count; ++i) out[i] = over(out[i], in[i * step]);
+                } else {
+                    for (std::size_t i = 0; i < count; ++i)
+                        out[i] = over(out[i], static_cast<unsigned>(scaled(in[i * step], alpha)));
                 }
             }
         }
@@ -213,33 +223,15 @@ public:
             for (long long x = box.x0; x < box.x1; ++x) put(x, y, 255);
     }
 
-    // Three box passes down and then three across, of radii adding up to
-    // radius; a pass of radius r averages 2r + 1 pixels, rounding to
-    // nearest, with 0 outside the mask.  Passes run down the rows, a whole
-    // row of column sums at a time (which the compiler vectorises); the
-    // passes across run down the transposed mask.
     bool blur(int radius) {
-        if (radius == 0) return true;
-        const int radii[3] = {(radius + 2) / 3, (radius + 1) / 3, radius / 3};
-        const auto rows = static_cast<std::size_t>(area_.y1 - area_.y0);
-        const std::size_t width = width_;
-        Array<Uint8> other;
-        Array<Sint32> sums;
-        if (!other.reserve(width * rows) || !sums.reserve(width > rows ? width : rows)) return false;
-        Uint8 *const spare = other.append_unset(width * rows);
-        Sint32 *const column_sums = sums.append_unset(width > rows ? width : rows);
-        for (int r : radii) down_pass(pixels_.begin(), spare, width, rows, r, column_sums);
-        transpose(pixels_.begin(), spare, width, rows);
-        for (int r : radii) down_pass(spare, pixels_.begin(), rows, width, r, column_sums);
-        transpose(spare, pixels_.begin(), rows, width);
-        return true;
+        return box_blur(pixels_.begin(), width_, static_cast<std::size_t>(area_.y1 - area_.y0), pitch_, radius);
     }
 
     FT_Bitmap bitmap() {
         FT_Bitmap out{};
         out.width = static_cast<unsigned>(width_);
         out.rows = static_cast<unsigned>(area_.y1 - area_.y0);
-        out.pitch = static_cast<int>(width_);
+        out.pitch = static_cast<int>(pitch_);
         out.buffer = pixels_.begin();
         out.num_grays = 256;
         out.pixel_mode = FT_PIXEL_MODE_GRAY;
@@ -247,53 +239,15 @@ public:
     }
 
 private:
-    // One pass of radius r down the columns of values (across x down),
-    // through spare, leaving the result in values.
-    static void down_pass(Uint8 *values, Uint8 *spare, std::size_t across, std::size_t down, int r, Sint32 *sums) {
-        if (r == 0 || across == 0 || down == 0) return;
-        std::memcpy(spare, values, across * down);
-        const auto n = 2u * static_cast<unsigned>(r) + 1;
-        // (sum + n / 2) / n in floats: numerators below 2^16 are held to
-        // 2^-8, so the product lies within 2^-10.5 of the quotient, whose
-        // fraction is a multiple of 1 / n (n at most 129): 2^-10 more
-        // truncates to it exactly.
-        const float inverse = 1.0f / static_cast<float>(n);
-        const unsigned half_n = n / 2;
-        const float half = static_cast<float>(half_n) + 1.0f / 1024.0f / inverse;
-        const auto reach = static_cast<std::size_t>(r);
-        for (std::size_t i = 0; i < across; ++i) sums[i] = 0;
-        for (std::size_t j = 0; j < reach && j < down; ++j) {
-            const Uint8 *row = spare + j * across;
-            for (std::size_t i = 0; i < across; ++i) sums[i] += row[i];
-        }
-        for (std::size_t j = 0; j < down; ++j) {
-            if (j + reach < down) {
-                const Uint8 *row = spare + (j + reach) * across;
-                for (std::size_t i = 0; i < across; ++i) sums[i] += row[i];
-            }
-            if (j >= reach + 1) {
-                const Uint8 *row = spare + (j - reach - 1) * across;
-                for (std::size_t i = 0; i < across; ++i) sums[i] -= row[i];
-            }
-            Uint8 *out = values + j * across;
-            for (std::size_t i = 0; i < across; ++i)
-                out[i] = static_cast<Uint8>(static_cast<int>((static_cast<float>(sums[i]) + half) * inverse));
-        }
-    }
-
-    // to (down x across) = from (across x down) transposed.
-    static void transpose(const Uint8 *from, Uint8 *to, std::size_t across, std::size_t down) {
-        constexpr std::size_t kTile = 16;
-        for (std::size_t j0 = 0; j0 < down; j0 += kTile)
-            for (std::size_t i0 = 0; i0 < across; i0 += kTile)
-                for (std::size_t j = j0; j < j0 + kTile && j < down; ++j)
-                    for (std::size_t i = i0; i < i0 + kTile && i < across; ++i) to[i * down + j] = from[j * across + i];
-    }
-
     InkBox area_{};
     std::size_t width_ = 0;
+    std::size_t pitch_ = 0;  // and rows, rounded up for the blur, the padding 0
     Array<Uint8> pixels_;
 };
+
+// The largest shadow drawn through the text's own scratch surface: 64 Ki
+// pixels, 256 KiB of scratch kept with the text.
+constexpr unsigned long long kKeptShadowPixels = 65536;
 
 bool draw_shadow(const VellixText &text, SDL_Surface *surface, long long x, long long y, StrikeBlit blit,
                  const Effects &effects, const InkBox &source) {
@@ -353,13 +307,16 @@ bool draw_shadow(const VellixText &text, SDL_Surface *surface, long long x, long
     const long long top = dy + area.y0;
     if (!fits_int(left) || !fits_int(top)) return true;
     const GlyphPaint paint{effects.shadow_r, effects.shadow_g, effects.shadow_b, effects.shadow_alpha, false, false, 0};
-    // A scratch surface of its own, freed at once: the shadow is as large
-    // as the whole text, and the text's own keeps only glyph sizes.
-    SDL_Surface *scratch = nullptr;
+    // The shadow is as large as the whole text.  Up to kKeptShadowPixels
+    // it goes through the text's own scratch surface, which then keeps
+    // that size, so that drawing a label again makes no surface; a larger
+    // one gets a scratch surface of its own, freed at once.
     const FT_Bitmap bitmap = mask.bitmap();
+    const bool kept = static_cast<unsigned long long>(bitmap.width) * bitmap.rows <= kKeptShadowPixels;
+    SDL_Surface *own = nullptr;
     const int drawn = composite_bitmap(surface, bitmap, static_cast<int>(left), static_cast<int>(top), paint,
-                                       Scratch{&scratch, true, blit});
-    if (scratch) SDL_FreeSurface(scratch);
+                                       Scratch{kept ? &text.scratch : &own, true, blit});
+    if (own) SDL_FreeSurface(own);
     return drawn == 0;
 }
 
