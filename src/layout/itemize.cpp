@@ -182,7 +182,9 @@ private:
         return run;
     }
 
-    Uint32 find_run(const FontDesc &work, FaceCacheEntry *face) {
+    // A new run is rare beside the characters it serves: kept out of line,
+    // so that run_for's test stays in the itemizer's loop.
+    __attribute__((noinline)) Uint32 find_run(const FontDesc &work, FaceCacheEntry *face) {
         if (!text_.runs.empty() && same_paint(text_.runs.back(), face, work))
             return static_cast<Uint32>(text_.runs.size() - 1);
         Run run;

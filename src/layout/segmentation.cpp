@@ -125,8 +125,19 @@ bool Segmenter::open() {
     // The maps, once made (the members own them).
     Sint32 *unit_of_char = nullptr;
     Uint32 *char_of_unit = nullptr;
-    Sint32 u = 0;
-    for (Uint32 i = 0; i < count_; ++i) {
+    // Most text lies below the surrogates: one unit a character, no maps,
+    // copied in a loop of its own until the first character that doesn't.
+    Uint32 first = 0;
+    {
+        UChar *const out = units_;
+        const Char *const in = chars_;
+        while (first < count && in[first].code_point < 0xD800) {
+            out[first] = static_cast<UChar>(in[first].code_point);
+            ++first;
+        }
+    }
+    Sint32 u = static_cast<Sint32>(first);
+    for (Uint32 i = first; i < count_; ++i) {
         Uint32 c = chars_[i].code_point;
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
         if (c >= 0x10000 && !char_of_unit) {
