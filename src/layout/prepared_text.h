@@ -476,6 +476,20 @@ bool shape_text(VellixText &text);
 bool break_lines(VellixText &text);
 bool position_lines(VellixText &text);
 
+// The passes after shaping: breaking, then positioning (reordering, pens,
+// lines and the draw list), on a text whose lines, draw list and positions
+// are still as shaping left them.  Creation's last step.
+bool lay_out(VellixText &text);
+
+// Lays the text out anew from what creation kept (its characters, runs and
+// glyphs; nothing is itemized or shaped again), after its options' wrap
+// width, line limit, alignment or tab width changed: everything breaking
+// and positioning write is reset to what shaping left, so that the text
+// ends as one made with those options.  False only when memory runs out,
+// with SDL's error set; the text must then be laid out again or freed
+// before it is used.
+bool lay_out_again(VellixText &text);
+
 // The face that a description's font key resolves to, without printing:
 // its own, or the default font at its size, or the default description's.
 // Null when none opens.
