@@ -31,7 +31,7 @@
 /* The version of the header the host was compiled with.  The version of the
  * library actually linked is answered by FreeType_Linked_Version(). */
 #define VELLIX_MAJOR_VERSION 1
-#define VELLIX_MINOR_VERSION 1
+#define VELLIX_MINOR_VERSION 2
 #define VELLIX_PATCHLEVEL    0
 
 /* Fills an SDL_version with the header's version. */
@@ -154,11 +154,11 @@ extern VELLIX_API int SDL_DoneFreeType(void);
  * string.  Needs no start-up. */
 extern VELLIX_API void VellixError(FT_Error error);
 
-/* The version of the linked library (1.1.0), in a static record; the same
+/* The version of the linked library (1.2.0), in a static record; the same
  * address at every call.  Needs no start-up. */
 extern VELLIX_API const SDL_version *FreeType_Linked_Version(void);
 
-/* The version of the linked library as a static text, "1.1.0". */
+/* The version of the linked library as a static text, "1.2.0". */
 extern VELLIX_API const char *VellixGetVersion(void);
 
 /* ------------------------------------------------------------------------ */

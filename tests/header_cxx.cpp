@@ -38,7 +38,7 @@ int main() {
         std::printf("C sees SDL_DefaultFont.size %d\n", vellix_c_default_size());
         ++failures;
     }
-    if (std::strcmp(vellix_c_version(), "1.1.0") != 0) {
+    if (std::strcmp(vellix_c_version(), "1.2.0") != 0) {
         std::printf("C sees version %s\n", vellix_c_version());
         ++failures;
     }

@@ -198,7 +198,7 @@ TEST_F(Reentry, RefusalLastsOnlyWhileTheHostCodeRuns) {
     EXPECT_EQ(SDL_RenderTextUTF8(surface.get(), 2, 20, "A\x08\xC2\x80", &src, nullptr), 0);
     VellixMessageHook = nullptr;
     ASSERT_EQ(host.results, std::vector<int>{-1});
-    EXPECT_EQ(version, "1.1.0");
+    EXPECT_EQ(version, "1.2.0");
 
     EXPECT_EQ(SDL_DoneFreeType(), 0) << SDL_GetError();
     EXPECT_EQ(VellixLibrary, nullptr);

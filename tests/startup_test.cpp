@@ -110,7 +110,7 @@ TEST(Version, IsTheLibrarysOwnAtEveryCall) {
     const SDL_version *version = FreeType_Linked_Version();
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->major, 1);
-    EXPECT_EQ(version->minor, 1);
+    EXPECT_EQ(version->minor, 2);
     EXPECT_EQ(version->patch, 0);
 
     SDL_version header;
@@ -128,10 +128,10 @@ TEST(Version, IsTheLibrarysOwnAtEveryCall) {
     EXPECT_EQ(version->major, 1);
     EXPECT_EQ(version->patch, 0);
 
-    EXPECT_STREQ(VellixGetVersion(), "1.1.0");
+    EXPECT_STREQ(VellixGetVersion(), "1.2.0");
     char *text = const_cast<char *>(VellixGetVersion());
     text[0] = '7';
-    EXPECT_STREQ(VellixGetVersion(), "1.1.0");
+    EXPECT_STREQ(VellixGetVersion(), "1.2.0");
 }
 
 }  // namespace

@@ -74,6 +74,25 @@ extern "C" {
 VELLIX_API VellixLoadFilterFunc VellixLoad_Filter = VellixFaceLoad_FileFilter;
 }
 
+namespace {
+
+// Opens face face_index of the font a stream reads, reporting FreeType's
+// error; the stream belongs to FreeType from here on, opened or not.
+FT_Face open_stream_face(FT_Stream stream, int face_index) {
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = stream;
+    FT_Face face = nullptr;
+    const FT_Error error = FT_Open_Face(VellixLibrary, &args, face_index, &face);
+    if (error) {
+        VellixError(error);
+        return nullptr;
+    }
+    return face;
+}
+
+}  // namespace
+
 // Ownership: from here on the data source belongs to the stream record.
 // When FT_Open_Face succeeds the stream belongs to the face and FreeType
 // closes it when the face is released; when it fails FreeType has closed the
@@ -112,17 +131,7 @@ extern "C" VELLIX_API FT_Face VellixFaceLoad(SDL_RWops *source, int face_index) 
     SDL_RWseek(source, current, SEEK_SET);
     stream->size = static_cast<unsigned long>(end);
 
-    FT_Open_Args args{};
-    args.flags = FT_OPEN_STREAM;
-    args.stream = stream;
-
-    FT_Face face = nullptr;
-    const FT_Error error = FT_Open_Face(VellixLibrary, &args, face_index, &face);
-    if (error) {
-        VellixError(error);
-        return nullptr;
-    }
-    return face;
+    return open_stream_face(stream, face_index);
 }
 
 extern "C" VELLIX_API unsigned long VellixRead(FT_Stream stream, unsigned long offset,
@@ -287,17 +296,9 @@ FT_Face open_font_file(const char *name, int face_index) {
     stream->close = close_file_stream;
     stream->memory = nullptr;  // FT_Open_Face sets the library's
 
-    FT_Open_Args args{};
-    args.flags = FT_OPEN_STREAM;
-    args.stream = stream;
-    FT_Face face = nullptr;
-    const FT_Error error = FT_Open_Face(VellixLibrary, &args, face_index, &face);
-    if (error) {
-        // FreeType has closed the stream, and so let the file go.
-        VellixError(error);
-        return nullptr;
-    }
-    return face;
+    // When the open fails FreeType has closed the stream, and so let the
+    // file go.
+    return open_stream_face(stream, face_index);
 }
 
 unsigned long font_files_in_memory() {
