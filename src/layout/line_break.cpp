@@ -103,53 +103,6 @@ Line empty_line(Uint32 first) {
     return line;
 }
 
-// next_line for a wrapped line of the per-character layout, which places
-// the characters as it steps over them, as positioning would: each
-// character's line and pen, and its glyph.  A character stepped over past
-// where the line breaks is placed again by the line that holds it, which
-// comes later.  The line's end is set by finish_placed once its shown
-// characters are known.
-bool place_line(VellixText &text, Opportunities &breaks, Uint32 first, Line &line) {
-    const Uint32 n = static_cast<Uint32>(text.chars.size());
-    const Sint32 wrap = text.options.wrap_width;
-    const Uint32 index = static_cast<Uint32>(text.lines.size());
-    // The pen in whole pixels is past wrap from this 26.6 value on.
-    const long long past = (static_cast<long long>(wrap) + 1) * 64 - 32;
-    LinePen pen(text);
-    Char *const chars = text.chars.begin();
-    Char *c = chars + first;
-    for (Char *const stop = chars + n; c < stop; ++c) {
-        c->line = index;
-        if (c->kind == CharKind::line_end) {
-            c->x = pen.pen();
-            ++c;
-            break;
-        }
-        c->x = pen.place_char(*c);
-        if (pen.fine() >= past && !c->hangs && !c->continues && c > chars + first) {
-            Uint32 end = static_cast<Uint32>(c - chars);
-            if (!breaks.line_end(first, end, end)) return false;
-            line.end_x = chars[end].x;  // the pen before the next line's first character
-            line.end_char = line.shown_end = end;
-            return true;
-        }
-    }
-    line.end_x = pen.pen();  // the pen at the text's end, or at its line end
-    line.end_char = line.shown_end = static_cast<Uint32>(c - chars);
-    return true;
-}
-
-// The end of a line place_line placed, as positioning gives it: the pen
-// where its shown characters end (the caret of the first hidden one), and
-// the pen after all its characters.
-void finish_placed(const VellixText &text, Line &line) {
-    line.after_caret = line.end_x;
-    if (line.shown_end < line.end_char) line.end_x = text.chars[line.shown_end].x;
-    line.width = line.end_x > 0 ? line.end_x : 0;
-    line.end_caret = line.end_x;
-    line.placed = true;
-}
-
 // The characters from first on that fit one line: up to and including a
 // line end, or, when wrapping, up to the last break opportunity before the
 // first character that doesn't fit (white space never fails to fit: it
@@ -167,7 +120,6 @@ bool next_line(VellixText &text, Opportunities &breaks, Uint32 first, Line &line
         line.end_char = line.shown_end = end;
         return true;
     }
-    if (!text.shaped) return place_line(text, breaks, first, line);
     LinePen pen(text);
     while (end < n) {
         const Char &c = text.chars[end];
@@ -263,7 +215,6 @@ bool break_lines(VellixText &text) {
         Line line = empty_line(n);
         if (first < n && !next_line(text, breaks, first, line)) return false;
         line.shown_end = shown_end_of(text, line);
-        if (first < n && !text.shaped && text.options.wrap_width > 0) finish_placed(text, line);
         // An empty line after a final line end keeps the last paragraph's
         // direction.
         if (first < n) {
@@ -290,9 +241,6 @@ bool break_lines(VellixText &text) {
         if (last.end_char < n) {
             last.end_char = n;
             truncate_last(text, last);
-            // Positioning places it anew, with its ellipsis; the glyphs of
-            // its hidden characters are never drawn.
-            last.placed = false;
         }
     }
     return true;

@@ -204,13 +204,13 @@ enum class CharKind : Uint8 {
 //                                               selection, dump
 //   continues       shape                       break, position, selection, dump
 //   bidi_type       shape (bidi)                position (rule L1)
-//   first_glyph,    shape (per character:       break (per-character placing),
-//   glyph_count     itemize)                    position, selection, dump
+//   first_glyph,    shape (per character:       break (widths), position,
+//   glyph_count     itemize)                    selection, dump
 //   paragraph_rtl   shape                       break (line direction)
 //   grapheme_start  position                    carets, caret moves, selection,
 //                                               dump
-//   line, x         position; break too for a   carets, caret moves, selection,
-//                   wrapped per-character line  position (underlines), dump
+//   line, x         position                    carets, caret moves, selection,
+//                                               position (underlines), dump
 struct Char {
     // Itemizing.
     Uint32 code_point;
@@ -296,9 +296,9 @@ struct Run {
 //                                                   (pens), dump
 //   x_offset, y_offset shape (HarfBuzz; 0 per       position, dump
 //                      character)
-//   x, y, pen, pen_end position (0 until placed);   position (draw list,
-//                      break too for a wrapped      underlines, carets),
-//                      per-character line           selection, dump
+//   x, y, pen, pen_end position (0 until placed)    position (draw list,
+//                                                   underlines, carets),
+//                                                   selection, dump
 struct Glyph {
     // Shaping.
     Uint32 cluster;                // the character it stands for (its first, for a cluster)
@@ -344,9 +344,8 @@ inline Sint32 round_26_6(long long v) {
 //                          position)
 //   right_to_left          break                    position, caret moves,
 //                                                   dump
-//   placed                 break                    position
-//   end_x, end_caret,      position; break too      position, carets,
-//   after_caret, width     when it placed the line  selection, dump
+//   end_x, end_caret,      position                 position, carets,
+//   after_caret, width                              selection, dump
 //   height, baseline       position                 position, the line and
 //                                                   caret queries, dump
 //   x, y                   position                 position (draw list),
@@ -357,17 +356,14 @@ inline Sint32 round_26_6(long long v) {
 //   first_glyph, end_glyph
 struct Line {
     // Breaking.
-    Uint32 first_char;   // [first_char, end_char): the characters it holds,
-    Uint32 end_char;     // hanging spaces and its line end included
-    Uint32 shown_end;    // characters from here on are hidden (hanging or cut off)
-    bool ellipsis;       // ends with the ellipsis glyph (the last line kept)
-    bool right_to_left;  // its paragraph runs right to left
-    // Per character: its characters' pens, its glyphs and its end were set
-    // while it was broken, and positioning leaves them.
-    bool placed;
+    Uint32 first_char;     // [first_char, end_char): the characters it holds,
+    Uint32 end_char;       // hanging spaces and its line end included
+    Uint32 shown_end;      // characters from here on are hidden (hanging or cut off)
+    bool ellipsis;         // ends with the ellipsis glyph (the last line kept)
+    bool right_to_left;    // its paragraph runs right to left
     Glyph ellipsis_glyph;  // its glyph, when it has one
 
-    // Positioning (break sets the first four for a line it placed).
+    // Positioning.
     Sint32 end_x;        // the pen after its last shown character (or the ellipsis)
     Sint32 end_caret;    // the caret after its shown characters: end_x, or 0 right to left
     Sint32 after_caret;  // the caret after all its characters, hanging white space included
