@@ -140,6 +140,54 @@ bool next_line(VellixText &text, Opportunities &breaks, Uint32 first, Line &line
     return true;
 }
 
+// The fused path's next_line, for a wrapped line of the per-character
+// layout: it places the characters as it steps over them, as positioning
+// would (each character's line and pen, and its glyph), and breaks where
+// next_line does.  A character stepped over past where the line breaks is
+// placed again by the line that holds it, which comes later.  The line's
+// end is set by finish_placed once its shown characters are known.
+bool place_line(VellixText &text, Opportunities &breaks, Uint32 first, Line &line) {
+    const Uint32 n = static_cast<Uint32>(text.chars.size());
+    const Sint32 wrap = text.options.wrap_width;
+    const Uint32 index = static_cast<Uint32>(text.lines.size());
+    // The pen in whole pixels is past wrap from this 26.6 value on.
+    const long long past = (static_cast<long long>(wrap) + 1) * 64 - 32;
+    line = empty_line(first);
+    LinePen pen(text);
+    Char *const chars = text.chars.begin();
+    Char *c = chars + first;
+    for (Char *const stop = chars + n; c < stop; ++c) {
+        c->line = index;
+        if (c->kind == CharKind::line_end) {
+            c->x = pen.pen();
+            ++c;
+            break;
+        }
+        c->x = pen.place_char(*c);
+        if (pen.fine() >= past && !c->hangs && !c->continues && c > chars + first) {
+            Uint32 end = static_cast<Uint32>(c - chars);
+            if (!breaks.line_end(first, end, end)) return false;
+            line.end_x = chars[end].x;  // the pen before the next line's first character
+            line.end_char = line.shown_end = end;
+            return true;
+        }
+    }
+    line.end_x = pen.pen();  // the pen at the text's end, or at its line end
+    line.end_char = line.shown_end = static_cast<Uint32>(c - chars);
+    return true;
+}
+
+// The end of a line place_line placed, as place_logical gives it: the pen
+// where its shown characters end (the caret of the first hidden one), and
+// the pen after all its characters.
+void finish_placed(const VellixText &text, Line &line) {
+    line.after_caret = line.end_x;
+    if (line.shown_end < line.end_char) line.end_x = text.chars[line.shown_end].x;
+    line.width = line.end_x > 0 ? line.end_x : 0;
+    line.end_caret = line.end_x;
+    line.placed = true;
+}
+
 // Where a line's shown characters end: before its line end, and, when
 // wrapping, before the white space that hangs at its end.
 Uint32 shown_end_of(const VellixText &text, const Line &line) {
@@ -202,9 +250,8 @@ void truncate_last(VellixText &text, Line &line) {
     line.shown_end = cut;
 }
 
-}  // namespace
-
-bool break_lines(VellixText &text) {
+// Breaking, and with place set the fused path's placing too.
+bool break_all(VellixText &text, bool place) {
     const Uint32 n = static_cast<Uint32>(text.chars.size());
     const Sint32 max_lines = text.options.max_lines;
     // Break opportunities are looked for only where a line overflows: a
@@ -213,8 +260,10 @@ bool break_lines(VellixText &text) {
     Uint32 first = 0;
     for (;;) {
         Line line = empty_line(n);
-        if (first < n && !next_line(text, breaks, first, line)) return false;
+        if (first < n && !(place ? place_line(text, breaks, first, line) : next_line(text, breaks, first, line)))
+            return false;
         line.shown_end = shown_end_of(text, line);
+        if (first < n && place) finish_placed(text, line);
         // An empty line after a final line end keeps the last paragraph's
         // direction.
         if (first < n) {
@@ -241,9 +290,27 @@ bool break_lines(VellixText &text) {
         if (last.end_char < n) {
             last.end_char = n;
             truncate_last(text, last);
+            if (place) {
+                // Positioning places it anew, with its ellipsis.  The
+                // glyphs its cut characters hide stay unplaced, as breaking
+                // alone leaves them.
+                last.placed = false;
+                const Uint32 from = last.shown_end < n ? text.chars[last.shown_end].first_glyph
+                                                       : static_cast<Uint32>(text.glyphs.size());
+                for (Uint32 g = from; g < text.glyphs.size(); ++g) {
+                    Glyph &glyph = text.glyphs[g];
+                    glyph.x = glyph.y = glyph.pen = glyph.pen_end = 0;
+                }
+            }
         }
     }
     return true;
 }
+
+}  // namespace
+
+bool break_lines(VellixText &text) { return break_all(text, false); }
+
+bool break_and_place_per_character(VellixText &text) { return break_all(text, true); }
 
 }  // namespace vellix::detail

@@ -491,7 +491,9 @@ bool position_lines(VellixText &text) {
     Array<long long> extents;
     for (std::size_t i = 0; i < text.lines.size(); ++i) {
         Line &line = text.lines[i];
-        if (!text.shaped) {
+        if (line.placed) {
+            // Placed while broken (break_and_place_per_character).
+        } else if (!text.shaped) {
             place_logical(text, line, static_cast<Uint32>(i));
         } else if (all_left_to_right(text, line)) {
             place_left_to_right(text, line, static_cast<Uint32>(i));

@@ -344,6 +344,7 @@ inline Sint32 round_26_6(long long v) {
 //                          position)
 //   right_to_left          break                    position, caret moves,
 //                                                   dump
+//   placed                 break (the fused path)   position
 //   end_x, end_caret,      position                 position, carets,
 //   after_caret, width                              selection, dump
 //   height, baseline       position                 position, the line and
@@ -356,11 +357,15 @@ inline Sint32 round_26_6(long long v) {
 //   first_glyph, end_glyph
 struct Line {
     // Breaking.
-    Uint32 first_char;     // [first_char, end_char): the characters it holds,
-    Uint32 end_char;       // hanging spaces and its line end included
-    Uint32 shown_end;      // characters from here on are hidden (hanging or cut off)
-    bool ellipsis;         // ends with the ellipsis glyph (the last line kept)
-    bool right_to_left;    // its paragraph runs right to left
+    Uint32 first_char;   // [first_char, end_char): the characters it holds,
+    Uint32 end_char;     // hanging spaces and its line end included
+    Uint32 shown_end;    // characters from here on are hidden (hanging or cut off)
+    bool ellipsis;       // ends with the ellipsis glyph (the last line kept)
+    bool right_to_left;  // its paragraph runs right to left
+    // Placed by break_and_place_per_character (its characters' pens, its
+    // glyphs, end_x, end_caret, after_caret and width), which positioning
+    // then leaves.
+    bool placed;
     Glyph ellipsis_glyph;  // its glyph, when it has one
 
     // Positioning.
@@ -472,9 +477,20 @@ bool shape_text(VellixText &text);
 bool break_lines(VellixText &text);
 bool position_lines(VellixText &text);
 
+// The per-character layout's fused path for wrapped lines: break_lines,
+// placing each line's characters and glyphs as they are stepped over,
+// exactly as position_lines would (which then leaves those lines), so
+// that a wrapped per-character text is walked once, not twice.  A test
+// compares it with break_lines followed by position_lines.
+bool break_and_place_per_character(VellixText &text);
+
+// Resets everything breaking and positioning write to what shaping left.
+void clear_layout(VellixText &text);
+
 // The passes after shaping: breaking, then positioning (reordering, pens,
 // lines and the draw list), on a text whose lines, draw list and positions
-// are still as shaping left them.  Creation's last step.
+// are still as shaping left them; a wrapped per-character text takes the
+// fused path.  Creation's last step.
 bool lay_out(VellixText &text);
 
 // Lays the text out anew from what creation kept (its characters, runs and

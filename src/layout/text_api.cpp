@@ -199,9 +199,12 @@ VellixText *create(const Source &source, SourceForm form, const FontDesc *src, F
 
 }  // namespace
 
-bool lay_out(VellixText &text) { return break_lines(text) && position_lines(text); }
+bool lay_out(VellixText &text) {
+    const bool fused = !text.shaped && text.options.wrap_width > 0;
+    return (fused ? break_and_place_per_character(text) : break_lines(text)) && position_lines(text);
+}
 
-bool lay_out_again(VellixText &text) {
+void clear_layout(VellixText &text) {
     text.lines.clear();
     text.draw.clear();
     text.width = text.height = 0;
@@ -213,6 +216,10 @@ bool lay_out_again(VellixText &text) {
         c.x = 0;
     }
     for (Glyph &g : text.glyphs) g.x = g.y = g.pen = g.pen_end = 0;
+}
+
+bool lay_out_again(VellixText &text) {
+    clear_layout(text);
     return lay_out(text);
 }
 
