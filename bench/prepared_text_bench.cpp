@@ -9,6 +9,12 @@
 //   argb floor:  the same glyphs, each already in an ARGB 8888 surface (the
 //                layout of a prepared text's scratch surface), blitted with
 //                SDL_UpperBlit and nothing else;
+//   sse2 floor:  the same glyphs' 8-bit coverage blended straight into the
+//                32-bit destination in white by SSE2, four pixels at a time
+//                with SDL's per-pixel-alpha rule, nothing else: for the
+//                Latin lines (against draw), the CJK paragraph prepared once
+//                (against cjk/draw) and the lines' label (a cleared ARGB
+//                surface made and freed, against label);
 //   palettized:  both drawings onto an 8-bit surface with a 256-colour
 //                palette, and the plain drawing call for comparison;
 //   create:      VellixTextFromUTF8 of the whole prose wrapped at 800 pixels
@@ -37,6 +43,9 @@
 
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -144,6 +153,77 @@ void argb_floor(benchmark::State &state) {
             SDL_UpperBlit(g.argb, nullptr, dst, &at);
         }
     }
+}
+
+// A glyph's coverage and the top-left it is blended at.
+struct PlacedCoverage {
+    const FT_Bitmap *bitmap;
+    int x, y;
+};
+
+// Blends white at each pixel's coverage into a 32-bit surface by SDL's
+// per-pixel-alpha rule, d + ((s - d) * a >> 8) per channel, clipped to the
+// surface: SSE2 four pixels at a time where the machine has it, one at a
+// time for the rest of a row.
+void blend_floor(SDL_Surface *dst, const std::vector<PlacedCoverage> &placed) {
+    for (const PlacedCoverage &g : placed) {
+        const int w = int(g.bitmap->width), h = int(g.bitmap->rows);
+        const int x0 = g.x < 0 ? -g.x : 0, y0 = g.y < 0 ? -g.y : 0;
+        const int x1 = g.x + w > dst->w ? dst->w - g.x : w, y1 = g.y + h > dst->h ? dst->h - g.y : h;
+        for (int row = y0; row < y1; ++row) {
+            const Uint8 *in = g.bitmap->buffer + row * g.bitmap->pitch;
+            Uint32 *out = reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(dst->pixels) + (g.y + row) * dst->pitch) + g.x;
+            int col = x0;
+#if defined(__SSE2__)
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i white = _mm_set1_epi16(255);
+            for (; col + 4 <= x1; col += 4) {
+                Uint32 cover;
+                std::memcpy(&cover, in + col, 4);
+                if (cover == 0) continue;
+                // Each coverage byte spread over its pixel's four channels.
+                __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(cover)), zero);
+                a = _mm_unpacklo_epi16(a, a);
+                const __m128i a_lo = _mm_unpacklo_epi32(a, a), a_hi = _mm_unpackhi_epi32(a, a);
+                const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(out + col));
+                const __m128i d_lo = _mm_unpacklo_epi8(d, zero), d_hi = _mm_unpackhi_epi8(d, zero);
+                const __m128i r_lo =
+                    _mm_add_epi16(d_lo, _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(white, d_lo), a_lo), 8));
+                const __m128i r_hi =
+                    _mm_add_epi16(d_hi, _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(white, d_hi), a_hi), 8));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + col), _mm_packus_epi16(r_lo, r_hi));
+            }
+#endif
+            for (; col < x1; ++col) {
+                const Uint32 a = in[col];
+                if (a == 0) continue;
+                Uint32 d = out[col], r = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const int c = int((d >> shift) & 0xFF);
+                    r |= Uint32(c + ((255 - c) * int(a) >> 8)) << shift;
+                }
+                out[col] = r;
+            }
+        }
+    }
+}
+
+// The Latin lines' glyphs where argb_floor blits them.
+const std::vector<PlacedCoverage> &latin_coverage() {
+    static std::vector<PlacedCoverage> placed;
+    static bool done = false;
+    if (done) return placed;
+    done = true;
+    for_each_latin_glyph([](const GlyphCacheEntry *glyph, int x, int y) { placed.push_back({&glyph->bitmap, x, y}); });
+    return placed;
+}
+
+void sse2_floor(benchmark::State &state) {
+    start_vellix(state);
+    SDL_Surface *dst = destination();
+    const auto &placed = latin_coverage();
+    if (placed.empty()) return state.SkipWithError("no glyphs");
+    for (auto _ : state) blend_floor(dst, placed);
 }
 
 void palettized_plain(benchmark::State &state) {
@@ -291,6 +371,77 @@ void cjk_prepared(benchmark::State &state, bool draw) {
     };
     pass();
     for (auto _ : state) pass();
+}
+
+// The CJK paragraph wrapped as cjk_prepared wraps it, made once.
+const VellixText *cjk_text() {
+    static VellixText *text = nullptr;
+    if (!text && !cjk_paragraph().empty()) {
+        const FontDesc desc = describe(kCjkFont);
+        VellixTextOptions options;
+        std::memset(&options, 0, sizeof options);
+        options.wrap_width = kPeerWrapWidth;
+        text = VellixTextFromUTF8(cjk_paragraph().c_str(), &desc, nullptr, &options);
+    }
+    return text;
+}
+
+void cjk_draw(benchmark::State &state) {
+    start_vellix(state);
+    const VellixText *text = cjk_text();
+    if (!text) return state.SkipWithError("CJK font missing or too small");
+    SDL_Surface *dst = destination();
+    VellixTextDraw(dst, kLeft, 0, text);
+    for (auto _ : state) VellixTextDraw(dst, kLeft, 0, text);
+}
+
+// The CJK glyphs at the prepared text's carets: one glyph per character,
+// every line as tall as the first (one face, one size).
+void cjk_sse2_floor(benchmark::State &state) {
+    start_vellix(state);
+    const VellixText *text = cjk_text();
+    if (!text) return state.SkipWithError("CJK font missing or too small");
+    static std::vector<PlacedCoverage> placed;
+    if (placed.empty()) {
+        FontDesc desc = describe(kCjkFont);
+        VellixTextLine first;
+        if (VellixGetFontFace(&desc) != 0 || VellixTextGetLine(text, 0, &first) != 0)
+            return state.SkipWithError(SDL_GetError());
+        const auto &points = cjk_code_points();
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            Sint32 x = 0, y = 0;
+            if (VellixTextGetCaret(text, Sint32(i * 3), &x, &y, nullptr) != 0) continue;
+            const GlyphCacheEntry *glyph = VellixGetGlyph(&desc, FT_Get_Char_Index(desc.face->face, points[i]));
+            if (glyph && glyph->bitmap.width > 0 && glyph->bitmap.rows > 0)
+                placed.push_back({&glyph->bitmap, kLeft + x + glyph->left, y + first.baseline - glyph->top});
+        }
+    }
+    SDL_Surface *dst = destination();
+    for (auto _ : state) blend_floor(dst, placed);
+}
+
+// A label's floor: a cleared ARGB surface of the lines' box made, the
+// lines' coverage blended into it, and freed.
+void label_sse2_floor(benchmark::State &state) {
+    start_vellix(state);
+    const VellixText *text = prepared_lines(0);
+    if (!text) return state.SkipWithError(SDL_GetError());
+    Sint32 w = 0, h = 0;
+    VellixTextLine first;
+    if (VellixTextGetSize(text, &w, &h) != 0 || VellixTextGetLine(text, 0, &first) != 0)
+        return state.SkipWithError(SDL_GetError());
+    std::vector<PlacedCoverage> placed = latin_coverage();
+    const int top = kFirstBaseline - first.baseline;
+    for (PlacedCoverage &g : placed) {
+        g.x -= kLeft;
+        g.y -= top;
+    }
+    for (auto _ : state) {
+        SDL_Surface *label =
+            SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, w, h, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
+        blend_floor(label, placed);
+        SDL_FreeSurface(label);
+    }
 }
 
 void cjk_create_draw(benchmark::State &state) { cjk_prepared(state, true); }
@@ -446,9 +597,13 @@ BENCHMARK(hit_test)->Name("edit/hit_test")->Apply(timed);
 BENCHMARK(short_label_ours)->Name("short_label/ours")->Apply(timed);
 BENCHMARK(cjk_create_draw)->Name("cjk/create_draw")->Apply(timed);
 BENCHMARK(cjk_create)->Name("cjk/create")->Apply(timed);
+BENCHMARK(cjk_draw)->Name("cjk/draw")->Apply(timed);
 
 BENCHMARK(draw_peer)->Name("draw/peer")->Apply(timed);
 BENCHMARK(argb_floor)->Name("draw/argb_floor")->Apply(timed);
+BENCHMARK(sse2_floor)->Name("draw/sse2_floor")->Apply(timed);
+BENCHMARK(cjk_sse2_floor)->Name("cjk/sse2_floor")->Apply(timed);
+BENCHMARK(label_sse2_floor)->Name("label/sse2_floor")->Apply(timed);
 BENCHMARK(palettized_peer)->Name("palettized/peer")->Apply(timed);
 BENCHMARK(palettized_plain)->Name("palettized/plain")->Apply(timed);
 BENCHMARK(create_plain)->Name("create/plain_measure")->Apply(timed);
@@ -477,6 +632,9 @@ int main(int argc, char **argv) {
     if (!run_benchmarks(argc, argv, reporter)) return 1;
     print_line(reporter, "prepared draw", "draw/ours", "draw/peer", 0.5);
     print_line(reporter, "prepared draw vs argb floor", "draw/ours", "draw/argb_floor", 1.3);
+    print_line(reporter, "prepared draw vs sse2 floor", "draw/ours", "draw/sse2_floor", 1.5);
+    print_line(reporter, "cjk draw vs sse2 floor", "cjk/draw", "cjk/sse2_floor", 1.5);
+    print_line(reporter, "prepared label vs sse2 floor", "label/ours", "label/sse2_floor", 1.5);
     print_line(reporter, "prepared draw palettized", "palettized/ours", "palettized/peer", 1.0);
     print_line(reporter, "plain draw palettized", "palettized/plain", "palettized/peer");
     print_line(reporter, "prepared create wrapped", "create/ours", "create/plain_measure", 2.0);

@@ -1,9 +1,11 @@
 // The prepared-text section: one paragraph of markup laid out three ways,
-// truncated, a table on tab stops, a label surface and carets from hit tests.
+// truncated, a table on tab stops, a label surface, ink boxes and carets from
+// hit tests.
 #include "sections.h"
 
 #include "prepared.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace showcase {
@@ -173,6 +175,45 @@ void label_surface(Page &page, const Fonts &fonts) {
     page.space(10 + h);
 }
 
+// Italic and bold italic overhangs drawn whole: each text's box (grey
+// frame) and ink box (orange frame), drawn, then as labels blitted at
+// (min(0, ink x), min(0, ink y)) from the box.
+void ink_boxes(Page &page, const Fonts &fonts) {
+    const int caption = page.advance(30);
+    const int top = caption + 14;
+    int x = page.margin();
+    note(page, fonts, x, caption,
+         "VellixTextGetInkBox: the box (grey) and the ink box (orange); overhangs are drawn whole, and labels "
+         "(right) cover both");
+    const char *const texts[] = {"{i}fly{/}", "{b}{i}WWW{/}{/}"};
+    int tallest = 0;
+    for (const bool as_label : {false, true}) {
+        for (const char *markup : texts) {
+            const Prepared text = prepare_markup(markup, page.desc(fonts.sans, 40, kInk));
+            if (!text) {
+                unavailable(page, fonts, x, top);
+                page.space(30);
+                return;
+            }
+            const Size size = size_of(text.get());
+            Sint32 ix = 0, iy = 0, iw = 0, ih = 0;
+            VellixTextGetInkBox(text.get(), &ix, &iy, &iw, &ih);
+            page.frame(x, top, size.w, size.h, kLineBox);
+            page.frame(x + ix, top + iy, iw, ih, kProbe);
+            if (!as_label) {
+                VellixTextDraw(page.surface(), x, top, text.get());
+            } else if (SDL_Surface *label = VellixTextToSurface(text.get())) {
+                SDL_Rect at = {Sint16(x + std::min<Sint32>(0, ix)), Sint16(top + std::min<Sint32>(0, iy)), 0, 0};
+                SDL_BlitSurface(label, nullptr, page.surface(), &at);
+                SDL_FreeSurface(label);
+            }
+            x += std::max<int>(size.w, ix + iw) + 40;
+            tallest = std::max<int>(tallest, std::max<int>(size.h, iy + ih));
+        }
+    }
+    page.space(14 + tallest);
+}
+
 // Points handed to the hit test (orange dots) and the carets of the offsets
 // it returns (blue bars).
 void carets(Page &page, const Fonts &fonts) {
@@ -216,6 +257,7 @@ void laid_out_text(Page &page, const Fonts &fonts) {
     alignments(page, fonts);
     truncation_and_tabs(page, fonts);
     label_surface(page, fonts);
+    ink_boxes(page, fonts);
     carets(page, fonts);
 }
 

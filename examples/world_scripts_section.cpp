@@ -11,7 +11,6 @@ namespace showcase {
 namespace {
 
 constexpr const char *kNotoDir = "/usr/share/fonts/truetype/noto/";
-constexpr const char *kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 constexpr int kTextSize = 24;
 
 std::string noto(const char *file) { return std::string(kNotoDir) + file; }
@@ -111,7 +110,8 @@ void scripts_of_the_world(Page &page, const Fonts &fonts) {
     const std::string arabic = noto("NotoSansArabic-Regular.ttf");
     const std::string latin = noto("NotoSans-Regular.ttf");
     const char *const latin_chain[] = {latin.c_str(), nullptr};
-    const char *const cjk_chain[] = {kNotoCjk, nullptr};
+    // The CJK font of the page (WenQuanYi Micro Hei, or --cjk) as the chain.
+    const char *const cjk_chain[] = {fonts.cjk.c_str(), nullptr};
     const Row rows[] = {
         {"Arabic", arabic, "fonts-noto-core",
          "\xD8\xA7\xD9\x84\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 \xD8\xB9\xD9\x84\xD9\x8A\xD9\x83\xD9\x85:"
@@ -154,7 +154,7 @@ void scripts_of_the_world(Page &page, const Fonts &fonts) {
          "\xD8\xB5\xD8\xAF\xD8\xB1\xD8\xAA \xD9\x84\xD8\xB9\xD8\xA8\xD8\xA9 Star Voyager \xD9\x81"
          "\xD9\x8A \xD8\xB9\xD8\xA7\xD9\x85 2026",
          "ar", latin_chain, 0, "a right-to-left paragraph; the English name and the year run from the left"},
-        {"CJK by fallback", fonts.sans, "fonts-noto-cjk",
+        {"CJK by fallback", fonts.sans, "fonts-wqy-microhei",
          "DejaVu Sans has no Han, kana or Hangul: \xE6\xBC\xA2\xE5\xAD\x97\xE3\x81\xA8\xE3\x81\x8B"
          "\xE3\x81\xAA\xE3\x80\x81\xED\x95\x9C\xEA\xB8\x80",
          nullptr, cjk_chain, 0, "what the line's font lacks comes from the fallback chain"},

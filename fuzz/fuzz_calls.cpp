@@ -1058,13 +1058,26 @@ void check_carets(const VellixText *text, Sint32 length, const Box &box) {
     }
 }
 
-// No pixel outside the clip rectangle and the box at (x, y) differs.
-bool unchanged_outside_box(const SDL_Surface *surface, const vfuzz::Snapshot &before, int x, int y, const Box &box) {
+// The text's ink box, relative to its box's top-left.
+struct Ink {
+    Sint32 x = 0, y = 0, width = 0, height = 0;
+};
+
+Ink ink_of(const VellixText *text) {
+    Ink ink;
+    check(VellixTextGetInkBox(text, &ink.x, &ink.y, &ink.width, &ink.height) == 0);
+    check(ink.width >= 0 && ink.height >= 0);
+    return ink;
+}
+
+// No pixel outside the clip rectangle and the ink box at (x, y) differs.
+bool unchanged_outside_ink(const SDL_Surface *surface, const vfuzz::Snapshot &before, int x, int y, const Ink &ink) {
     // The rectangle both hold, compared around a run of bytes at a time.
     const SDL_Rect &clip = surface->clip_rect;
-    const long long left = std::max<long long>(clip.x, x), top = std::max<long long>(clip.y, y);
-    const long long right = std::min<long long>(clip.x + clip.w, static_cast<long long>(x) + box.width);
-    const long long bottom = std::min<long long>(clip.y + clip.h, static_cast<long long>(y) + box.height);
+    const long long ink_left = static_cast<long long>(x) + ink.x, ink_top = static_cast<long long>(y) + ink.y;
+    const long long left = std::max<long long>(clip.x, ink_left), top = std::max<long long>(clip.y, ink_top);
+    const long long right = std::min<long long>(clip.x + clip.w, ink_left + ink.width);
+    const long long bottom = std::min<long long>(clip.y + clip.h, ink_top + ink.height);
     const bool any = left < right && top < bottom;
     const std::size_t bpp = surface->format->BytesPerPixel;
     const std::size_t row_bytes = static_cast<std::size_t>(surface->w) * bpp;
@@ -1085,7 +1098,7 @@ bool unchanged_outside_box(const SDL_Surface *surface, const vfuzz::Snapshot &be
 // The largest label made from a text, in pixels.
 constexpr long kMaxLabelPixels = 64 * 64;
 
-// Draws a text: only within the clip rectangle and its box, the same pixels
+// Draws a text: only within the clip rectangle and its ink box, the same pixels
 // the second time (with its scratch surface grown), and a label surface
 // blitted by SDL gives them within SDL's blend rounding (one step per layer
 // over a pixel) on 32- and 24-bit surfaces.  The pixels drawn stay in
@@ -1095,19 +1108,30 @@ void check_drawing(const VellixText *text, const Box &box, SDL_Surface *surface,
     const vfuzz::Snapshot before(surface);
     const std::size_t bytes = static_cast<std::size_t>(surface->h) * surface->pitch;
     check(VellixTextDraw(surface, x, y, text) == 0);
-    check(unchanged_outside_box(surface, before, x, y, box));
+    const Ink ink = ink_of(text);
+    check(unchanged_outside_ink(surface, before, x, y, ink));
     std::memcpy(image, surface->pixels, bytes);
     before.restore(surface);
     check(VellixTextDraw(surface, x, y, text) == 0);
     check(std::memcmp(image, surface->pixels, bytes) == 0);
 
-    if (!with_label || static_cast<long>(box.width) * box.height > kMaxLabelPixels || box.width == 0 ||
-        box.height == 0)
+    // A label covers the box and the ink box, its (0, 0) at (left, top)
+    // from the box's top-left.
+    Sint32 left = 0, top = 0, label_w = box.width, label_h = box.height;
+    if (ink.width > 0) {
+        left = std::min<Sint32>(0, ink.x);
+        top = std::min<Sint32>(0, ink.y);
+        label_w = std::max<Sint32>(box.width, ink.x + ink.width) - left;
+        label_h = std::max<Sint32>(box.height, ink.y + ink.height) - top;
+    }
+    if (!with_label || static_cast<long>(label_w) * label_h > kMaxLabelPixels || label_w == 0 || label_h == 0)
         return;
     SDL_Surface *label = VellixTextToSurface(text);
     check(label != nullptr);
-    check(label->w == box.width && label->h == box.height && label->format->BytesPerPixel == 4 &&
+    check(label->w == label_w && label->h == label_h && label->format->BytesPerPixel == 4 &&
           label->format->Amask == 0xFF000000u && (label->flags & SDL_SRCALPHA));
+    x += left;
+    y += top;
     const int bpp = surface->format->BytesPerPixel;
     if (bpp >= 3 && x >= -32768 && x <= 32767 && y >= -32768 && y <= 32767) {
         before.restore(surface);

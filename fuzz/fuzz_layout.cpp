@@ -468,13 +468,18 @@ void check_drawing(const VellixText *text, const Settings &s, Sint32 width, Sint
     const SDL_Rect &now = surface->clip_rect;
     check(now.x == clip.x && now.y == clip.y && now.w == clip.w && now.h == clip.h);
 
-    // Only pixels inside both the clip rectangle and the text's box may
-    // change: rows outside are compared whole, rows inside left and right
-    // of the columns they share.
-    const long long left = std::max<long long>(clip.x, s.x);
-    const long long right = std::min<long long>(clip.x + clip.w, static_cast<long long>(s.x) + width);
-    const long long top = std::max<long long>(clip.y, s.y);
-    const long long bottom = std::min<long long>(clip.y + clip.h, static_cast<long long>(s.y) + height);
+    // Only pixels inside both the clip rectangle and the text's ink box
+    // may change: rows outside are compared whole, rows inside left and
+    // right of the columns they share.
+    Sint32 ink_x = 0, ink_y = 0, ink_w = 0, ink_h = 0;
+    check(VellixTextGetInkBox(text, &ink_x, &ink_y, &ink_w, &ink_h) == 0);
+    check(ink_w >= 0 && ink_h >= 0 && (ink_w == 0) == (ink_h == 0));
+    (void)width, (void)height;
+    const long long ink_left = static_cast<long long>(s.x) + ink_x, ink_top = static_cast<long long>(s.y) + ink_y;
+    const long long left = std::max<long long>(clip.x, ink_left);
+    const long long right = std::min<long long>(clip.x + clip.w, ink_left + ink_w);
+    const long long top = std::max<long long>(clip.y, ink_top);
+    const long long bottom = std::min<long long>(clip.y + clip.h, ink_top + ink_h);
     const std::size_t bpp = surface->format->BytesPerPixel;
     const std::size_t row_bytes = static_cast<std::size_t>(surface->w) * bpp;
     const auto *pixels = static_cast<const unsigned char *>(surface->pixels);
@@ -499,6 +504,15 @@ void check_drawing(const VellixText *text, const Settings &s, Sint32 width, Sint
 
 void check_label(const VellixText *text, Sint32 width, Sint32 height) {
     if (static_cast<long>(width) * height > kMaxLabelArea) return;
+    // A label covers the box and the ink box together.
+    Sint32 ink_x = 0, ink_y = 0, ink_w = 0, ink_h = 0;
+    check(VellixTextGetInkBox(text, &ink_x, &ink_y, &ink_w, &ink_h) == 0);
+    if (ink_w > 0) {
+        const Sint32 left = std::min<Sint32>(0, ink_x), top = std::min<Sint32>(0, ink_y);
+        width = std::max<Sint32>(width, ink_x + ink_w) - left;
+        height = std::max<Sint32>(height, ink_y + ink_h) - top;
+        if (static_cast<long>(width) * height > kMaxLabelArea) return;
+    }
     SDL_SetError("fuzz: no error");
     SDL_Surface *label = VellixTextToSurface(text);
     // SDL 1.2 keeps a row's bytes in 16 bits: no label is wider than 16383.

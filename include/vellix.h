@@ -705,26 +705,42 @@ extern VELLIX_API int VellixTextGetCaret(const VellixText *text, Sint32 offset, 
 extern VELLIX_API Sint32 VellixTextHitTest(const VellixText *text, Sint32 x, Sint32 y);
 
 /* Draws the text with its box's top-left at (x, y) on surface, clipped to
- * the box and the surface's clip rectangle, each glyph composited as the
- * drawing calls composite it but through a scratch surface of the text's
- * own in ARGB 8888.  Since 1.2 a glyph with colour layers (COLR version 0
- * with CPAL) is drawn layer by layer in its palette's colours, the
- * foreground entry in the text's colour, each at the text's opacity times
- * the entry's alpha.  Returns 0, or -1 with SDL's error string set for a
- * null surface or text, after shut-down, or when the scratch surface can't
- * be made (the glyphs that could be drawn are). */
+ * the surface's clip rectangle alone, each glyph composited as the drawing
+ * calls composite it but through a scratch surface of the text's own in
+ * ARGB 8888.  Since 1.2 the box doesn't clip: ink reaching past it (an
+ * italic or bold overhang, an underline past the last advance, an accent
+ * above the first line) is drawn whole, and lies within
+ * VellixTextGetInkBox().  Since 1.2 a glyph with colour layers (COLR
+ * version 0 with CPAL) is drawn layer by layer in its palette's colours,
+ * the foreground entry in the text's colour, each at the text's opacity
+ * times the entry's alpha.  Returns 0, or -1 with SDL's error string set
+ * for a null surface or text, after shut-down, or when the scratch surface
+ * can't be made (the glyphs that could be drawn are). */
 extern VELLIX_API int VellixTextDraw(SDL_Surface *surface, int x, int y, const VellixText *text);
 
-/* Renders the text into a new 32-bit surface of its box's size with
- * per-pixel alpha (ARGB 8888, SDL_SRCALPHA): colour in the colour bytes,
- * coverage in alpha, overlapping glyphs combined with the "over" rule,
- * underlines opaque, everything else transparent (0).  Blitting it with
- * SDL_BlitSurface() gives VellixTextDraw()'s pixels within SDL's blend
- * rounding.  The caller frees it with SDL_FreeSurface().  Returns null,
- * with SDL's error string set, for a null text, after shut-down, or when
- * the surface can't be made (SDL 1.2 keeps a surface's row length in 16
- * bits, so a box wider than 16383 pixels has no label). */
+/* Renders the text into a new 32-bit surface with per-pixel alpha (ARGB
+ * 8888, SDL_SRCALPHA): colour in the colour bytes, coverage in alpha,
+ * overlapping glyphs combined with the "over" rule, underlines opaque,
+ * everything else transparent (0).  Since 1.2 the label covers the box and
+ * the ink box together: its pixel (0, 0) lies at (min(0, ink x),
+ * min(0, ink y)) from the box's top-left (VellixTextGetInkBox()), so it is
+ * the box's size unless ink reaches past the box.  Blitting it with
+ * SDL_BlitSurface() there gives VellixTextDraw()'s pixels within SDL's
+ * blend rounding.  The caller frees it with SDL_FreeSurface().  Returns
+ * null, with SDL's error string set, for a null text, after shut-down, or
+ * when the surface can't be made (SDL 1.2 keeps a surface's row length in
+ * 16 bits, so a label wider than 16383 pixels can't be made). */
 extern VELLIX_API SDL_Surface *VellixTextToSurface(const VellixText *text);
+
+/* Where the ink is: the rectangle holding every pixel VellixTextDraw() may
+ * touch, relative to the box's top-left (x and y may be negative, the
+ * rectangle may reach past the box): every glyph's coverage, slant and
+ * second strike included, and every underline and bar.  All of it is 0
+ * when nothing draws.  It equals VellixTextGetStyledInkBox() with a zero
+ * style.  Out-parameters may be null and are written only on success.
+ * Returns 0, or -1 for a null text or after shut-down.  Since 1.2. */
+extern VELLIX_API int VellixTextGetInkBox(const VellixText *text, Sint32 *x, Sint32 *y, Sint32 *width,
+                                          Sint32 *height);
 
 /* ------------------------------------------------------------------------ */
 /* Layout: text editing (1.2)                                               */

@@ -36,7 +36,9 @@ bool bytes_say_same(const FontDesc &a, const FontDesc &b) {
 TEST(FontKeys, ExtentEndsAtTheLastNonzeroByte) {
     EXPECT_EQ(digest_key(key_of("font.ttf")).extent, 8u + 8u);
     EXPECT_EQ(digest_key(key_of("", 0)).extent, 0u);
-    EXPECT_EQ(digest_key(key_of("", 256)).extent, 2u);  // little or big end, a byte of the size
+    // Size 256's one nonzero byte is the key's second on a little-endian
+    // machine and its third on a big-endian one.
+    EXPECT_EQ(digest_key(key_of("", 256)).extent, SDL_BYTEORDER == SDL_BIG_ENDIAN ? 3u : 2u);
     FontDesc last = key_of("font.ttf");
     last.name[sizeof last.name - 1] = 'x';
     EXPECT_EQ(digest_key(last).extent, sizeof(FontKey));

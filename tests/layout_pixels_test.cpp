@@ -1,7 +1,7 @@
 // Prepared text on surfaces: a one-line text drawn at its top-left against
 // the plain UTF-8 call at its baseline, on 32-, 24- and 16-bit surfaces, a
-// label surface blitted by SDL against drawing, and drawing kept to the
-// text's box and the clip rectangle.
+// label surface blitted by SDL against drawing, ink past the box drawn
+// whole, and drawing kept to the ink box and the clip rectangle.
 #include "layout_helpers.h"
 
 #include <algorithm>
@@ -102,9 +102,7 @@ protected:
 // RGBA one (the plain calls') with different rounding (about 1 step on 32-
 // and 24-bit surfaces under SDL 1.2, 3 under sdl12-compat, 3-4 on 565): the
 // bound is that gap as SDL shows it for the text's colour, once per strike a
-// pixel can get (bold draws two overlapping ones).  The
-// comparison covers the text's box: a prepared text keeps its ink inside it
-// (an underline's overhang past the last advance is cut at the edge).
+// pixel can get (bold draws two overlapping ones).
 TEST_F(LayoutPixelsTest, OneLineMatchesThePlainCallAtItsBaselineOnEveryDepth) {
     struct Case {
         const char *markup;
@@ -138,9 +136,8 @@ TEST_F(LayoutPixelsTest, OneLineMatchesThePlainCallAtItsBaselineOnEveryDepth) {
             ASSERT_EQ(SDL_RenderTextUTF8(plain.get(), 6, 4 + line.baseline, c.plain, &desc, nullptr), 0);
             Sint32 w = 0, h = 0;
             ASSERT_EQ(VellixTextGetSize(text.get(), &w, &h), 0);
-            const SDL_Rect box{6, 4, static_cast<Uint16>(w), static_cast<Uint16>(h)};
             int differing = 0;
-            EXPECT_LE(largest_difference(prepared.get(), plain.get(), &differing, &box), bound)
+            EXPECT_LE(largest_difference(prepared.get(), plain.get(), &differing), bound)
                 << differing << " differ";
             Owned untouched(gradient(260, 50, depth));
             EXPECT_GT(largest_difference(prepared.get(), untouched.get(), &differing), 10) << "nothing drawn";
@@ -148,70 +145,166 @@ TEST_F(LayoutPixelsTest, OneLineMatchesThePlainCallAtItsBaselineOnEveryDepth) {
     }
 }
 
+// The ink box of a text, relative to its box's top-left.
+SDL_Rect ink_of(const VellixText *text) {
+    Sint32 x = -1, y = -1, w = -1, h = -1;
+    EXPECT_EQ(VellixTextGetInkBox(text, &x, &y, &w, &h), 0);
+    return SDL_Rect{static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w), static_cast<Uint16>(h)};
+}
+
 // A label blitted by SDL gives drawing's pixels within SDL's blend rounding
 // (1 step under SDL 1.2; SDL 2's blitters, under sdl12-compat, round each
 // blend of overlapping strikes further), overlapping strikes (bold),
-// opacity and underline bars included.
+// opacity and underline bars included.  It covers the box and the ink box,
+// its (0, 0) at (min(0, ink x), min(0, ink y)) from the box's top-left, and
+// blitted there it gives the whole drawing, overhangs included.
 TEST_F(LayoutPixelsTest, LabelSurfaceBlittedBySdlMatchesDrawing) {
-    const char *const texts[] = {"Label AV, Wq", "{b}Bold{/} {u}line{/}", "{a=128}{b}half{/}{/}\n{i}two{/}"};
-    for (const char *markup : texts) {
-        SCOPED_TRACE(markup);
+    struct Case {
+        const char *markup;
+        int size;
+    };
+    const Case cases[] = {{"Label AV, Wq", 18},
+                          {"{b}Bold{/} {u}line{/}", 18},
+                          {"{a=128}{b}half{/}{/}\n{i}two{/}", 18},
+                          {"{i}fly{/}", 40},
+                          {"{b}{i}WWW{/}{/}", 40},
+                          {"{u}{i}jaff{/}{/}\n\u00c5", 30}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.markup);
+        FontDesc d = vtest::describe(VELLIX_DEJAVU_SANS, c.size);
+        d.r = desc.r, d.g = desc.g, d.b = desc.b;
         const VellixTextOptions o = options(0, VELLIX_ALIGN_CENTER);
-        Prepared text(VellixTextFromMarkup(markup, &desc, nullptr, &o));
+        Prepared text(VellixTextFromMarkup(c.markup, &d, nullptr, &o));
         ASSERT_TRUE(text) << SDL_GetError();
         Owned label(VellixTextToSurface(text.get()));
         ASSERT_TRUE(label) << SDL_GetError();
         Sint32 w = 0, h = 0;
         ASSERT_EQ(VellixTextGetSize(text.get(), &w, &h), 0);
-        EXPECT_EQ(label->w, w);
-        EXPECT_EQ(label->h, h);
+        const SDL_Rect ink = ink_of(text.get());
+        const int left = std::min(0, static_cast<int>(ink.x)), top = std::min(0, static_cast<int>(ink.y));
+        EXPECT_EQ(label->w, std::max<int>(w, ink.x + ink.w) - left);
+        EXPECT_EQ(label->h, std::max<int>(h, ink.y + ink.h) - top);
         EXPECT_EQ(label->format->BitsPerPixel, 32);
         EXPECT_EQ(label->format->Amask, 0xFF000000u);
         EXPECT_TRUE(label->flags & SDL_SRCALPHA);
-        // Transparent where nothing is drawn: the corners of a centred text.
-        EXPECT_EQ(static_cast<Uint32 *>(label->pixels)[0], 0u);
 
-        Owned drawn(gradient(200, 60, 32)), blitted(gradient(200, 60, 32));
-        ASSERT_EQ(VellixTextDraw(drawn.get(), 5, 3, text.get()), 0);
-        SDL_Rect at{5, 3, 0, 0};
+        Owned drawn(gradient(260, 120, 32)), blitted(gradient(260, 120, 32));
+        ASSERT_EQ(VellixTextDraw(drawn.get(), 30, 20, text.get()), 0);
+        SDL_Rect at{static_cast<Sint16>(30 + left), static_cast<Sint16>(20 + top), 0, 0};
         ASSERT_EQ(SDL_BlitSurface(label.get(), nullptr, blitted.get(), &at), 0);
-        EXPECT_LE(largest_difference(drawn.get(), blitted.get()), std::max(1, sdl_rounding_gap(32, desc.r, desc.g, desc.b)));
+        EXPECT_LE(largest_difference(drawn.get(), blitted.get()), std::max(1, sdl_rounding_gap(32, d.r, d.g, d.b)));
     }
 }
 
-// Ink never leaves the box (nor the clip rectangle): an italic slant past
-// the last advance is cut at the box's edge.
-TEST_F(LayoutPixelsTest, DrawingStaysInsideTheBoxAndTheClipRectangle) {
-    const VellixTextOptions o = options();
-    Prepared text(VellixTextFromMarkup("{i}WWW{/}", &desc, nullptr, &o));
-    ASSERT_TRUE(text);
-    Sint32 w = 0, h = 0;
-    ASSERT_EQ(VellixTextGetSize(text.get(), &w, &h), 0);
-    for (const bool clipped : {false, true}) {
-        SCOPED_TRACE(clipped ? "clip rectangle" : "whole surface");
-        Owned s(gradient(120, 60, 32)), before(gradient(120, 60, 32));
-        SDL_Rect clip{20, 10, 15, 12};
-        if (clipped) SDL_SetClipRect(s.get(), &clip);
-        ASSERT_EQ(VellixTextDraw(s.get(), 10, 8, text.get()), 0);
-        const SDL_Rect kept = clipped ? clip : SDL_Rect{10, 8, static_cast<Uint16>(w), static_cast<Uint16>(h)};
-        int changed = 0;
-        for (int y = 0; y < s->h; ++y)
-            for (int x = 0; x < s->w; ++x) {
-                Uint8 a[3], b[3];
-                rgb_at(s.get(), x, y, a[0], a[1], a[2]);
-                rgb_at(before.get(), x, y, b[0], b[1], b[2]);
-                const bool same = a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
-                if (!same) ++changed;
-                const bool inside = x >= kept.x && x < kept.x + kept.w && y >= kept.y && y < kept.y + kept.h;
-                if (!inside) {
-                    ASSERT_TRUE(same) << x << "," << y;
-                }
+// Ink past the box is drawn whole: an italic or bold italic overhang past
+// the last advance (at 40 px, the box cut 7 inked rows of "fly"'s last
+// column and 13 of "WWW"'s), a descender's bearing left of the pen, and
+// an underlined italic "staff" whose last "f" reaches past the box.  The plain
+// call, which SDL's blitter composites glyph by glyph with no box, gives
+// the same pixels over the whole surface, and pixels outside the box
+// change.
+TEST_F(LayoutPixelsTest, InkPastTheBoxIsDrawnWhole) {
+    struct Case {
+        const char *text;
+        Uint32 style;
+        int size;
+        Sint32 wrap;
+    };
+    const Case cases[] = {{"fly", STYLE_ITALIC, 40, 0},
+                          {"WWW", STYLE_BOLD | STYLE_ITALIC, 40, 0},
+                          {"jab", STYLE_ITALIC, 30, 0},
+                          {"staff", STYLE_UNDERLINE | STYLE_ITALIC, 24, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        FontDesc d = vtest::describe(VELLIX_DEJAVU_SANS, c.size);
+        d.r = desc.r, d.g = desc.g, d.b = desc.b;
+        d.style = c.style;
+        const VellixTextOptions o = options(c.wrap, VELLIX_ALIGN_LEFT, 0, 0, VELLIX_TEXT_PER_CHARACTER);
+        Prepared text(VellixTextFromUTF8(c.text, &d, nullptr, &o));
+        ASSERT_TRUE(text) << SDL_GetError();
+        VellixTextLine line;
+        ASSERT_EQ(VellixTextGetLine(text.get(), 0, &line), 0);
+        Sint32 w = 0, h = 0;
+        ASSERT_EQ(VellixTextGetSize(text.get(), &w, &h), 0);
+        Owned prepared(gradient(200, 100, 32)), plain(gradient(200, 100, 32)), untouched(gradient(200, 100, 32));
+        ASSERT_EQ(VellixTextDraw(prepared.get(), 20, 20, text.get()), 0) << SDL_GetError();
+        ASSERT_EQ(SDL_RenderTextUTF8(plain.get(), 20, 20 + line.baseline, c.text, &d, nullptr), 0);
+        int differing = 0;
+        EXPECT_LE(largest_difference(prepared.get(), plain.get(), &differing), 2 * sdl_rounding_gap(32, d.r, d.g, d.b))
+            << differing << " differ";
+        int outside = 0;
+        for (int y = 0; y < prepared->h; ++y)
+            for (int x = 0; x < prepared->w; ++x) {
+                if (x >= 20 && x < 20 + w && y >= 20 && y < 20 + h) continue;
+                const SDL_Rect one{static_cast<Sint16>(x), static_cast<Sint16>(y), 1, 1};
+                if (largest_difference(prepared.get(), untouched.get(), nullptr, &one) != 0) ++outside;
             }
-        EXPECT_GT(changed, 0);
-        const SDL_Rect &now = s->clip_rect;
-        EXPECT_EQ(now.x, clipped ? clip.x : 0) << "the clip rectangle is put back";
-        EXPECT_EQ(now.w, clipped ? clip.w : s->w);
+        EXPECT_GT(outside, 0) << "no ink past the box";
     }
+}
+
+// Every pixel a drawing touches lies in the ink box (and the clip
+// rectangle, which is put back): drawn onto a black surface larger than the
+// box.  A text that draws nothing has an ink box of 0.
+TEST_F(LayoutPixelsTest, InkBoxHoldsEveryPixelDrawingTouches) {
+    struct Case {
+        const char *markup;
+        int size;
+        Sint32 wrap;
+    };
+    const Case cases[] = {{"{i}fly{/}", 40, 0},
+                          {"{b}{i}WWW{/}{/}", 40, 0},
+                          {"\u00c5ngstr\u00f6m {u}jig  {/}{s}x{/}", 24, 0},
+                          {"{u}wrapped  text   {/}here", 18, 60},
+                          {"{b}\u0641\u064a {i}jf{/}{/}", 28, 0}};
+    for (const Case &c : cases) {
+        for (const bool clipped : {false, true}) {
+            SCOPED_TRACE(std::string(c.markup) + (clipped ? " clipped" : ""));
+            FontDesc d = vtest::describe(VELLIX_DEJAVU_SANS, c.size);
+            d.r = 255, d.g = 255, d.b = 255;
+            const VellixTextOptions o = options(c.wrap, VELLIX_ALIGN_CENTER);
+            Prepared text(VellixTextFromMarkup(c.markup, &d, nullptr, &o));
+            ASSERT_TRUE(text) << SDL_GetError();
+            const SDL_Rect ink = ink_of(text.get());
+            ASSERT_GT(ink.w * ink.h, 0);
+            // SDL clears a new surface: black.
+            Owned s(SDL_CreateRGBSurface(SDL_SWSURFACE, 300, 200, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0));
+            ASSERT_TRUE(s);
+            const SDL_Rect clip{40, 30, 50, 25};
+            if (clipped) SDL_SetClipRect(s.get(), &clip);
+            ASSERT_EQ(VellixTextDraw(s.get(), 40, 40, text.get()), 0);
+            int touched = 0;
+            for (int y = 0; y < s->h; ++y)
+                for (int x = 0; x < s->w; ++x) {
+                    if (static_cast<const Uint32 *>(s->pixels)[y * s->pitch / 4 + x] == 0) continue;
+                    ++touched;
+                    const bool in_ink =
+                        x >= 40 + ink.x && x < 40 + ink.x + ink.w && y >= 40 + ink.y && y < 40 + ink.y + ink.h;
+                    const bool in_clip =
+                        !clipped || (x >= clip.x && x < clip.x + clip.w && y >= clip.y && y < clip.y + clip.h);
+                    ASSERT_TRUE(in_ink && in_clip) << x << "," << y;
+                }
+            EXPECT_GT(touched, 0);
+            EXPECT_EQ(s->clip_rect.x, clipped ? clip.x : 0) << "the clip rectangle is put back";
+            EXPECT_EQ(s->clip_rect.w, clipped ? clip.w : s->w);
+            // The plain ink box is the styled one of a zero style.
+            VellixDrawStyle zero;
+            std::memset(&zero, 0, sizeof zero);
+            zero.size = sizeof zero;
+            Sint32 sx = 0, sy = 0, sw = 0, sh = 0;
+            ASSERT_EQ(VellixTextGetStyledInkBox(text.get(), &zero, &sx, &sy, &sw, &sh), 0);
+            EXPECT_EQ((std::vector<Sint32>{sx, sy, sw, sh}), (std::vector<Sint32>{ink.x, ink.y, ink.w, ink.h}));
+        }
+    }
+    const VellixTextOptions o = options();
+    for (const char *blank : {"", "   ", "\n\t"}) {
+        Prepared text(VellixTextFromUTF8(blank, &desc, nullptr, &o));
+        ASSERT_TRUE(text);
+        Sint32 x = 7, y = 7, w = 7, h = 7;
+        ASSERT_EQ(VellixTextGetInkBox(text.get(), &x, &y, &w, &h), 0);
+        EXPECT_EQ((std::vector<Sint32>{x, y, w, h}), (std::vector<Sint32>{0, 0, 0, 0})) << blank;
+    }
+    EXPECT_EQ(VellixTextGetInkBox(nullptr, nullptr, nullptr, nullptr, nullptr), -1);
 }
 
 // A clip rectangle only cuts: inside it, a drawing is the drawing without
@@ -244,9 +337,9 @@ TEST_F(LayoutPixelsTest, InsideTheClipRectangleDrawingIsTheUnclippedDrawingAndTh
 // Each glyph of a prepared text is exactly SDL's blit of an ARGB 8888
 // surface holding the paint's colour and the glyph's coverage in alpha
 // (scaled by the opacity below 255, (c * alpha) >> 8, as the plain calls
-// scale it), clipped to the text's box: for glyphs 3 to 18 pixels wide
-// (narrower than 4, multiples of 4 and others) and for one whose bearing
-// reaches left of the box.
+// scale it), unclipped: for glyphs 3 to 18 pixels wide (narrower than 4,
+// multiples of 4 and others) and for one whose bearing reaches left of the
+// box.
 TEST_F(LayoutPixelsTest, EachGlyphIsSdlsBlitOfItsCoverageInAnArgbSurface) {
     FontDesc face_desc = desc;
     ASSERT_EQ(VellixGetFontFace(&face_desc), 0);
@@ -280,10 +373,6 @@ TEST_F(LayoutPixelsTest, EachGlyphIsSdlsBlitOfItsCoverageInAnArgbSurface) {
                 }
             Owned drawn(gradient(60, 40, 32)), blitted(gradient(60, 40, 32));
             ASSERT_EQ(VellixTextDraw(drawn.get(), 10, 5, text.get()), 0);
-            Sint32 box_w = 0, box_h = 0;
-            ASSERT_EQ(VellixTextGetSize(text.get(), &box_w, &box_h), 0);
-            SDL_Rect box{10, 5, static_cast<Uint16>(box_w), static_cast<Uint16>(box_h)};
-            SDL_SetClipRect(blitted.get(), &box);
             SDL_Rect at{static_cast<Sint16>(10 + glyph->left), static_cast<Sint16>(5 + line.baseline - glyph->top), 0,
                         0};
             ASSERT_EQ(SDL_BlitSurface(coverage.get(), nullptr, blitted.get(), &at), 0);

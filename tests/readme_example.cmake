@@ -7,7 +7,8 @@
 if(CMAKE_SCRIPT_MODE_FILE AND MODE STREQUAL "run")
   # cmake -DMODE=run -DHOST=... -DFONT=... -DEXPECT=... -P readme_example.cmake:
   # the program must succeed and say what it measured, as EXPECT matches.
-  execute_process(COMMAND "${HOST}" "${FONT}" RESULT_VARIABLE result OUTPUT_VARIABLE output
+  separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
+  execute_process(COMMAND ${emulator} "${HOST}" "${FONT}" RESULT_VARIABLE result OUTPUT_VARIABLE output
                   ERROR_VARIABLE errors)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "${HOST} failed (${result}):\n${output}${errors}")
@@ -60,7 +61,8 @@ while(readme_programs)
   set_target_properties(readme_${program} PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF)
   add_test(NAME readme_${program}_runs
     COMMAND ${CMAKE_COMMAND} -DMODE=run -DHOST=$<TARGET_FILE:readme_${program}>
-            -DFONT=${VELLIX_DEJAVU_SANS} -DEXPECT=${expect} -P ${CMAKE_CURRENT_LIST_FILE})
+            -DFONT=${VELLIX_DEJAVU_SANS} -DEXPECT=${expect} "-DEMULATOR=${VELLIX_EMULATOR}"
+            -P ${CMAKE_CURRENT_LIST_FILE})
   set_tests_properties(readme_${program}_runs PROPERTIES
     ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endwhile()

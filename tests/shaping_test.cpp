@@ -166,17 +166,11 @@ TEST_F(ShapingTest, FractionalPensAreHarfBuzzAdvancesAddedThenRounded) {
 
     // The picture: each glyph's coverage as the alpha of an ARGB surface
     // (the source format a prepared text composites from) in the text's
-    // colour, blitted by SDL, in the line's order, inside the text's box.
+    // colour, blitted by SDL, in the line's order (the box doesn't clip).
     VellixTextLine line;
     ASSERT_EQ(VellixTextGetLine(prepared.get(), 0, &line), 0);
     SDL_Surface *drawn = vtest::filled_surface(width + 20, 40, 0, 0, 0);
     SDL_Surface *picture = vtest::filled_surface(width + 20, 40, 0, 0, 0);
-    SDL_Rect box_rect;
-    box_rect.x = 4;
-    box_rect.y = 2;
-    box_rect.w = static_cast<Uint16>(width);
-    box_rect.h = static_cast<Uint16>(line.height);
-    SDL_SetClipRect(picture, &box_rect);
     for (const Placed &p : placed) {
         ASSERT_EQ(FT_Load_Glyph(face, p.index, FT_LOAD_RENDER), 0);
         const FT_Bitmap &bitmap = face->glyph->bitmap;

@@ -3,7 +3,8 @@
 
 if(CMAKE_SCRIPT_MODE_FILE)
   file(REMOVE "${OUT}")
-  execute_process(COMMAND "${SHOWCASE}" --out "${OUT}" --window RESULT_VARIABLE result
+  separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
+  execute_process(COMMAND ${emulator} "${SHOWCASE}" --out "${OUT}" --window RESULT_VARIABLE result
                   OUTPUT_VARIABLE output ERROR_VARIABLE errors)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "showcase failed (${result}):\n${output}${errors}")
@@ -25,7 +26,7 @@ endif()
 if(TARGET vellix-showcase)
   add_test(NAME showcase_writes_png
     COMMAND ${CMAKE_COMMAND} -DSHOWCASE=$<TARGET_FILE:vellix-showcase>
-            -DOUT=${CMAKE_CURRENT_BINARY_DIR}/showcase-test.png -P ${CMAKE_CURRENT_LIST_FILE})
+            -DOUT=${CMAKE_CURRENT_BINARY_DIR}/showcase-test.png "-DEMULATOR=${VELLIX_EMULATOR}" -P ${CMAKE_CURRENT_LIST_FILE})
   set_tests_properties(showcase_writes_png PROPERTIES
     ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endif()

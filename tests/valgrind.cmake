@@ -6,7 +6,9 @@
 # definite or indirect leak and fails the test, as does any invalid read or
 # write.
 find_program(VELLIX_VALGRIND valgrind)
-if(VELLIX_VALGRIND)
+if(CMAKE_CROSSCOMPILING)
+  vellix_skip_tests("valgrind.*" "valgrind is the build machine's and can't run the programs of another architecture")
+elseif(VELLIX_VALGRIND)
   set(VELLIX_VALGRIND_ARGS --leak-check=full --errors-for-leak-kinds=definite,indirect
       --error-exitcode=1 --quiet)
   # Only what SDL or FreeType themselves leave behind belongs here.

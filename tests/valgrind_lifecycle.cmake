@@ -2,7 +2,7 @@
 # memcheck, when it is installed, and fails on any invalid access and on any
 # byte definitely or indirectly lost.
 find_program(VELLIX_VALGRIND valgrind)
-if(VELLIX_VALGRIND AND TARGET lifecycle_test)
+if(VELLIX_VALGRIND AND TARGET lifecycle_test AND NOT CMAKE_CROSSCOMPILING)
   set(VELLIX_LIFECYCLE_VALGRIND_ARGS --leak-check=full --errors-for-leak-kinds=definite,indirect
       --show-leak-kinds=definite,indirect --error-exitcode=1 --quiet)
   # Only what SDL or FreeType themselves leave behind may be suppressed,

@@ -547,6 +547,38 @@ InkBox styled_ink(const VellixText &text, const Effects &effects) {
     return ink;
 }
 
+Effects plain_effects() {
+    Effects effects{};
+    effects.glyphs.opacity = 255;
+    return effects;
+}
+
+SDL_Surface *styled_label(const VellixText &text, const Effects &effects, const char *call) {
+    const InkBox ink = styled_ink(text, effects);
+    InkBox area{0, 0, text.width, text.height};
+    if (!ink.empty()) {
+        if (ink.x0 < area.x0) area.x0 = ink.x0;
+        if (ink.y0 < area.y0) area.y0 = ink.y0;
+        if (ink.x1 > area.x1) area.x1 = ink.x1;
+        if (ink.y1 > area.y1) area.y1 = ink.y1;
+    }
+    const long long w = area.x1 - area.x0, h = area.y1 - area.y0;
+    if (w > 16383 || h > 0x7FFFFFFF / 4 / (w ? w : 1)) {
+        SDL_SetError("%s: a label of %lld x %lld pixels is larger than SDL 1.2 surfaces go", call, w, h);
+        return nullptr;
+    }
+    SDL_Surface *label = SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, static_cast<int>(w), static_cast<int>(h),
+                                              32, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u);
+    if (!label) return nullptr;
+    // SDL clears a new surface's pixels (SDL 1.2 and sdl12-compat alike):
+    // every pixel starts transparent, 0.
+    if (!draw_styled(text, label, -area.x0, -area.y0, true, blend_over, effects)) {
+        SDL_FreeSurface(label);
+        return nullptr;
+    }
+    return label;
+}
+
 bool draw_styled(const VellixText &text, SDL_Surface *surface, long long x, long long y, bool label, StrikeBlit blit,
                  const Effects &effects) {
     bool drawn = true;
@@ -577,13 +609,11 @@ extern "C" VELLIX_API int VellixTextDrawStyled(SDL_Surface *surface, int x, int 
     return draw_styled(*text, surface, x, y, false, nullptr, effects) ? 0 : -1;
 }
 
-extern "C" VELLIX_API int VellixTextGetStyledInkBox(const VellixText *text, const VellixDrawStyle *style, Sint32 *x,
-                                                    Sint32 *y, Sint32 *width, Sint32 *height) {
-    if (!usable(text)) return -1;
-    Effects effects{};
-    if (style && !read_style(*style, "VellixTextGetStyledInkBox", effects)) return -1;
-    if (!style) effects.glyphs.opacity = 255;
-    const InkBox ink = styled_ink(*text, effects);
+namespace {
+
+// The ink box written out, each figure held to +-2^30 (boxes of texts
+// far larger than any surface still give a rectangle whose sums fit).
+void write_ink(const InkBox &ink, Sint32 *x, Sint32 *y, Sint32 *width, Sint32 *height) {
     const auto clamp = [](long long v) {
         return static_cast<Sint32>(v > 0x3FFFFFFF ? 0x3FFFFFFF : v < -0x3FFFFFFF ? -0x3FFFFFFF
                                                                                  : v);
@@ -592,6 +622,24 @@ extern "C" VELLIX_API int VellixTextGetStyledInkBox(const VellixText *text, cons
     if (y) *y = ink.empty() ? 0 : clamp(ink.y0);
     if (width) *width = ink.empty() ? 0 : clamp(ink.x1 - ink.x0);
     if (height) *height = ink.empty() ? 0 : clamp(ink.y1 - ink.y0);
+}
+
+}  // namespace
+
+extern "C" VELLIX_API int VellixTextGetStyledInkBox(const VellixText *text, const VellixDrawStyle *style, Sint32 *x,
+                                                    Sint32 *y, Sint32 *width, Sint32 *height) {
+    if (!usable(text)) return -1;
+    Effects effects = plain_effects();
+    if (style && !read_style(*style, "VellixTextGetStyledInkBox", effects)) return -1;
+    write_ink(styled_ink(*text, effects), x, y, width, height);
+    return 0;
+}
+
+// The plain ink box is the styled one of a zero style: one computation.
+extern "C" VELLIX_API int VellixTextGetInkBox(const VellixText *text, Sint32 *x, Sint32 *y, Sint32 *width,
+                                              Sint32 *height) {
+    if (!usable(text)) return -1;
+    write_ink(styled_ink(*text, plain_effects()), x, y, width, height);
     return 0;
 }
 
@@ -600,20 +648,5 @@ extern "C" VELLIX_API SDL_Surface *VellixTextToSurfaceStyled(const VellixText *t
     if (!usable(text)) return nullptr;
     Effects effects{};
     if (!read_style(*style, "VellixTextToSurfaceStyled", effects)) return nullptr;
-    InkBox area{0, 0, text->width, text->height};
-    add_box(area, styled_ink(*text, effects));
-    const long long w = area.x1 - area.x0, h = area.y1 - area.y0;
-    if (w > 16383 || h > 0x7FFFFFFF / 4 / (w ? w : 1)) {
-        SDL_SetError("VellixTextToSurfaceStyled: a label of %lld x %lld pixels is larger than SDL 1.2 surfaces go", w,
-                     h);
-        return nullptr;
-    }
-    SDL_Surface *label = SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, static_cast<int>(w), static_cast<int>(h),
-                                              32, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u);
-    if (!label) return nullptr;
-    if (!draw_styled(*text, label, -area.x0, -area.y0, true, blend_over, effects)) {
-        SDL_FreeSurface(label);
-        return nullptr;
-    }
-    return label;
+    return styled_label(*text, effects, "VellixTextToSurfaceStyled");
 }

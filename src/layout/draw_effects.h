@@ -40,6 +40,16 @@ struct InkBox {
 // Every pixel the styled drawing may touch.
 InkBox styled_ink(const VellixText &text, const Effects &effects);
 
+// The effects of a zero style: the glyphs and bars as laid out, nothing
+// else.  Its ink box and label are the plain drawing's.
+Effects plain_effects();
+
+// A new label of the styled text: ARGB 8888 with per-pixel alpha, covering
+// the box and the ink box, its (0, 0) at (min(0, ink x), min(0, ink y))
+// from the box's top-left.  Null, with SDL's error string set (naming
+// call), when it can't be made or drawn.
+SDL_Surface *styled_label(const VellixText &text, const Effects &effects, const char *call);
+
 // Draws the layers with the text's top-left at (x, y), clipped to the
 // surface's clip rectangle; label and blit as for draw_ops.  False when
 // something couldn't be drawn (SDL's error string set); the rest is.

@@ -2,6 +2,8 @@
 // list composited, and nothing else, per glyph.
 #include "layout/text_draw.h"
 
+#include "layout/draw_effects.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -159,43 +161,19 @@ void blend_over(SDL_Surface *scratch, SDL_Rect *source, SDL_Surface *label, SDL_
 
 using namespace vellix::detail;
 
-// The surface's clip rectangle narrows to the text's box for the drawing and
-// is put back afterwards, so that no ink leaves the box.
+// Clipped by the surface's clip rectangle alone: ink past the box (an
+// italic or bold overhang, an underline past the last advance, an accent
+// above the first line) is drawn whole.
 extern "C" VELLIX_API int VellixTextDraw(SDL_Surface *surface, int x, int y, const VellixText *text) {
     if (!usable(text)) return -1;
     if (!surface) {
         SDL_SetError("VellixTextDraw: null surface");
         return -1;
     }
-    const SDL_Rect saved = surface->clip_rect;
-    long long left = x, top = y;
-    long long right = left + text->width, bottom = top + text->height;
-    if (left < saved.x) left = saved.x;
-    if (top < saved.y) top = saved.y;
-    if (right > saved.x + saved.w) right = saved.x + saved.w;
-    if (bottom > saved.y + saved.h) bottom = saved.y + saved.h;
-    if (right <= left || bottom <= top) return 0;
-    SDL_Rect box;
-    box.x = static_cast<Sint16>(left);
-    box.y = static_cast<Sint16>(top);
-    box.w = static_cast<Uint16>(right - left);
-    box.h = static_cast<Uint16>(bottom - top);
-    SDL_SetClipRect(surface, &box);
-    const bool drawn = draw_ops(*text, surface, x, y, false, nullptr, nullptr);
-    SDL_SetClipRect(surface, &saved);
-    return drawn ? 0 : -1;
+    return draw_ops(*text, surface, x, y, false, nullptr, nullptr) ? 0 : -1;
 }
 
 extern "C" VELLIX_API SDL_Surface *VellixTextToSurface(const VellixText *text) {
     if (!usable(text)) return nullptr;
-    SDL_Surface *label = SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, text->width, text->height, 32,
-                                              0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u);
-    if (!label) return nullptr;
-    // SDL clears a new surface's pixels (SDL 1.2 and sdl12-compat alike):
-    // every pixel starts transparent, 0.
-    if (!draw_ops(*text, label, 0, 0, true, blend_over, nullptr)) {
-        SDL_FreeSurface(label);
-        return nullptr;
-    }
-    return label;
+    return styled_label(*text, plain_effects(), "VellixTextToSurface");
 }
