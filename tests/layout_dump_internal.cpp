@@ -3,6 +3,7 @@
 // of some dump; when the change is meant, run the test with
 // VELLIX_UPDATE_LAYOUTS=1 to write the dumps anew and review the diff.
 #include "layout/layout_dump.h"
+#include "layout/prepared_text.h"
 
 #include "test_support.h"
 
@@ -119,5 +120,121 @@ INSTANTIATE_TEST_SUITE_P(WorkedTexts, LayoutDumpTest, ::testing::ValuesIn(kWorke
                                  if (c == '-') c = '_';
                              return name;
                          });
+
+// Laying a text out again at another wrap width gives exactly the layout
+// of the text made at that width, in both layouts, from every width to
+// every other (0: not wrapped), truncated or not, with tabs, line ends,
+// hanging spaces and both directions.
+struct LaidOutAgain {
+    const char *name;
+    std::string font;
+    int size;
+    const char *text;  // markup when markup is set
+    bool markup;
+    Sint32 max_lines, align, tab_width;
+    Uint32 flags;
+};
+
+const LaidOutAgain kLaidOutAgain[] = {
+    {"latin", VELLIX_DEJAVU_SANS, 16, "The keeper climbed the stair; the lamp was lit at dusk.", false, 0,
+     VELLIX_ALIGN_LEFT, 0, 0},
+    {"latin_per_character", VELLIX_DEJAVU_SANS, 16, "The keeper climbed the stair; the lamp was lit at dusk.", false, 0,
+     VELLIX_ALIGN_CENTER, 0, VELLIX_TEXT_PER_CHARACTER},
+    {"tags_per_character", FIXTURE_PATH(FIXTURE_FONT), 16, "A{#ff0000}B{b}C{/}{u}D E{/}{size=32}F{/}G H{s}IJ{/} K",
+     true, 0, VELLIX_ALIGN_RIGHT, 0, VELLIX_TEXT_PER_CHARACTER},
+    {"truncated", VELLIX_DEJAVU_SANS, 16, "A long line of words that cannot all fit in two short lines at all", false, 2,
+     VELLIX_ALIGN_LEFT, 0, 0},
+    {"truncated_per_character", VELLIX_DEJAVU_SANS, 16,
+     "A long line of words that cannot all fit in two short lines at all", false, 2, VELLIX_ALIGN_LEFT, 0,
+     VELLIX_TEXT_PER_CHARACTER},
+    {"line_ends", VELLIX_DEJAVU_SANS, 16, "one  two   \r\nthree\n\nfour    five six\n", false, 0, VELLIX_ALIGN_RIGHT, 0,
+     0},
+    {"line_ends_per_character", VELLIX_DEJAVU_SANS, 16, "one  two   \r\nthree\n\nfour    five six\n", false, 0,
+     VELLIX_ALIGN_START, 0, VELLIX_TEXT_PER_CHARACTER},
+    {"tabs", VELLIX_DEJAVU_SANS, 16, "a\tbb\tccc dd\n\tx\t\ty zz", false, 0, VELLIX_ALIGN_LEFT, 40, 0},
+    {"tabs_per_character", VELLIX_DEJAVU_SANS, 16, "a\tbb\tccc dd\n\tx\t\ty zz", false, 3, VELLIX_ALIGN_LEFT, 0,
+     VELLIX_TEXT_PER_CHARACTER},
+    {"mixed_directions", VELLIX_DEJAVU_SANS, 16,
+     "Hi \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 123 \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 (ok) and more words.", false, 0,
+     VELLIX_ALIGN_START, 0, 0},
+    {"right_to_left_truncated", VELLIX_DEJAVU_SANS, 16,
+     "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D abc \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 42 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D "
+     "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
+     false, 2, VELLIX_ALIGN_END, 0, VELLIX_TEXT_RTL},
+    {"arabic", kNoto + "NotoSansArabic-Regular.ttf", 18,
+     "\xD9\x84\xD8\xA7 \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 \xD8\xB9\xD9\x84\xD9\x8A\xD9\x83\xD9\x85 "
+     "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 2024",
+     false, 0, VELLIX_ALIGN_START, 0, 0},
+    {"combining_marks_per_character", VELLIX_DEJAVU_SANS, 16,
+     "e\xCC\x81 a\xCC\x8A\xCC\x81 x e\xCC\x81"
+     "e\xCC\x81"
+     "e",
+     false, 0, VELLIX_ALIGN_LEFT, 0, VELLIX_TEXT_PER_CHARACTER},
+};
+
+void PrintTo(const LaidOutAgain &w, std::ostream *os) { *os << w.name; }
+
+class LayOutAgainTest : public vtest::LibraryTest, public ::testing::WithParamInterface<LaidOutAgain> {
+protected:
+    VellixText *make(Sint32 wrap_width) {
+        const LaidOutAgain &w = GetParam();
+        FontDesc desc = vtest::describe(w.font.c_str(), w.size);
+        VellixTextOptions options;
+        std::memset(&options, 0, sizeof options);
+        options.wrap_width = wrap_width;
+        options.max_lines = w.max_lines;
+        options.align = w.align;
+        options.tab_width = w.tab_width;
+        options.flags = w.flags;
+        return w.markup ? VellixTextFromMarkup(w.text, &desc, nullptr, &options)
+                        : VellixTextFromUTF8(w.text, &desc, nullptr, &options);
+    }
+};
+
+TEST_P(LayOutAgainTest, GivesTheLayoutOfATextMadeAtTheNewWidth) {
+    const Sint32 widths[] = {0, 30, 75, 120, 1000};
+    for (const Sint32 from : widths) {
+        for (const Sint32 to : widths) {
+            VellixText *text = make(from);
+            VellixText *fresh = make(to);
+            ASSERT_NE(text, nullptr) << SDL_GetError();
+            ASSERT_NE(fresh, nullptr) << SDL_GetError();
+            text->options.wrap_width = to;
+            EXPECT_TRUE(vellix::detail::lay_out_again(*text)) << SDL_GetError();
+            // A second time from the text laid out again: nothing is left
+            // over from the layout before.
+            const std::string once = dump_of(*text);
+            EXPECT_TRUE(vellix::detail::lay_out_again(*text)) << SDL_GetError();
+            const std::string expected = dump_of(*fresh);
+            EXPECT_EQ(expected, once) << "from " << from << " to " << to << ": first difference at "
+                                      << first_difference(expected, once);
+            EXPECT_EQ(once, dump_of(*text)) << "from " << from << " to " << to << ", laid out twice";
+            VellixTextFree(text);
+            VellixTextFree(fresh);
+        }
+    }
+}
+
+// The fused path of wrapped per-character lines gives exactly what
+// breaking and then positioning give.
+TEST_P(LayOutAgainTest, FusedPerCharacterPathMatchesBreakingThenPositioning) {
+    if (!(GetParam().flags & VELLIX_TEXT_PER_CHARACTER)) GTEST_SKIP() << "shaped texts take no fused path";
+    for (const Sint32 width : {1, 30, 75, 120, 1000}) {
+        VellixText *text = make(width);
+        ASSERT_NE(text, nullptr) << SDL_GetError();
+        vellix::detail::clear_layout(*text);
+        ASSERT_TRUE(vellix::detail::break_lines(*text) && vellix::detail::position_lines(*text)) << SDL_GetError();
+        const std::string plain = dump_of(*text);
+        vellix::detail::clear_layout(*text);
+        ASSERT_TRUE(vellix::detail::break_and_place_per_character(*text) && vellix::detail::position_lines(*text))
+            << SDL_GetError();
+        const std::string fused = dump_of(*text);
+        EXPECT_EQ(plain, fused) << "at " << width << ": first difference at " << first_difference(plain, fused);
+        VellixTextFree(text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LayOutAgainTest, ::testing::ValuesIn(kLaidOutAgain),
+                         [](const ::testing::TestParamInfo<LaidOutAgain> &info) { return info.param.name; });
 
 }  // namespace

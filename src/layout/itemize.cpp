@@ -95,7 +95,6 @@ public:
     // The state at the end of the text: the run an empty last line uses.
     void finish(const FontDesc &work) {
         FaceCacheEntry *face = face_in_force(work);
-        text_.end_face = face;
         text_.end_run = run_for(work, face);
     }
 

@@ -103,18 +103,56 @@ Line empty_line(Uint32 first) {
     return line;
 }
 
-// next_line for a wrapped line of the per-character layout, which places
-// the characters as it steps over them, as positioning would: each
-// character's line and pen, and its glyph.  A character stepped over past
-// where the line breaks is placed again by the line that holds it, which
-// comes later.  The line's end is set by finish_placed once its shown
-// characters are known.
+// The characters from first on that fit one line: up to and including a
+// line end, or, when wrapping, up to the last break opportunity before the
+// first character that doesn't fit (white space never fails to fit: it
+// hangs).  Without an opportunity the line breaks before that character,
+// so every line holds at least one character while any remain.  False
+// when memory runs out.
+bool next_line(VellixText &text, Opportunities &breaks, Uint32 first, Line &line) {
+    const Uint32 n = static_cast<Uint32>(text.chars.size());
+    const Sint32 wrap = text.options.wrap_width;
+    line = empty_line(first);
+    Uint32 end = first;
+    if (wrap <= 0) {
+        while (end < n && text.chars[end].kind != CharKind::line_end) ++end;
+        if (end < n) ++end;
+        line.end_char = line.shown_end = end;
+        return true;
+    }
+    LinePen pen(text);
+    while (end < n) {
+        const Char &c = text.chars[end];
+        if (c.kind == CharKind::line_end) {
+            ++end;
+            break;
+        }
+        LinePen ahead = pen;
+        ahead.step(c, false);
+        if (!c.hangs && !c.continues && ahead.pen() > wrap && end > first) {
+            if (!breaks.line_end(first, end, end)) return false;
+            break;
+        }
+        pen = ahead;
+        ++end;
+    }
+    line.end_char = line.shown_end = end;
+    return true;
+}
+
+// The fused path's next_line, for a wrapped line of the per-character
+// layout: it places the characters as it steps over them, as positioning
+// would (each character's line and pen, and its glyph), and breaks where
+// next_line does.  A character stepped over past where the line breaks is
+// placed again by the line that holds it, which comes later.  The line's
+// end is set by finish_placed once its shown characters are known.
 bool place_line(VellixText &text, Opportunities &breaks, Uint32 first, Line &line) {
     const Uint32 n = static_cast<Uint32>(text.chars.size());
     const Sint32 wrap = text.options.wrap_width;
     const Uint32 index = static_cast<Uint32>(text.lines.size());
     // The pen in whole pixels is past wrap from this 26.6 value on.
     const long long past = (static_cast<long long>(wrap) + 1) * 64 - 32;
+    line = empty_line(first);
     LinePen pen(text);
     Char *const chars = text.chars.begin();
     Char *c = chars + first;
@@ -139,7 +177,7 @@ bool place_line(VellixText &text, Opportunities &breaks, Uint32 first, Line &lin
     return true;
 }
 
-// The end of a line place_line placed, as positioning gives it: the pen
+// The end of a line place_line placed, as place_logical gives it: the pen
 // where its shown characters end (the caret of the first hidden one), and
 // the pen after all its characters.
 void finish_placed(const VellixText &text, Line &line) {
@@ -148,44 +186,6 @@ void finish_placed(const VellixText &text, Line &line) {
     line.width = line.end_x > 0 ? line.end_x : 0;
     line.end_caret = line.end_x;
     line.placed = true;
-}
-
-// The characters from first on that fit one line: up to and including a
-// line end, or, when wrapping, up to the last break opportunity before the
-// first character that doesn't fit (white space never fails to fit: it
-// hangs).  Without an opportunity the line breaks before that character,
-// so every line holds at least one character while any remain.  False
-// when memory runs out.
-bool next_line(VellixText &text, Opportunities &breaks, Uint32 first, Line &line) {
-    const Uint32 n = static_cast<Uint32>(text.chars.size());
-    const Sint32 wrap = text.options.wrap_width;
-    line = empty_line(first);
-    Uint32 end = first;
-    if (wrap <= 0) {
-        while (end < n && text.chars[end].kind != CharKind::line_end) ++end;
-        if (end < n) ++end;
-        line.end_char = line.shown_end = end;
-        return true;
-    }
-    if (!text.shaped) return place_line(text, breaks, first, line);
-    LinePen pen(text);
-    while (end < n) {
-        const Char &c = text.chars[end];
-        if (c.kind == CharKind::line_end) {
-            ++end;
-            break;
-        }
-        LinePen ahead = pen;
-        ahead.step(c, false);
-        if (!c.hangs && !c.continues && ahead.pen() > wrap && end > first) {
-            if (!breaks.line_end(first, end, end)) return false;
-            break;
-        }
-        pen = ahead;
-        ++end;
-    }
-    line.end_char = line.shown_end = end;
-    return true;
 }
 
 // Where a line's shown characters end: before its line end, and, when
@@ -250,9 +250,8 @@ void truncate_last(VellixText &text, Line &line) {
     line.shown_end = cut;
 }
 
-}  // namespace
-
-bool break_lines(VellixText &text) {
+// Breaking, and with place set the fused path's placing too.
+bool break_all(VellixText &text, bool place) {
     const Uint32 n = static_cast<Uint32>(text.chars.size());
     const Sint32 max_lines = text.options.max_lines;
     // Break opportunities are looked for only where a line overflows: a
@@ -261,9 +260,10 @@ bool break_lines(VellixText &text) {
     Uint32 first = 0;
     for (;;) {
         Line line = empty_line(n);
-        if (first < n && !next_line(text, breaks, first, line)) return false;
+        if (first < n && !(place ? place_line(text, breaks, first, line) : next_line(text, breaks, first, line)))
+            return false;
         line.shown_end = shown_end_of(text, line);
-        if (first < n && !text.shaped && text.options.wrap_width > 0) finish_placed(text, line);
+        if (first < n && place) finish_placed(text, line);
         // An empty line after a final line end keeps the last paragraph's
         // direction.
         if (first < n) {
@@ -290,12 +290,27 @@ bool break_lines(VellixText &text) {
         if (last.end_char < n) {
             last.end_char = n;
             truncate_last(text, last);
-            // Positioning places it anew, with its ellipsis; the glyphs of
-            // its hidden characters are never drawn.
-            last.placed = false;
+            if (place) {
+                // Positioning places it anew, with its ellipsis.  The
+                // glyphs its cut characters hide stay unplaced, as breaking
+                // alone leaves them.
+                last.placed = false;
+                const Uint32 from = last.shown_end < n ? text.chars[last.shown_end].first_glyph
+                                                       : static_cast<Uint32>(text.glyphs.size());
+                for (Uint32 g = from; g < text.glyphs.size(); ++g) {
+                    Glyph &glyph = text.glyphs[g];
+                    glyph.x = glyph.y = glyph.pen = glyph.pen_end = 0;
+                }
+            }
         }
     }
     return true;
 }
+
+}  // namespace
+
+bool break_lines(VellixText &text) { return break_all(text, false); }
+
+bool break_and_place_per_character(VellixText &text) { return break_all(text, true); }
 
 }  // namespace vellix::detail

@@ -492,7 +492,7 @@ bool position_lines(VellixText &text) {
     for (std::size_t i = 0; i < text.lines.size(); ++i) {
         Line &line = text.lines[i];
         if (line.placed) {
-            // Placed while broken.
+            // Placed while broken (break_and_place_per_character).
         } else if (!text.shaped) {
             place_logical(text, line, static_cast<Uint32>(i));
         } else if (all_left_to_right(text, line)) {

@@ -185,30 +185,59 @@ enum class CharKind : Uint8 {
 };
 
 // One character of the text, in logical order, tags left out.
+//
+//   field           written by                  read by
+//   code_point      itemize                     shape (fallback chain, HarfBuzz's
+//                                               buffer), break (Latin letters around
+//                                               an apostrophe), position (grapheme
+//                                               marks), word steps
+//   offset, length  itemize                     position (line ranges), carets
+//                                               (offsets), dump
+//   run             itemize; rewritten by the   shape (spans of one face), break
+//                   fallback chain (shape)      (ellipsis face), position (line
+//                                               height, underlines, tab width), dump
+//   kind            itemize                     shape, break, position, carets,
+//                                               selection, dump
+//   hangs           itemize                     break, dump
+//   level           shape (bidi)                shape (spans), position (rule L2,
+//                                               carets in a cluster), carets,
+//                                               selection, dump
+//   continues       shape                       break, position, selection, dump
+//   bidi_type       shape (bidi)                position (rule L1)
+//   first_glyph,    shape (per character:       break (widths), position,
+//   glyph_count     itemize)                    selection, dump
+//   paragraph_rtl   shape                       break (line direction)
+//   grapheme_start  position                    carets, caret moves, selection,
+//                                               dump
+//   line, x         position                    carets, caret moves, selection,
+//                                               position (underlines), dump
 struct Char {
+    // Itemizing.
     Uint32 code_point;
     Sint32 offset;  // where it starts in the source, in the source's units
     Sint32 length;  // source units it takes (a CR LF pair: both)
     Uint32 run;     // the run whose face and paint are in force at it
     CharKind kind;
     bool hangs;  // white space that hangs at the end of a wrapped line
-    // Shaped text: its resolved embedding level (odd: right to left), and
-    // whether it lies inside a cluster that a character before it starts
-    // (no line starts there, and it has no glyphs of its own).
+
+    // Shaping.  Shaped text: its resolved embedding level (odd: right to
+    // left), and whether it lies inside a cluster that a character before
+    // it starts (no line starts there, and it has no glyphs of its own).
     Uint8 level;
     bool continues;
-    bool paragraph_rtl;  // its paragraph runs right to left
-    // Positioning: a grapheme cluster (UAX #29, from ICU) starts at it.
-    // Carets and hit tests stop only there; read by the queries.
-    bool grapheme_start;
     Uint32 bidi_type;  // FriBidi's type of it, for the line's rule L1
-    // Shaping: the glyphs [first_glyph, first_glyph + glyph_count).  A
-    // character inside a cluster that another character starts has none.
+    // The glyphs [first_glyph, first_glyph + glyph_count).  A character
+    // inside a cluster that another character starts has none.
     Uint32 first_glyph;
     Uint32 glyph_count;
-    // Positioning: its line, and its caret within the line's box: per
-    // character, the pen where it starts (before the kerning of its first
-    // glyph); shaped, its leading edge.
+    bool paragraph_rtl;  // its paragraph runs right to left
+
+    // Positioning.  A grapheme cluster (UAX #29, from ICU) starts at it:
+    // carets and hit tests stop only there.
+    bool grapheme_start;
+    // Its line, and its caret within the line's box: per character, the
+    // pen where it starts (before the kerning of its first glyph); shaped,
+    // its leading edge.
     Uint32 line;
     Sint32 x;
 };
@@ -218,6 +247,22 @@ struct Char {
 // fallback chain adds runs (copies of a run in another face) after those,
 // which characters anywhere may refer to.  The shaper shapes spans of one
 // face, script and level, across runs of different paint.
+//
+// Every field is written by itemizing, or by the fallback chain (shaping)
+// for the runs it adds, and never rewritten.
+//
+//   field             read by
+//   face              shape (glyphs, HarfBuzz's font), break (ellipsis),
+//                     position (tab width), draw (colour layers, outlines)
+//   paint             shape (bold advance, opacity), break (ellipsis), draw
+//   underline,        position (bars)
+//   underline_height
+//   strike,           position (bars)
+//   strike_top,
+//   strike_height
+//   colour            draw
+//   line_skip,        position (line height and baseline), dump
+//   ascender
 struct Run {
     FaceCacheEntry *face;  // null only when no font at all could be had
     GlyphPaint paint;
@@ -237,8 +282,25 @@ struct Run {
 
 // One shaped glyph.  Moves are in 26.6 pixels (whole pixels times 64 in
 // the per-character layout), accumulated along the line; each glyph's
-// origin is rounded to a whole pixel only where it is placed.
+// origin is rounded to a whole pixel only where it is placed.  A line's
+// ellipsis is a glyph too (Line::ellipsis_glyph), made by breaking.
+//
+//   field              written by                   read by
+//   cluster            shape (per character:        dump
+//                      itemize)
+//   run                shape (per character:        position (draw list,
+//                      itemize; the fallback chain  underlines), dump
+//                      rewrites it)
+//   entry, composite   shape (as run)               position (draw list), dump
+//   kerning, advance   shape (as run)               break (widths), position
+//                                                   (pens), dump
+//   x_offset, y_offset shape (HarfBuzz; 0 per       position, dump
+//                      character)
+//   x, y, pen, pen_end position (0 until placed)    position (draw list,
+//                                                   underlines, carets),
+//                                                   selection, dump
 struct Glyph {
+    // Shaping.
     Uint32 cluster;                // the character it stands for (its first, for a cluster)
     Uint32 run;                    // the paint (and face) it is drawn with
     const GlyphCacheEntry *entry;  // null: takes room, draws nothing
@@ -247,6 +309,7 @@ struct Glyph {
     Sint32 advance;                // pen move after it, bold extra included
     Sint32 x_offset;               // shaped: origin right of the pen
     Sint32 y_offset;               // shaped: origin up from the baseline
+
     // Positioning, in whole pixels within the line: where its origin goes,
     // how far up from the baseline, and the pen before and after it (its
     // underline's ends).
@@ -270,25 +333,52 @@ inline Sint32 round_26_6(long long v) {
 }
 
 // One line of the laid-out text.
+//
+//   field                  written by               read by
+//   first_char, end_char   break                    position, carets, caret
+//                                                   moves, selection, dump
+//   shown_end              break (the ellipsis's    position, carets, caret
+//                          cut included)            moves, selection, dump
+//   ellipsis,              break (the glyph's       position, carets,
+//   ellipsis_glyph         x, y, pen, pen_end:      selection, dump
+//                          position)
+//   right_to_left          break                    position, caret moves,
+//                                                   dump
+//   placed                 break (the fused path)   position
+//   end_x, end_caret,      position                 position, carets,
+//   after_caret, width                              selection, dump
+//   height, baseline       position                 position, the line and
+//                                                   caret queries, dump
+//   x, y                   position                 position (draw list),
+//                                                   carets, selection, the
+//                                                   queries, dump
+//   start, length          position                 the line query, dump
+//   glyph_range,           position                 position (draw list)
+//   first_glyph, end_glyph
 struct Line {
-    Uint32 first_char;  // [first_char, end_char): the characters it holds,
-    Uint32 end_char;    // hanging spaces and its line end included
-    Uint32 shown_end;   // characters from here on are hidden (hanging or cut off)
-    Sint32 x, y, width, height, baseline;
-    Sint32 end_x;          // the pen after its last shown character (or the ellipsis)
-    Sint32 end_caret;      // the caret after its shown characters: end_x, or 0 right to left
-    Sint32 after_caret;    // the caret after all its characters, hanging white space included
-    Sint32 start, length;  // the source range it holds
-    bool ellipsis;         // ends with the ellipsis glyph (the last line kept)
-    bool right_to_left;    // its paragraph runs right to left
-    // Per character: its characters' pens, its glyphs and its end were set
-    // while it was broken, and positioning leaves them.
+    // Breaking.
+    Uint32 first_char;   // [first_char, end_char): the characters it holds,
+    Uint32 end_char;     // hanging spaces and its line end included
+    Uint32 shown_end;    // characters from here on are hidden (hanging or cut off)
+    bool ellipsis;       // ends with the ellipsis glyph (the last line kept)
+    bool right_to_left;  // its paragraph runs right to left
+    // Placed by break_and_place_per_character (its characters' pens, its
+    // glyphs, end_x, end_caret, after_caret and width), which positioning
+    // then leaves.
     bool placed;
+    Glyph ellipsis_glyph;  // its glyph, when it has one
+
+    // Positioning.
+    Sint32 end_x;        // the pen after its last shown character (or the ellipsis)
+    Sint32 end_caret;    // the caret after its shown characters: end_x, or 0 right to left
+    Sint32 after_caret;  // the caret after all its characters, hanging white space included
+    Sint32 width;
+    Sint32 x, y, height, baseline;
+    Sint32 start, length;  // the source range it holds
     // Shaped left to right: its shown characters' glyphs are the glyphs
     // [first_glyph, end_glyph), in the order they are drawn.
     bool glyph_range;
     Uint32 first_glyph, end_glyph;
-    Glyph ellipsis_glyph;  // its glyph, when it has one
 };
 
 // One thing to draw: a glyph bitmap with its top-left, or an underline bar;
@@ -308,9 +398,29 @@ enum class SourceForm {
 
 }  // namespace vellix::detail
 
+// A prepared text: what creation kept, then each pass's arrays.
+//
+//   field                 written by          read by
+//   generation, form,     creation            every call (usable), position
+//   source_length,                            (the last line's range), carets
+//   options,
+//   option_storage
+//   shaped                shape (shape_text)  break, position, dump
+//   chars, runs           itemize (shape      every later pass and query
+//                         adds fallback runs
+//                         and fills fields)
+//   end_run               itemize             break (ellipsis), position (an
+//                                             empty text's line)
+//   glyphs                shape (per          break, position, selection, dump
+//                         character: itemize)
+//   lines                 break (position     position, the queries, draw, dump
+//                         fills fields)
+//   width, height, draw   position            the queries, draw, dump
+//   scratch               draw                draw
+//   words                 the first word step the word steps
 struct VellixText {
-    // Set at creation; the text may be used while the face cache it refers
-    // into is the one of that generation.
+    // Creation: the text may be used while the face cache it refers into
+    // is the one of that generation.
     unsigned long generation;
     vellix::detail::SourceForm form;
     Sint32 source_length;       // in the source's units
@@ -320,22 +430,29 @@ struct VellixText {
     // Room after the record itself, in the same allocation, for the first
     // blocks of the arrays below (text_api.cpp).
     vellix::detail::Arena arena;
+
+    // Itemizing (and shaping's fallback chain, which adds runs).
     vellix::detail::Array<vellix::detail::Char> chars;
     vellix::detail::Array<vellix::detail::Run> runs;
+    Uint32 end_run;  // the run in force at the end
+
+    // Shaping.
     vellix::detail::Array<vellix::detail::Glyph> glyphs;
+    bool shaped;  // shaped with bidi; otherwise the per-character layout
+
+    // Breaking.
     vellix::detail::Array<vellix::detail::Line> lines;
+
+    // Positioning: the box and the draw list.
+    Sint32 width, height;
     vellix::detail::Array<vellix::detail::DrawOp> draw;
 
-    Sint32 width, height;
-    bool shaped;               // shaped with bidi; otherwise the per-character layout
-    FaceCacheEntry *end_face;  // the face in force at the end (an empty text's line)
-    Uint32 end_run;            // the run in force at the end
-
-    // ARGB 8888, grown to the largest glyph drawn; drawing a text that is
-    // otherwise read only changes it.
+    // Drawing: ARGB 8888, grown to the largest glyph drawn; drawing a text
+    // that is otherwise read only changes it.
     mutable SDL_Surface *scratch;
-    // The word boundaries of the characters, made (malloc'd) at the first
-    // word step and kept, so that later steps only ask ICU's iterator.
+    // Word steps: the word boundaries of the characters, made (malloc'd) at
+    // the first word step and kept, so that later steps only ask ICU's
+    // iterator.
     mutable vellix::detail::Segmenter *words;
 };
 
@@ -359,6 +476,31 @@ bool shape_per_character(VellixText &text);
 bool shape_text(VellixText &text);
 bool break_lines(VellixText &text);
 bool position_lines(VellixText &text);
+
+// The per-character layout's fused path for wrapped lines: break_lines,
+// placing each line's characters and glyphs as they are stepped over,
+// exactly as position_lines would (which then leaves those lines), so
+// that a wrapped per-character text is walked once, not twice.  A test
+// compares it with break_lines followed by position_lines.
+bool break_and_place_per_character(VellixText &text);
+
+// Resets everything breaking and positioning write to what shaping left.
+void clear_layout(VellixText &text);
+
+// The passes after shaping: breaking, then positioning (reordering, pens,
+// lines and the draw list), on a text whose lines, draw list and positions
+// are still as shaping left them; a wrapped per-character text takes the
+// fused path.  Creation's last step.
+bool lay_out(VellixText &text);
+
+// Lays the text out anew from what creation kept (its characters, runs and
+// glyphs; nothing is itemized or shaped again), after its options' wrap
+// width, line limit, alignment or tab width changed: everything breaking
+// and positioning write is reset to what shaping left, so that the text
+// ends as one made with those options.  False only when memory runs out,
+// with SDL's error set; the text must then be laid out again or freed
+// before it is used.
+bool lay_out_again(VellixText &text);
 
 // The face that a description's font key resolves to, without printing:
 // its own, or the default font at its size, or the default description's.

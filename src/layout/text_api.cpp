@@ -188,8 +188,7 @@ VellixText *create(const Source &source, SourceForm form, const FontDesc *src, F
         return nullptr;
     }
     const bool shaped = (options.flags & VELLIX_TEXT_PER_CHARACTER) == 0;
-    if (itemized != 0 || !(shaped ? shape_text(*text) : shape_per_character(*text)) || !break_lines(*text) ||
-        !position_lines(*text)) {
+    if (itemized != 0 || !(shaped ? shape_text(*text) : shape_per_character(*text)) || !lay_out(*text)) {
         walk.discard(dst, src);
         destroy(text);
         return nullptr;
@@ -199,6 +198,30 @@ VellixText *create(const Source &source, SourceForm form, const FontDesc *src, F
 }
 
 }  // namespace
+
+bool lay_out(VellixText &text) {
+    const bool fused = !text.shaped && text.options.wrap_width > 0;
+    return (fused ? break_and_place_per_character(text) : break_lines(text)) && position_lines(text);
+}
+
+void clear_layout(VellixText &text) {
+    text.lines.clear();
+    text.draw.clear();
+    text.width = text.height = 0;
+    // Positions only: the characters' shaping fields and the glyphs' moves
+    // stay.  Breaking and positioning set every other field they read.
+    for (Char &c : text.chars) {
+        c.grapheme_start = false;
+        c.line = 0;
+        c.x = 0;
+    }
+    for (Glyph &g : text.glyphs) g.x = g.y = g.pen = g.pen_end = 0;
+}
+
+bool lay_out_again(VellixText &text) {
+    clear_layout(text);
+    return lay_out(text);
+}
 
 bool usable(const VellixText *text) {
     if (!text) {
