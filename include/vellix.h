@@ -794,6 +794,28 @@ extern VELLIX_API int VellixTextGetSelection(const VellixText *text, Sint32 star
                                              int max_rects);
 
 /* ------------------------------------------------------------------------ */
+/* Layout: paragraph properties (1.2)                                       */
+/* ------------------------------------------------------------------------ */
+
+/* Sets the width lines wrap to, 0 to 32767 (0: lines end only at line
+ * ends), as VellixTextOptions.wrap_width, and lays the text out again from
+ * what creation kept (nothing is shaped again): afterwards its lines, size,
+ * carets, hit tests, selections, ink box and pixels are those of a text
+ * made with the new value.  Setting the value in force does nothing.
+ * Returns 0, or -1 with SDL's error set for a value out of range (the text
+ * unchanged), a null text, after shut-down, or memory running out.  When
+ * memory runs out the old value is put back and the text laid out with it
+ * again, unchanged; should that run out too, the text can only be freed:
+ * every other call on it returns -1 (or null).  Since 1.2. */
+extern VELLIX_API int VellixTextSetWrapWidth(VellixText *text, Sint32 wrap_width);
+
+/* Sets the lines' alignment, a VELLIX_ALIGN_* value, as
+ * VellixTextOptions.align, and lays the text out again as
+ * VellixTextSetWrapWidth() does, with the same results and failures.
+ * Since 1.2. */
+extern VELLIX_API int VellixTextSetAlign(VellixText *text, Sint32 align);
+
+/* ------------------------------------------------------------------------ */
 /* Layout: draw-time effects (1.2)                                          */
 /* ------------------------------------------------------------------------ */
 

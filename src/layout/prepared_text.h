@@ -426,6 +426,10 @@ struct VellixText {
     Sint32 source_length;       // in the source's units
     VellixTextOptions options;  // language and fallbacks point into option_storage
     void *option_storage;
+    // Set when laying out again ran out of memory twice (a paragraph
+    // property's setter): the lines are partial, so every call but
+    // freeing refuses the text.
+    bool unlaid;
 
     // Room after the record itself, in the same allocation, for the first
     // blocks of the arrays below (text_api.cpp).

@@ -232,8 +232,35 @@ bool usable(const VellixText *text) {
         SDL_SetError("VellixText: the library was shut down since this text was made");
         return false;
     }
+    if (text->unlaid) {
+        SDL_SetError("VellixText: memory ran out laying this text out again; it can only be freed");
+        return false;
+    }
     return true;
 }
+
+namespace {
+
+// A paragraph property's setter: the option checked as creation checks it,
+// then the text laid out again.  When memory runs out the old value is put
+// back and the text laid out as before; when even that fails the text is
+// marked unlaid.  Setting the value in force lays nothing out.
+int set_paragraph_option(VellixText *text, Sint32 VellixTextOptions::*field, Sint32 value) {
+    if (!usable(text)) return -1;
+    VellixTextOptions changed = text->options;
+    changed.*field = value;
+    if (!check_options(changed)) return -1;
+    const Sint32 old = text->options.*field;
+    if (old == value) return 0;
+    text->options.*field = value;
+    if (lay_out_again(*text)) return 0;
+    text->options.*field = old;
+    // SDL's error stays the one of the pass that ran out.
+    if (!lay_out_again(*text)) text->unlaid = true;
+    return -1;
+}
+
+}  // namespace
 
 namespace {
 
@@ -352,4 +379,12 @@ extern "C" VELLIX_API Sint32 VellixTextHitTest(const VellixText *text, Sint32 x,
     // A point outside the box is taken to the nearest line, and within it
     // to the nearest caret.
     return offset_of(*text, nearest_on_line(*text, line_at(*text, y), x));
+}
+
+extern "C" VELLIX_API int VellixTextSetWrapWidth(VellixText *text, Sint32 wrap_width) {
+    return set_paragraph_option(text, &VellixTextOptions::wrap_width, wrap_width);
+}
+
+extern "C" VELLIX_API int VellixTextSetAlign(VellixText *text, Sint32 align) {
+    return set_paragraph_option(text, &VellixTextOptions::align, align);
 }
