@@ -20,6 +20,8 @@
 //   create:      VellixTextFromUTF8 of the whole prose wrapped at 800 pixels
 //                (and freed) against SDL_GetTextSizeUTF8 of the same text,
 //                shaped and with VELLIX_TEXT_PER_CHARACTER;
+//   rewrap:      VellixTextSetWrapWidth of the prose, made once, between
+//                800 and 763 pixels, against create;
 //   label:       VellixTextToSurface (and SDL_FreeSurface) against
 //                TTF_RenderUTF8_Blended (and free) of each line;
 //   short label: a 10-character label made, drawn and freed each time,
@@ -320,6 +322,25 @@ void create_lines_per_character(benchmark::State &state) {
     create_prepared(state, joined_lines().c_str(), 0, VELLIX_TEXT_PER_CHARACTER);
 }
 
+// The prose made at the wrap width once, then set in turn to a narrower
+// width and back, each setting laying it out again (against create/ours,
+// making it at the width and freeing it).
+void rewrap_ours(benchmark::State &state) {
+    start_vellix(state);
+    const FontDesc desc = describe(kLatinFont);
+    VellixTextOptions options;
+    std::memset(&options, 0, sizeof options);
+    options.wrap_width = kWrapWidth;
+    VellixText *text = VellixTextFromUTF8(kProse, &desc, nullptr, &options);
+    if (!text) return state.SkipWithError(SDL_GetError());
+    Sint32 width = kWrapWidth;
+    for (auto _ : state) {
+        width = width == kWrapWidth ? kWrapWidth - 37 : kWrapWidth;
+        VellixTextSetWrapWidth(text, width);
+    }
+    VellixTextFree(text);
+}
+
 // ---- short labels and the CJK paragraph ----------------------------------------------
 
 constexpr const char *kShortLabel = "Lighthouse";  // 10 characters
@@ -585,6 +606,7 @@ BENCHMARK(draw_ours)->Name("draw/ours")->Apply(timed);
 BENCHMARK(draw_per_character)->Name("draw/per_character")->Apply(timed);
 BENCHMARK(palettized_ours)->Name("palettized/ours")->Apply(timed);
 BENCHMARK(create_ours)->Name("create/ours")->Apply(timed);
+BENCHMARK(rewrap_ours)->Name("rewrap/ours")->Apply(timed);
 BENCHMARK(create_per_character)->Name("create/per_character")->Apply(timed);
 BENCHMARK(create_lines)->Name("create/lines")->Apply(timed);
 BENCHMARK(create_lines_per_character)->Name("create/lines_per_character")->Apply(timed);
@@ -638,6 +660,7 @@ int main(int argc, char **argv) {
     print_line(reporter, "prepared draw palettized", "palettized/ours", "palettized/peer", 1.0);
     print_line(reporter, "plain draw palettized", "palettized/plain", "palettized/peer");
     print_line(reporter, "prepared create wrapped", "create/ours", "create/plain_measure", 2.0);
+    print_line(reporter, "set wrap width vs create", "rewrap/ours", "create/ours", 0.35);
     print_line(reporter, "prepared create wrapped per character", "create/per_character", "create/plain_measure", 2.0);
     print_line(reporter, "per character create vs measure", "create/lines_per_character", "create/plain_measure",
                2.0);
