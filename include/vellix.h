@@ -815,6 +815,15 @@ extern VELLIX_API int VellixTextSetWrapWidth(VellixText *text, Sint32 wrap_width
  * Since 1.2. */
 extern VELLIX_API int VellixTextSetAlign(VellixText *text, Sint32 align);
 
+/* Sets the pixels added between each line and the next (not after the
+ * last), 0 to 32767 (the box's height, grown by them, must stay within an
+ * SDL_Rect's 16 bits; 0 when the text is made), and lays the text out again
+ * as VellixTextSetWrapWidth() does: the lines below move down, and carets,
+ * hit tests, selections and the ink box follow them; a point in the space
+ * between two lines hit-tests on the line above.  Returns 0, or -1 as
+ * VellixTextSetWrapWidth() does.  Since 1.2. */
+extern VELLIX_API int VellixTextSetLineSpacing(VellixText *text, Sint32 extra);
+
 /* ------------------------------------------------------------------------ */
 /* Layout: draw-time effects (1.2)                                          */
 /* ------------------------------------------------------------------------ */

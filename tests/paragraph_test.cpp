@@ -106,6 +106,56 @@ TEST_P(ParagraphTest, SettingGivesTheTextMadeWithTheValues) {
     }
 }
 
+// Line spacing moves each line down by the spacing times the lines above
+// it, and the carets, hit tests and ink with it; the box grows by the gaps
+// between lines only.  Spacing 0 again gives the text as made.
+TEST_P(ParagraphTest, LineSpacingMovesLinesBoxAndCarets) {
+    constexpr Sint32 kExtra = 7;
+    for (const Sint32 wrap : {0, 90}) {
+        Prepared text = make(wrap, VELLIX_ALIGN_CENTER);
+        Prepared fresh = make(wrap, VELLIX_ALIGN_CENTER);
+        ASSERT_TRUE(text && fresh) << SDL_GetError();
+        ASSERT_EQ(VellixTextSetLineSpacing(text.get(), kExtra), 0) << SDL_GetError();
+        const std::vector<layout::LineBox> made = lines_of(fresh.get());
+        std::vector<layout::LineBox> spaced = made;
+        for (std::size_t i = 0; i < spaced.size(); ++i) {
+            spaced[i].y += kExtra * static_cast<Sint32>(i);
+            spaced[i].baseline += kExtra * static_cast<Sint32>(i);
+        }
+        EXPECT_EQ(lines_of(text.get()), spaced) << "wrap " << wrap;
+        const auto gaps = kExtra * static_cast<Sint32>(made.size() - 1);
+        Sint32 w0 = 0, h0 = 0, w1 = 0, h1 = 0;
+        ASSERT_EQ(VellixTextGetSize(fresh.get(), &w0, &h0), 0);
+        ASSERT_EQ(VellixTextGetSize(text.get(), &w1, &h1), 0);
+        EXPECT_EQ(w1, w0);
+        EXPECT_EQ(h1, h0 + gaps);
+        Sint32 ix0 = 0, iy0 = 0, iw0 = 0, ih0 = 0, ix1 = 0, iy1 = 0, iw1 = 0, ih1 = 0;
+        ASSERT_EQ(VellixTextGetInkBox(fresh.get(), &ix0, &iy0, &iw0, &ih0), 0);
+        ASSERT_EQ(VellixTextGetInkBox(text.get(), &ix1, &iy1, &iw1, &ih1), 0);
+        EXPECT_EQ(ix1, ix0);
+        EXPECT_EQ(iy1, iy0);
+        EXPECT_EQ(iw1, iw0);
+        if (made.size() > 1) EXPECT_GT(ih1, ih0);
+        for (Sint32 offset = 0;; ++offset) {
+            Sint32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            if (VellixTextGetCaret(fresh.get(), offset, &x0, &y0, nullptr) != 0) break;
+            ASSERT_EQ(VellixTextGetCaret(text.get(), offset, &x1, &y1, nullptr), 0);
+            EXPECT_EQ(x1, x0) << "offset " << offset;
+            std::size_t line = 0;
+            while (line + 1 < made.size() && made[line + 1].y <= y0) ++line;
+            EXPECT_EQ(y1, y0 + kExtra * static_cast<Sint32>(line)) << "offset " << offset;
+        }
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            for (const Sint32 x : {0, 20, 45, 80}) {
+                EXPECT_EQ(VellixTextHitTest(text.get(), x, spaced[i].y + 1), VellixTextHitTest(fresh.get(), x, made[i].y + 1))
+                    << "line " << i << ", x " << x;
+            }
+        }
+        ASSERT_EQ(VellixTextSetLineSpacing(text.get(), 0), 0) << SDL_GetError();
+        EXPECT_EQ(state_of(text.get()), state_of(fresh.get()));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paragraphs, ParagraphTest, ::testing::ValuesIn(kParagraphs),
                          [](const ::testing::TestParamInfo<Paragraph> &info) { return std::string(info.param.name); });
 
@@ -136,6 +186,12 @@ TEST_F(ParagraphErrorsTest, BadValuesAreRefusedWithTheTextUnchanged) {
         EXPECT_STREQ(SDL_GetError(), b.message);
         EXPECT_EQ(lines_of(text.get()), before) << b.message;
     }
+    for (const Sint32 extra : {-1, 32768}) {
+        EXPECT_EQ(VellixTextSetLineSpacing(text.get(), extra), -1);
+        EXPECT_EQ(std::string(SDL_GetError()), "VellixText: line spacing " + std::to_string(extra) + " outside 0 to 32767");
+        EXPECT_EQ(lines_of(text.get()), before);
+    }
+    EXPECT_EQ(VellixTextSetLineSpacing(nullptr, 1), -1);
     EXPECT_EQ(VellixTextSetWrapWidth(nullptr, 10), -1);
     EXPECT_STREQ(SDL_GetError(), "VellixText: null text");
     EXPECT_EQ(VellixTextSetAlign(nullptr, VELLIX_ALIGN_LEFT), -1);

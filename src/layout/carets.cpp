@@ -45,7 +45,8 @@ Sint32 caret_x(const VellixText &text, Uint32 k) {
 }
 
 Uint32 line_at(const VellixText &text, Sint32 y) {
-    // Lines stack from the top without gaps.
+    // Lines stack from the top; the line spacing between two belongs to
+    // the line above.
     std::size_t low = 0, high = text.lines.size();
     while (high - low > 1) {
         const std::size_t mid = low + (high - low) / 2;

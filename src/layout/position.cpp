@@ -529,6 +529,7 @@ bool position_lines(VellixText &text) {
         line.x = x > 0 ? x : 0;
         line.y = clamp_pen(y);
         y += line.height;
+        if (i + 1 < text.lines.size()) y += text.line_spacing;
         // Ranges follow one another: a line holds the source from where the
         // line before it ended to the end of its own last character (its
         // line end included); the last holds the rest of the text.

@@ -430,6 +430,8 @@ struct VellixText {
     // property's setter): the lines are partial, so every call but
     // freeing refuses the text.
     bool unlaid;
+    // Pixels added between lines (not after the last), set after creation.
+    Sint32 line_spacing;
 
     // Room after the record itself, in the same allocation, for the first
     // blocks of the arrays below (text_api.cpp).

@@ -245,19 +245,24 @@ namespace {
 // then the text laid out again.  When memory runs out the old value is put
 // back and the text laid out as before; when even that fails the text is
 // marked unlaid.  Setting the value in force lays nothing out.
+// Sets a checked value and lays the text out again.
+int lay_out_with(VellixText *text, Sint32 &slot, Sint32 value) {
+    const Sint32 old = slot;
+    if (old == value) return 0;
+    slot = value;
+    if (lay_out_again(*text)) return 0;
+    slot = old;
+    // SDL's error stays the one of the pass that ran out.
+    if (!lay_out_again(*text)) text->unlaid = true;
+    return -1;
+}
+
 int set_paragraph_option(VellixText *text, Sint32 VellixTextOptions::*field, Sint32 value) {
     if (!usable(text)) return -1;
     VellixTextOptions changed = text->options;
     changed.*field = value;
     if (!check_options(changed)) return -1;
-    const Sint32 old = text->options.*field;
-    if (old == value) return 0;
-    text->options.*field = value;
-    if (lay_out_again(*text)) return 0;
-    text->options.*field = old;
-    // SDL's error stays the one of the pass that ran out.
-    if (!lay_out_again(*text)) text->unlaid = true;
-    return -1;
+    return lay_out_with(text, text->options.*field, value);
 }
 
 }  // namespace
@@ -387,4 +392,14 @@ extern "C" VELLIX_API int VellixTextSetWrapWidth(VellixText *text, Sint32 wrap_w
 
 extern "C" VELLIX_API int VellixTextSetAlign(VellixText *text, Sint32 align) {
     return set_paragraph_option(text, &VellixTextOptions::align, align);
+}
+
+extern "C" VELLIX_API int VellixTextSetLineSpacing(VellixText *text, Sint32 extra) {
+    if (!usable(text)) return -1;
+    // The box's height travels in the 16 bits of an SDL_Rect when drawn.
+    if (extra < 0 || extra > kMaxWidth) {
+        SDL_SetError("VellixText: line spacing %d outside 0 to %d", static_cast<int>(extra), kMaxWidth);
+        return -1;
+    }
+    return lay_out_with(text, text->line_spacing, extra);
 }
