@@ -104,6 +104,17 @@ const std::vector<Uint16> &cjk_code_points() {
     return chosen;
 }
 
+const std::string &cjk_paragraph() {
+    static std::string text;
+    if (!text.empty()) return text;
+    for (const Uint16 cp : cjk_code_points()) {
+        text += char(0xE0 | (cp >> 12));
+        text += char(0x80 | ((cp >> 6) & 0x3F));
+        text += char(0x80 | (cp & 0x3F));
+    }
+    return text;
+}
+
 SDL_Surface *destination() {
     static SDL_Surface *surface =
         SDL_CreateRGBSurface(SDL_SWSURFACE, 1024, 768, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);

@@ -42,6 +42,17 @@ void for_each_latin_glyph(const std::function<void(const GlyphCacheEntry *glyph,
 // empty when the font is missing or maps fewer.
 const std::vector<Uint16> &cjk_code_points();
 
+// Those characters as UTF-8, one paragraph.
+const std::string &cjk_paragraph();
+
+// Lines joined into one text by line feeds.
+template <std::size_t N>
+std::string joined(const char *const (&lines)[N]) {
+    std::string text;
+    for (const char *line : lines) text += (text.empty() ? "" : "\n") + std::string(line);
+    return text;
+}
+
 // A 1024x768 32-bit surface without alpha, made once.
 SDL_Surface *destination();
 

@@ -93,13 +93,6 @@ void paragraph(benchmark::State &state, const char *family, int size, const std:
     cairo_surface_flush(side().surface);
 }
 
-template <std::size_t N>
-std::string joined(const char *const (&lines)[N]) {
-    std::string text;
-    for (const char *line : lines) text += (text.empty() ? "" : "\n") + std::string(line);
-    return text;
-}
-
 void cjk(benchmark::State &state, bool draw) {
     start_vellix(state);  // the characters are chosen through the library
     paragraph(state, "WenQuanYi Micro Hei", kSize, cjk_paragraph(), kPeerWrapWidth, kLeft, 0, draw);

@@ -9,7 +9,4 @@ namespace bench {
 // The wrap width of the CJK paragraph, in pixels, on both sides.
 constexpr int kPeerWrapWidth = 800;
 
-// The 1 000 CJK characters of cjk_code_points() as UTF-8, one paragraph.
-const std::string &cjk_paragraph();
-
 }  // namespace bench

@@ -634,21 +634,6 @@ BENCHMARK(short_label_peer)->Name("short_label/peer")->Apply(timed);
 
 }  // namespace
 
-namespace bench {
-
-const std::string &cjk_paragraph() {
-    static std::string text;
-    if (!text.empty()) return text;
-    for (const Uint16 cp : cjk_code_points()) {
-        text += char(0xE0 | (cp >> 12));
-        text += char(0x80 | ((cp >> 6) & 0x3F));
-        text += char(0x80 | (cp & 0x3F));
-    }
-    return text;
-}
-
-}  // namespace bench
-
 int main(int argc, char **argv) {
     MedianReporter reporter;
     if (!run_benchmarks(argc, argv, reporter)) return 1;

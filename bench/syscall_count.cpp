@@ -14,32 +14,6 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-template <std::size_t N>
-std::string joined(const char *const (&lines)[N]) {
-    std::string text;
-    for (const char *line : lines) text += (text.empty() ? "" : "\n") + std::string(line);
-    return text;
-}
-
-}  // namespace
-
-namespace bench {
-
-const std::string &cjk_paragraph() {
-    static std::string text;
-    if (!text.empty()) return text;
-    for (const Uint16 cp : cjk_code_points()) {
-        text += char(0xE0 | (cp >> 12));
-        text += char(0x80 | ((cp >> 6) & 0x3F));
-        text += char(0x80 | (cp & 0x3F));
-    }
-    return text;
-}
-
-}  // namespace bench
-
 int main(int argc, char **argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s cjk|arabic|devanagari N\n", argv[0]);
@@ -60,7 +34,7 @@ int main(int argc, char **argv) {
         const bool arabic = which == "arabic";
         desc = bench::describe(arabic ? bench_text::kArabicFont : bench_text::kDevanagariFont);
         desc.size = bench_text::kParagraphSize;
-        text = arabic ? joined(bench_text::kArabicLines) : joined(bench_text::kDevanagariLines);
+        text = arabic ? bench::joined(bench_text::kArabicLines) : bench::joined(bench_text::kDevanagariLines);
         options.wrap_width = 1024 - 2 * bench_text::kParagraphLeft;
     }
     if (text.empty()) return 1;
