@@ -2,19 +2,18 @@
 // character, in display order when shaped), each line its height, baseline
 // and alignment, and the draw list is written.
 #include "layout/bidi.h"
+#include "layout/glyph_memo.h"
 #include "layout/line_pen.h"
 #include "layout/segmentation.h"
 
 #include <unicode/uchar.h>
-
-#include "fonts/face_cache.h"
 
 namespace vellix::detail {
 
 Sint32 tab_width_of(const VellixText &text, const Run &run) {
     if (text.options.tab_width > 0) return text.options.tab_width;
     if (!run.face) return 0;
-    const GlyphCacheEntry *space = glyph(run.face, char_index(run.face, 0x0020));
+    const GlyphCacheEntry *space = take_char_glyph(run.face, 0x0020);
     return space ? 8 * space->advance : 0;
 }
 

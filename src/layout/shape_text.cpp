@@ -9,6 +9,7 @@
 // so that a tag inside a cluster takes effect from the cluster's start.
 #include "layout/bidi.h"
 #include "layout/fallbacks.h"
+#include "layout/glyph_memo.h"
 #include "layout/prepared_text.h"
 #include "layout/script_runs.h"
 #include "layout/shaper_hb.h"
@@ -23,9 +24,6 @@ BaseDirection direction_of(const VellixText &text) {
     if (text.options.flags & VELLIX_TEXT_RTL) return BaseDirection::right_to_left;
     return BaseDirection::automatic;
 }
-
-// Whether a glyph cache entry has a bitmap to draw.
-bool has_ink(const GlyphCacheEntry *entry) { return entry && entry->bitmap.width > 0 && entry->bitmap.rows > 0; }
 
 class ParagraphShaper {
 public:
@@ -211,7 +209,7 @@ private:
             Glyph &g = out[i];
             bool inked;
             g.cluster = at;
-            g.entry = entry_of(face, s.index, inked);
+            g.entry = memo_.glyph(face, s.index, inked);
             paint_glyph(g, s.x_advance, inked, paint);
             g.kerning = 0;
             g.x_offset = s.x_offset;
@@ -269,29 +267,11 @@ private:
         if (!g) return false;
         g->cluster = cluster;
         // Whether the glyph has ink, until paint_cluster adds the opacity.
-        g->entry = entry_of(face, s.index, g->composite);
+        g->entry = memo_.glyph(face, s.index, g->composite);
         g->advance = s.x_advance;
         g->x_offset = s.x_offset;
         g->y_offset = s.y_offset;
         return true;
-    }
-
-    // The glyph cache's entry for a glyph, through a small memo of the
-    // entries this creation has asked for: a text uses a few dozen glyphs
-    // over and over, and the cache keeps its entries while the text is
-    // made.  A glyph that fails to load is asked for again each time, as
-    // the cache itself would be.
-    // inked tells whether the entry has a bitmap to draw.
-    const GlyphCacheEntry *entry_of(FaceCacheEntry *face, Uint32 index, bool &inked) {
-        Memo &memo = memo_[index % kMemoSize];
-        if (memo.entry && memo.face == face && memo.index == index) {
-            inked = memo.inked;
-            return memo.entry;
-        }
-        const GlyphCacheEntry *entry = glyph(face, index);
-        inked = has_ink(entry);
-        if (entry) memo = Memo{face, index, entry, inked};
-        return entry;
     }
 
     VellixText &text_;
@@ -300,14 +280,9 @@ private:
     BidiParagraph bidi_;
     Array<Uint32> code_points_;
     Array<hb_script_t> scripts_;
-    static constexpr Uint32 kMemoSize = 256;
-    struct Memo {
-        const FaceCacheEntry *face;
-        Uint32 index;
-        const GlyphCacheEntry *entry;
-        bool inked;
-    };
-    Memo memo_[kMemoSize] = {};
+    // The glyphs this creation has asked for: a text uses a few dozen over
+    // and over, and the cache keeps its entries while the text is made.
+    GlyphMemo memo_;
 };
 
 }  // namespace

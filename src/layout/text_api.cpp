@@ -177,8 +177,8 @@ VellixText *create(const Source &source, SourceForm form, const FontDesc *src, F
     rules.tags = (options.flags & VELLIX_TEXT_NO_TAGS) == 0;
     rules.surrogate_pairs = true;
     rules.swap_font_only = true;
-    // The shaper finds its own glyphs.
-    rules.glyphs = (options.flags & VELLIX_TEXT_PER_CHARACTER) != 0;
+    // The shapers find the glyphs.
+    rules.glyphs = false;
     TextWalk walk(*src, WalkMessages::drawing, rules);
     const int itemized = itemize(*text, source.walk(), walk);
     if (itemized == -1) {
