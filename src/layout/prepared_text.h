@@ -10,15 +10,16 @@
 //             characters drawn in one face with one paint;
 //   shape     each run becomes Glyphs, each with the index of the character
 //             it stands for (its cluster), its advance, offsets and the
-//             kerning before it, in 26.6 pixels.  In the per-character
-//             layout the itemizer already gave each printable character
-//             its one glyph with the very values the walk found (whole
-//             pixels), which are the plain calls' positions, and the
-//             per-character shaper only applies the fallback chain; the
-//             shaper (shape_text.cpp) finds each
-//             paragraph's embedding levels and scripts, takes missing
-//             characters from the fallback fonts, and shapes each span of
-//             one face, script and level with HarfBuzz;
+//             kerning before it, in 26.6 pixels, by one of two shapers
+//             that write the same records and take their glyphs through
+//             one memo (glyph_memo.h).  The per-character shaper
+//             (shape_plain.cpp) gives each printable character one glyph
+//             with the plain calls' kern-table kerning and advance (whole
+//             pixels), which are their positions, and takes characters
+//             the face lacks from the fallback fonts; the HarfBuzz shaper
+//             (shape_text.cpp) finds each paragraph's embedding levels and
+//             scripts, takes missing characters from the fallback fonts,
+//             and shapes each span of one face, script and level;
 //   break     the characters' break opportunities (UAX #14, ICU) and
 //             the glyphs' advances cut the text into Lines: line ends,
 //             wrapping with hanging spaces, characters of over-wide words,
@@ -204,8 +205,8 @@ enum class CharKind : Uint8 {
 //                                               selection, dump
 //   continues       shape                       break, position, selection, dump
 //   bidi_type       shape (bidi)                position (rule L1)
-//   first_glyph,    shape (per character:       break (widths), position,
-//   glyph_count     itemize)                    selection, dump
+//   first_glyph,    shape                       break (widths), position,
+//   glyph_count                                 selection, dump
 //   paragraph_rtl   shape                       break (line direction)
 //   grapheme_start  position                    carets, caret moves, selection,
 //                                               dump
@@ -286,13 +287,11 @@ struct Run {
 // ellipsis is a glyph too (Line::ellipsis_glyph), made by breaking.
 //
 //   field              written by                   read by
-//   cluster            shape (per character:        dump
-//                      itemize)
-//   run                shape (per character:        position (draw list,
-//                      itemize; the fallback chain  underlines), dump
-//                      rewrites it)
-//   entry, composite   shape (as run)               position (draw list), dump
-//   kerning, advance   shape (as run)               break (widths), position
+//   cluster            shape                        dump
+//   run                shape                        position (draw list,
+//                                                   underlines), dump
+//   entry, composite   shape                        position (draw list), dump
+//   kerning, advance   shape                        break (widths), position
 //                                                   (pens), dump
 //   x_offset, y_offset shape (HarfBuzz; 0 per       position, dump
 //                      character)
@@ -411,8 +410,7 @@ enum class SourceForm {
 //                         and fills fields)
 //   end_run               itemize             break (ellipsis), position (an
 //                                             empty text's line)
-//   glyphs                shape (per          break, position, selection, dump
-//                         character: itemize)
+//   glyphs                shape               break, position, selection, dump
 //   lines                 break (position     position, the queries, draw, dump
 //                         fills fields)
 //   width, height, draw   position            the queries, draw, dump
