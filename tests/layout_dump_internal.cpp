@@ -216,17 +216,20 @@ TEST_P(LayOutAgainTest, GivesTheLayoutOfATextMadeAtTheNewWidth) {
 }
 
 // The fused path of wrapped per-character lines gives exactly what
-// breaking and then positioning give.
+// breaking, reordering and then positioning give.
 TEST_P(LayOutAgainTest, FusedPerCharacterPathMatchesBreakingThenPositioning) {
     if (!(GetParam().flags & VELLIX_TEXT_PER_CHARACTER)) GTEST_SKIP() << "shaped texts take no fused path";
     for (const Sint32 width : {1, 30, 75, 120, 1000}) {
         VellixText *text = make(width);
         ASSERT_NE(text, nullptr) << SDL_GetError();
         vellix::detail::clear_layout(*text);
-        ASSERT_TRUE(vellix::detail::break_lines(*text) && vellix::detail::position_lines(*text)) << SDL_GetError();
+        ASSERT_TRUE(vellix::detail::break_lines(*text) && vellix::detail::reorder_lines(*text) &&
+                    vellix::detail::position_lines(*text))
+            << SDL_GetError();
         const std::string plain = dump_of(*text);
         vellix::detail::clear_layout(*text);
-        ASSERT_TRUE(vellix::detail::break_and_place_per_character(*text) && vellix::detail::position_lines(*text))
+        ASSERT_TRUE(vellix::detail::break_and_place_per_character(*text) && vellix::detail::reorder_lines(*text) &&
+                    vellix::detail::position_lines(*text))
             << SDL_GetError();
         const std::string fused = dump_of(*text);
         EXPECT_EQ(plain, fused) << "at " << width << ": first difference at " << first_difference(plain, fused);

@@ -24,10 +24,13 @@
 //             the glyphs' advances cut the text into Lines: line ends,
 //             wrapping with hanging spaces, characters of over-wide words,
 //             and truncation with an ellipsis;
+//   reorder   each line's shown characters are put in display order:
+//             logical order per character and on shaped left-to-right
+//             lines at level 0; otherwise the line's part of rule L1 and
+//             rule L2's order, written as the line's visual slots;
 //   position  the characters where grapheme clusters start are marked;
-//             each line's characters are put in display order (logical
-//             order per character; reordered by rule L2 when shaped) and
-//             given their pen positions, tab stops included; lines get
+//             each line's characters are given their pen positions in
+//             display order, tab stops included; lines get
 //             their alignment, height and baseline; and the draw list is
 //             written;
 //   draw      the draw list is composited: nothing else happens per glyph.
@@ -344,6 +347,7 @@ inline Sint32 round_26_6(long long v) {
 //   right_to_left          break                    position, caret moves,
 //                                                   dump
 //   placed                 break (the fused path)   position
+//   logical, first_slot    reorder                  position, dump
 //   end_x, end_caret,      position                 position, carets,
 //   after_caret, width                              selection, dump
 //   height, baseline       position                 position, the line and
@@ -366,6 +370,14 @@ struct Line {
     // then leaves.
     bool placed;
     Glyph ellipsis_glyph;  // its glyph, when it has one
+
+    // Reordering.  Its shown characters are shown in logical order, or
+    // else in the order of its visual slots: the characters
+    // visual[first_slot + i] from the left, and visual_levels[first_slot +
+    // i] the level (after rule L1) of its i-th shown character in logical
+    // order, for i up to shown_end - first_char.
+    bool logical;
+    Uint32 first_slot;
 
     // Positioning.
     Sint32 end_x;        // the pen after its last shown character (or the ellipsis)
@@ -404,15 +416,18 @@ enum class SourceForm {
 //   source_length,                            (the last line's range), carets
 //   options,
 //   option_storage
-//   shaped                shape (shape_text)  break, position, dump
+//   shaped                shape               break, reorder, position, dump
 //   chars, runs           itemize (shape      every later pass and query
 //                         adds fallback runs
 //                         and fills fields)
 //   end_run               itemize             break (ellipsis), position (an
 //                                             empty text's line)
 //   glyphs                shape               break, position, selection, dump
-//   lines                 break (position     position, the queries, draw, dump
-//                         fills fields)
+//   lines                 break (reorder and  position, the queries, draw, dump
+//                         position fill
+//                         fields)
+//   visual,               reorder             position, dump
+//   visual_levels
 //   width, height, draw   position            the queries, draw, dump
 //   scratch               draw                draw
 //   words                 the first word step the word steps
@@ -447,6 +462,11 @@ struct VellixText {
     // Breaking.
     vellix::detail::Array<vellix::detail::Line> lines;
 
+    // Reordering: the visual slots of the lines not in logical order (see
+    // Line::first_slot).
+    vellix::detail::Array<Uint32> visual;
+    vellix::detail::Array<Uint8> visual_levels;
+
     // Positioning: the box and the draw list.
     Sint32 width, height;
     vellix::detail::Array<vellix::detail::DrawOp> draw;
@@ -479,22 +499,24 @@ bool usable(const VellixText *text);
 bool shape_per_character(VellixText &text);
 bool shape_text(VellixText &text);
 bool break_lines(VellixText &text);
+bool reorder_lines(VellixText &text);
 bool position_lines(VellixText &text);
 
 // The per-character layout's fused path for wrapped lines: break_lines,
 // placing each line's characters and glyphs as they are stepped over,
 // exactly as position_lines would (which then leaves those lines), so
 // that a wrapped per-character text is walked once, not twice.  A test
-// compares it with break_lines followed by position_lines.
+// compares it with break_lines, reorder_lines and position_lines.
 bool break_and_place_per_character(VellixText &text);
 
-// Resets everything breaking and positioning write to what shaping left.
+// Resets everything breaking, reordering and positioning write to what
+// shaping left.
 void clear_layout(VellixText &text);
 
-// The passes after shaping: breaking, then positioning (reordering, pens,
-// lines and the draw list), on a text whose lines, draw list and positions
-// are still as shaping left them; a wrapped per-character text takes the
-// fused path.  Creation's last step.
+// The passes after shaping: breaking, reordering, then positioning (pens,
+// lines and the draw list), on a text whose lines, visual slots, draw list
+// and positions are still as shaping left them; a wrapped per-character
+// text takes the fused path.  Creation's last step.
 bool lay_out(VellixText &text);
 
 // Lays the text out anew from what creation kept (its characters, runs and

@@ -166,6 +166,8 @@ VellixText *create(const Source &source, SourceForm form, const FontDesc *src, F
     text->runs.use_arena(&text->arena);
     text->glyphs.use_arena(&text->arena);
     text->lines.use_arena(&text->arena);
+    text->visual.use_arena(&text->arena);
+    text->visual_levels.use_arena(&text->arena);
     text->draw.use_arena(&text->arena);
     text->generation = face_cache_generation();
     text->form = form;
@@ -201,11 +203,14 @@ VellixText *create(const Source &source, SourceForm form, const FontDesc *src, F
 
 bool lay_out(VellixText &text) {
     const bool fused = !text.shaped && text.options.wrap_width > 0;
-    return (fused ? break_and_place_per_character(text) : break_lines(text)) && position_lines(text);
+    return (fused ? break_and_place_per_character(text) : break_lines(text)) && reorder_lines(text) &&
+           position_lines(text);
 }
 
 void clear_layout(VellixText &text) {
     text.lines.clear();
+    text.visual.clear();
+    text.visual_levels.clear();
     text.draw.clear();
     text.width = text.height = 0;
     // Positions only: the characters' shaping fields and the glyphs' moves
