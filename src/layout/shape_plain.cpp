@@ -46,11 +46,13 @@ inline Sint32 wrapping_add(Sint32 a, Sint32 b) {
 // The look-ups of a short text go to the cache directly: clearing the memo
 // would cost it more than the memo saves.
 struct CacheLookup {
-    const GlyphCacheEntry *char_glyph(FaceCacheEntry *face, Uint32 code_point, Uint32 &index) {
+    static const GlyphCacheEntry *char_glyph(FaceCacheEntry *face, Uint32 code_point, Uint32 &index) {
         index = char_index(face, code_point);
         return take_glyph(face, index);
     }
-    Sint32 kerning(FaceCacheEntry *face, Uint32 left, Uint32 right) { return kerning_pixels(face, left, right); }
+    static Sint32 kerning(FaceCacheEntry *face, Uint32 left, Uint32 right) {
+        return kerning_pixels(face, left, right);
+    }
 };
 
 // Texts shorter than this (in source units) use CacheLookup.
@@ -64,34 +66,39 @@ struct RunPaint {
     bool fallback;      // a run the fallback chain added
 };
 
+RunPaint paint_from(const Run &run, bool fallback) {
+    return RunPaint{run.face, run.paint.bold ? run.paint.bold_offset : 0, run.paint.alpha != 0, fallback};
+}
+
 template <class Lookup>
 bool shape_chars(VellixText &text, Lookup &lookup, std::size_t own_runs) {
     const std::size_t n = text.chars.size();
-    Glyph *const out = n > 0 ? text.glyphs.append_unset(n) : nullptr;
-    if (n > 0 && !out) return false;
-    const bool rtl = (text.options.flags & VELLIX_TEXT_RTL) != 0;
     Char *const chars = text.chars.begin();
     const Run *const runs = text.runs.begin();
+    if (n == 0 || !runs) return true;  // every character has a run
+    Glyph *const out = text.glyphs.append_unset(n);
+    if (!out) return false;
+    const bool rtl = (text.options.flags & VELLIX_TEXT_RTL) != 0;
     Uint32 written = 0;
     Uint32 previous = 0;  // the kerning partner: the last printable character's glyph index
-    Uint32 paint_of = ~0u;
-    RunPaint paint{};
+    // The paint of the run paint_of.
+    Uint32 paint_of = chars[0].run;
+    RunPaint paint = paint_from(runs[paint_of], paint_of >= own_runs);
     for (Uint32 k = 0; k < n; ++k) {
         Char &c = chars[k];
         c.first_glyph = written;
         c.glyph_count = 0;
         c.paragraph_rtl = rtl;
         if (c.kind != CharKind::printable) {
-            // The plain calls draw the line and paragraph separators.
-            if (c.kind == CharKind::line_end && c.code_point >= kLineSeparator && runs[c.run].face)
+            // The plain calls draw the line and paragraph separators (and
+            // the walk gave them a face, as every printable character).
+            if (c.kind == CharKind::line_end && c.code_point >= kLineSeparator)
                 previous = char_index(runs[c.run].face, c.code_point);
             continue;
         }
         if (c.run != paint_of) {
             paint_of = c.run;
-            const Run &run = runs[c.run];
-            paint = RunPaint{run.face, run.paint.bold ? run.paint.bold_offset : 0, run.paint.alpha != 0,
-                             c.run >= own_runs};
+            paint = paint_from(runs[paint_of], paint_of >= own_runs);
         }
         const Uint32 code_point = c.code_point;
         Uint32 index = 0;
