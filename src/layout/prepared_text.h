@@ -191,8 +191,8 @@ enum class CharKind : Uint8 {
 // One character of the text, in logical order, tags left out.
 //
 //   field           written by                  read by
-//   code_point      itemize                     shape (fallback chain, HarfBuzz's
-//                                               buffer), break (Latin letters around
+//   code_point      itemize                     shape (glyphs, fallback chain,
+//                                               HarfBuzz's buffer), break (Latin letters around
 //                                               an apostrophe), position (grapheme
 //                                               marks), word steps
 //   offset, length  itemize                     position (line ranges), carets
@@ -203,11 +203,11 @@ enum class CharKind : Uint8 {
 //   kind            itemize                     shape, break, position, carets,
 //                                               selection, dump
 //   hangs           itemize                     break, dump
-//   level           shape (bidi)                shape (spans), position (rule L2,
-//                                               carets in a cluster), carets,
-//                                               selection, dump
+//   level           shape (bidi)                shape (spans), reorder (rules L1
+//                                               and L2), position (carets in a
+//                                               cluster), carets, selection, dump
 //   continues       shape                       break, position, selection, dump
-//   bidi_type       shape (bidi)                position (rule L1)
+//   bidi_type       shape (bidi)                reorder (rule L1)
 //   first_glyph,    shape                       break (widths), position,
 //   glyph_count                                 selection, dump
 //   paragraph_rtl   shape                       break (line direction)
@@ -337,15 +337,15 @@ inline Sint32 round_26_6(long long v) {
 // One line of the laid-out text.
 //
 //   field                  written by               read by
-//   first_char, end_char   break                    position, carets, caret
-//                                                   moves, selection, dump
-//   shown_end              break (the ellipsis's    position, carets, caret
-//                          cut included)            moves, selection, dump
+//   first_char, end_char   break                    reorder, position, carets,
+//                                                   caret moves, selection, dump
+//   shown_end              break (the ellipsis's    reorder, position, carets,
+//                          cut included)            caret moves, selection, dump
 //   ellipsis,              break (the glyph's       position, carets,
 //   ellipsis_glyph         x, y, pen, pen_end:      selection, dump
 //                          position)
-//   right_to_left          break                    position, caret moves,
-//                                                   dump
+//   right_to_left          break                    reorder, position, caret
+//                                                   moves, dump
 //   placed                 break (the fused path)   position
 //   logical, first_slot    reorder                  position, dump
 //   end_x, end_caret,      position                 position, carets,
