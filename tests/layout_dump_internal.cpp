@@ -58,6 +58,15 @@ const WorkedText kWorkedTexts[] = {
      0, VELLIX_WQY_ZENHEI},
     {"combining-marks", VELLIX_DEJAVU_SANS, 16, "e\xCC\x81 a\xCC\x8A\xCC\x81 x", false, 0, 0, VELLIX_ALIGN_LEFT, 0, 0,
      nullptr},
+    // The per-character shaper's kerning partners: across a control
+    // character and a tag, set by U+2028 (the next line drops its kerning),
+    // and none after a character from a fallback font.
+    {"kerning-partners-per-character", FIXTURE_PATH(FIXTURE_FONT), 16,
+     "A\x01VA\xE2\x80\xA8VA\x08\x01\x02\x02V\x08\xC2\x80"
+     "A",
+     false, 0, 0, VELLIX_ALIGN_LEFT, 0, VELLIX_TEXT_PER_CHARACTER, nullptr},
+    {"fallback-chain-per-character", VELLIX_DEJAVU_SANS, 16, "AV\xE8\x8C\xB6VA", false, 0, 0, VELLIX_ALIGN_LEFT, 0,
+     VELLIX_TEXT_PER_CHARACTER, VELLIX_WQY_ZENHEI},
 };
 
 std::string dump_of(const VellixText &text) {
