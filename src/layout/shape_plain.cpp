@@ -55,7 +55,7 @@ struct CacheLookup {
     }
 };
 
-// Texts shorter than this (in source units) use CacheLookup.
+// Texts of fewer characters than this use CacheLookup.
 constexpr std::size_t kMemoFromChars = 128;
 
 // What a run gives the glyphs drawn with it.
