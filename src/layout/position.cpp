@@ -32,12 +32,13 @@ bool joins_nothing(Uint32 c) {
     return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER;
 }
 
-// Marks the characters where grapheme clusters start, from ICU's character
-// boundaries where the characters alone don't tell.  ICU is asked for the
-// boundary following the character before such a place, which also tells
-// every place up to that boundary (ICU's iterator answers best going
-// forwards).  Should ICU fail, every character starts a cluster, as before
-// segmenting.
+}  // namespace
+
+// The grapheme marks come from ICU's character boundaries where the
+// characters alone don't tell.  ICU is asked for the boundary following the
+// character before such a place, which also tells every place up to that
+// boundary (ICU's iterator answers best going forwards).  Should ICU fail,
+// every character starts a cluster, as before segmenting.
 void mark_graphemes(VellixText &text) {
     Char *const chars = text.chars.begin();
     const Uint32 n = static_cast<Uint32>(text.chars.size());
@@ -57,6 +58,8 @@ void mark_graphemes(VellixText &text) {
         plain_before = plain;
     }
 }
+
+namespace {
 
 // Height and baseline: the largest line skip and the largest typographic
 // ascender of the runs the line uses.
@@ -162,23 +165,39 @@ void place_left_to_right(VellixText &text, Line &line, Uint32 index) {
     const Uint32 shown = line.shown_end;
     Char *const chars = text.chars.begin();
     Glyph *const glyphs = text.glyphs.begin();
-    LinePen pen(text);
-    Sint32 trailing_edge = 0;
+    LinePen pen(text);  // steps over tabs
+    long long at = 0;   // the pen, in 26.6
     // The clusters' glyphs follow one another in the glyph array (unless
     // HarfBuzz's clusters went back in a span): the line's glyph range.
     bool contiguous = true;
     bool any_glyph = false;
     Uint32 glyphs_end = 0;
-    for (Uint32 k = first; k < shown;) {
+    // The cluster placed last: the character that starts it and its
+    // leading edge.  Its characters that continue it come after it and
+    // have no glyphs, so it ends where the pen is when the first of them
+    // comes.
+    bool open = false;
+    Uint32 cluster = first;
+    long long cluster_from = 0;
+    for (Uint32 k = first; k < shown; ++k) {
         Char &c = chars[k];
         c.line = index;
-        if (c.continues) {  // never at a line's start; skipped as place_visual skips it
-            ++k;
+        if (c.continues) {
+            // Never at a line's start; skipped there as place_visual skips
+            // it.  Most clusters are one character.
+            if (!open) continue;
+            const Uint32 last = place_cluster_carets(text, cluster, shown, cluster_from, at);
+            for (Uint32 j = k + 1; j <= last; ++j) chars[j].line = index;
+            k = last;
             continue;
         }
-        const long long from = pen.fine();
+        open = true;
+        cluster = k;
+        cluster_from = at;
         if (c.kind == CharKind::tab) {
+            pen.placed_to(at);
             pen.step(c, false);
+            at = pen.fine();
         } else if (c.glyph_count > 0) {
             const Uint32 glyphs_from = c.first_glyph;
             const Uint32 glyphs_to = glyphs_from + c.glyph_count;
@@ -189,27 +208,18 @@ void place_left_to_right(VellixText &text, Line &line, Uint32 index) {
                 contiguous = false;
             }
             glyphs_end = glyphs_to;
-            long long at = from;
-            for (Uint32 g = glyphs_from; g < glyphs_to; ++g) at = place_glyph(glyphs[g], at);
-            pen.placed_to(at);
+            for (Uint32 g = glyphs_from; g < glyphs_to; ++g) at = place_glyph_on_pen(glyphs[g], at);
         }
-        const long long to = pen.fine();
-        // Most clusters are one character.
-        Uint32 last = k;
-        if (k + 1 < shown && chars[k + 1].continues) {
-            last = place_cluster_carets(text, k, shown, from, to);
-            for (Uint32 j = k + 1; j <= last; ++j) chars[j].line = index;
-        } else {
-            c.x = round_26_6(from);
-        }
-        if (last + 1 == shown) trailing_edge = round_26_6(to);
-        k = last + 1;
+        c.x = round_pen(cluster_from);
     }
+    // The caret after the last shown character is its cluster's trailing
+    // edge.
+    const Sint32 trailing_edge = open ? round_pen(at) : 0;
     line.glyph_range = contiguous;
     if (!any_glyph) line.first_glyph = 0;
     line.end_glyph = any_glyph ? glyphs_end : 0;
     const long long ellipsis_advance = line.ellipsis ? line.ellipsis_glyph.advance : 0;
-    const long long total = clamp_fine(pen.fine() + ellipsis_advance);
+    const long long total = clamp_fine(at + ellipsis_advance);
     if (line.ellipsis) place_glyph(line.ellipsis_glyph, total - ellipsis_advance);
     line.end_x = round_26_6(total);
     line.width = line.end_x > 0 ? line.end_x : 0;
@@ -483,7 +493,6 @@ bool draw_line(VellixText &text, const Line &line, bool underlined) {
 }  // namespace
 
 bool position_lines(VellixText &text) {
-    mark_graphemes(text);
     Sint32 widest = 0;
     Array<Uint8> levels;
     Array<Uint32> types;
