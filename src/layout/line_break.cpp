@@ -132,7 +132,7 @@ bool next_line(VellixText &text, Opportunities &breaks, Uint32 first, Line &line
             ++end;
             break;
         }
-        pen.step(c, false);
+        pen.advance(c);
         if (pen.fine() >= past && !c.hangs && !c.continues && end > first) {
             if (!breaks.line_end(first, end, end)) return false;
             break;

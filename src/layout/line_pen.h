@@ -77,6 +77,20 @@ public:
         return start;
     }
 
+    // step(c, false) without the pen where c starts.
+    void advance(const Char &c) {
+        if (c.kind == CharKind::tab) {
+            tab(c, pen());
+            return;
+        }
+        // Most characters have one glyph.
+        if (c.glyph_count == 1) {
+            step(text_->glyphs[c.first_glyph], false);
+            return;
+        }
+        for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) step(text_->glyphs[g], false);
+    }
+
     // step(c, true) for a character of the per-character layout, which has
     // one glyph at most (and a tab none).
     Sint32 place_char(const Char &c) {

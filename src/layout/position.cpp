@@ -200,15 +200,20 @@ void place_left_to_right(VellixText &text, Line &line, Uint32 index) {
             at = pen.fine();
         } else if (c.glyph_count > 0) {
             const Uint32 glyphs_from = c.first_glyph;
-            const Uint32 glyphs_to = glyphs_from + c.glyph_count;
             if (!any_glyph) {
                 line.first_glyph = glyphs_from;
                 any_glyph = true;
-            } else if (glyphs_from != glyphs_end) {
-                contiguous = false;
+            } else {
+                contiguous = contiguous && glyphs_from == glyphs_end;
             }
-            glyphs_end = glyphs_to;
-            for (Uint32 g = glyphs_from; g < glyphs_to; ++g) at = place_glyph_on_pen(glyphs[g], at);
+            // Most characters have one glyph.
+            if (c.glyph_count == 1) {
+                at = place_glyph_on_pen(glyphs[glyphs_from], at);
+                glyphs_end = glyphs_from + 1;
+            } else {
+                glyphs_end = glyphs_from + c.glyph_count;
+                for (Uint32 g = glyphs_from; g < glyphs_end; ++g) at = place_glyph_on_pen(glyphs[g], at);
+            }
         }
         c.x = round_pen(cluster_from);
     }
