@@ -61,6 +61,16 @@ void mark_graphemes(VellixText &text) {
 
 namespace {
 
+// A hidden character's glyphs are left unplaced, at 0, as shaping left
+// them: laying a text out again places its glyphs over the positions of
+// the layout before, and so doesn't clear them first.
+void leave_unplaced(VellixText &text, const Char &c) {
+    for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) {
+        Glyph &glyph = text.glyphs[g];
+        glyph.x = glyph.y = glyph.pen = glyph.pen_end = 0;
+    }
+}
+
 // Height and baseline: the largest line skip and the largest typographic
 // ascender of the runs the line uses.
 void fold_run(Line &line, const Run &run) {
@@ -110,7 +120,12 @@ void place_logical(VellixText &text, Line &line, Uint32 index) {
         line.end_x = pen.pen();
         for (; c < end; ++c) {
             c->line = index;
-            c->x = line.ellipsis ? line.end_x : pen.place_char(*c);
+            if (line.ellipsis) {
+                c->x = line.end_x;
+                leave_unplaced(text, *c);
+            } else {
+                c->x = pen.place_char(*c);
+            }
         }
     }
     const Sint32 after = pen.pen();
@@ -240,6 +255,7 @@ void place_left_to_right(VellixText &text, Line &line, Uint32 index) {
         Char &c = chars[k];
         c.line = index;
         c.x = line.ellipsis ? line.end_caret : line.end_caret + after.step(c, false);
+        leave_unplaced(text, c);
     }
     line.after_caret = line.ellipsis ? line.end_caret : line.end_caret + after.pen();
 }
@@ -352,6 +368,7 @@ bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &leve
     for (Uint32 k = line.shown_end; k < line.end_char; ++k) {
         Char &c = text.chars[k];
         const Sint32 moved = after.step(c, false);
+        leave_unplaced(text, c);
         if (line.ellipsis || k == line.shown_end) {
             c.x = line.end_caret;
             continue;

@@ -502,21 +502,23 @@ bool break_and_place_per_character(VellixText &text);
 // the text out again keeps them.
 void mark_graphemes(VellixText &text);
 
-// Resets everything breaking and positioning write to what shaping left
-// (the grapheme marks stay).
+// Empties the lines and the draw list that breaking and positioning wrote,
+// and the box.  The characters' lines and carets and the glyphs' positions
+// stay as they are: positioning writes every one of them again (a hidden
+// character's glyphs back to 0, as shaping left them).
 void clear_layout(VellixText &text);
 
 // The passes after shaping: breaking, then positioning (reordering, pens,
-// lines and the draw list), on a text whose lines, draw list and positions
-// are still as shaping left them; a wrapped per-character text takes the
-// fused path.  Creation's last step.
+// lines and the draw list), on a text with no lines and an empty draw list
+// (its positions may be a layout's before); a wrapped per-character text
+// takes the fused path.  Creation's last step.
 bool lay_out(VellixText &text);
 
 // Lays the text out anew from what creation kept (its characters, runs and
 // glyphs; nothing is itemized or shaped again), after its options' wrap
-// width, line limit, alignment or tab width changed: everything breaking
-// and positioning write is reset to what shaping left, so that the text
-// ends as one made with those options.  False only when memory runs out,
+// width, line limit, alignment or tab width changed: the lines and the
+// draw list are cleared and everything positioning writes is written again,
+// so that the text ends as one made with those options.  False only when memory runs out,
 // with SDL's error set; the text must then be laid out again or freed
 // before it is used.
 bool lay_out_again(VellixText &text);

@@ -219,14 +219,10 @@ void clear_layout(VellixText &text) {
     text.lines.clear();
     text.draw.clear();
     text.width = text.height = 0;
-    // Positions only: the characters' shaping fields and grapheme marks and
-    // the glyphs' moves stay.  Breaking and positioning set every other
-    // field they read.
-    for (Char &c : text.chars) {
-        c.line = 0;
-        c.x = 0;
-    }
-    for (Glyph &g : text.glyphs) g.x = g.y = g.pen = g.pen_end = 0;
+    // The characters' and glyphs' fields stay: positioning gives every
+    // character its line and caret again, and places every glyph or sets
+    // it back to 0 (those of hidden characters), so nothing of the layout
+    // before is left.
 }
 
 bool lay_out_again(VellixText &text) {
