@@ -78,17 +78,28 @@ void fold_run(Line &line, const Run &run) {
     if (run.ascender > line.baseline) line.baseline = run.ascender;
 }
 
-void measure_line(VellixText &text, Line &line) {
+// A line's height and baseline from the runs of its characters (and its
+// ellipsis).  Returns the embedding levels of its shown characters or'ed
+// together, found in the same pass: 0 when they all run left to right.
+Uint8 measure_line(VellixText &text, Line &line) {
     line.height = line.baseline = 0;
     const Uint32 end = line.ellipsis ? line.shown_end : line.end_char;
+    Uint8 levels = 0;
     bool any = false;
     if (line.first_char < end) {
         // Runs mostly go on for many characters.
         const Char *c = text.chars.begin() + line.first_char;
+        const Char *const shown = text.chars.begin() + line.shown_end;
         const Char *const stop = text.chars.begin() + end;
         Uint32 folded = c->run;
         fold_run(line, text.runs[folded]);
-        for (++c; c < stop; ++c) {
+        for (; c < shown; ++c) {
+            levels |= c->level;
+            if (c->run == folded) continue;
+            folded = c->run;
+            fold_run(line, text.runs[folded]);
+        }
+        for (; c < stop; ++c) {
             if (c->run == folded) continue;
             folded = c->run;
             fold_run(line, text.runs[folded]);
@@ -100,6 +111,7 @@ void measure_line(VellixText &text, Line &line) {
         any = true;
     }
     if (!any) fold_run(line, text.runs[line.first_char < text.chars.size() ? text.chars[line.first_char].run : text.end_run]);
+    return levels;
 }
 
 // Pens of the line's characters in logical order (the per-character
@@ -258,14 +270,6 @@ void place_left_to_right(VellixText &text, Line &line, Uint32 index) {
         leave_unplaced(text, c);
     }
     line.after_caret = line.ellipsis ? line.end_caret : line.end_caret + after.pen();
-}
-
-// Whether place_left_to_right may place a shaped line.
-bool all_left_to_right(const VellixText &text, const Line &line) {
-    if (line.right_to_left) return false;
-    for (Uint32 k = line.first_char; k < line.shown_end; ++k)
-        if (text.chars[k].level != 0) return false;
-    return true;
 }
 
 // Shaped lines: the shown characters' levels get the line's part of rule L1
@@ -522,17 +526,19 @@ bool position_lines(VellixText &text) {
     Array<long long> extents;
     for (std::size_t i = 0; i < text.lines.size(); ++i) {
         Line &line = text.lines[i];
+        // A shaped line of a left-to-right paragraph whose shown characters
+        // are all at level 0 is placed by place_left_to_right.
+        const bool left_to_right = measure_line(text, line) == 0 && !line.right_to_left;
         if (line.placed) {
             // Placed while broken (break_and_place_per_character).
         } else if (!text.shaped) {
             place_logical(text, line, static_cast<Uint32>(i));
-        } else if (all_left_to_right(text, line)) {
+        } else if (left_to_right) {
             place_left_to_right(text, line, static_cast<Uint32>(i));
         } else if (!place_visual(text, line, static_cast<Uint32>(i), levels, types, order, extents)) {
             SDL_OutOfMemory();
             return false;
         }
-        measure_line(text, line);
         if (line.width > widest) widest = line.width;
     }
     text.width = text.options.wrap_width > 0 ? text.options.wrap_width : widest;
