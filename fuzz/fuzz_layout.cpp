@@ -670,7 +670,8 @@ void check_setters(VellixText *text, const Settings &s, const Source &source, co
     Settings set = s;
     VellixTextOptions &o = set.options;
     const bool wrap_valid = data[13] < 248;
-    if (which & 1) o.wrap_width = data[13] < 200 ? data[13] : wrap_valid ? kWrapEdges[(data[13] - 200) % 16] : 32768;
+    if (which & 1) o.wrap_width = data[13] < 200 ? data[13] : wrap_valid ? kWrapEdges[(data[13] - 200) % 16]
+                                                                         : 32768;
     const bool align_valid = (data[14] & 7) < 5;
     if (which & 2) o.align = data[14] & 7;
     Extras extras;
