@@ -405,6 +405,11 @@ enum class SourceForm {
 //   source_length,                            (the last line's range), carets
 //   options,
 //   option_storage
+//   line_spacing,         the paragraph       break (the box), position
+//   tab_stops,            property setters    (pens: line_pen.h, box)
+//   tab_stop_count,
+//   box_height,
+//   box_valign
 //   shaped                shape (shape_text)  break, position, dump
 //   chars, runs           itemize (shape      every later pass and query
 //                         adds fallback runs
@@ -509,9 +514,10 @@ bool lay_out(VellixText &text);
 
 // Lays the text out anew from what creation kept (its characters, runs and
 // glyphs; nothing is itemized or shaped again), after its options' wrap
-// width, line limit, alignment or tab width changed: everything breaking
-// and positioning write is reset to what shaping left, so that the text
-// ends as one made with those options.  False only when memory runs out,
+// width, line limit, alignment or tab width, or its line spacing, tab
+// stops or box changed: everything breaking and positioning write is reset
+// to what shaping left, so that the text ends as one made with those
+// options.  False only when memory runs out,
 // with SDL's error set; the text must then be laid out again or freed
 // before it is used.
 bool lay_out_again(VellixText &text);
