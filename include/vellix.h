@@ -846,8 +846,9 @@ typedef struct VellixTabStop {
  * right-to-left paragraph of a shaped text (a per-character text runs left
  * to right).  The stops may come in any order and are sorted; of stops at
  * one position the first given counts.  The text after a tab up to the
- * next tab or line end (measured unwrapped, so a wrapped line never moves
- * away from where it was broken) is its segment: VELLIX_TAB_LEFT starts it
+ * next tab or line end is its segment, measured whole even where the line
+ * wraps inside it (the part kept on the line sits where the whole segment
+ * would, so lines stay where they were broken): VELLIX_TAB_LEFT starts it
  * at the stop, VELLIX_TAB_RIGHT ends it there, VELLIX_TAB_CENTER centres
  * it on the stop, and VELLIX_TAB_DECIMAL puts the middle of the segment's
  * first U+002E on the stop (without one, it acts as VELLIX_TAB_RIGHT, as
