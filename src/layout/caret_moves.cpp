@@ -107,11 +107,15 @@ bool holds_word(const VellixText &text, Uint32 from, Uint32 to) {
     return false;
 }
 
-// The boundary a word step from caret position k reaches.
+// The boundary a word step from caret position k reaches.  ICU is asked
+// only where the plain rules of Latin prose don't tell.
 Uint32 word_step_over(const VellixText &text, Segmenter &words, Uint32 k, bool forwards) {
     const Uint32 n = static_cast<Uint32>(text.chars.size());
+    const Char *const chars = text.chars.begin();
     for (Uint32 at = k;;) {
-        const Uint32 next = forwards ? words.following(at) : words.preceding(at);
+        Uint32 next = 0;
+        if (!(forwards ? plain_word_following(chars, n, at, &next) : plain_word_preceding(chars, n, at, &next)))
+            next = forwards ? words.following(at) : words.preceding(at);
         if (forwards ? holds_word(text, at, next) : holds_word(text, next, at)) return next;
         if (forwards ? next >= n : next == 0) return next;
         at = next;
