@@ -103,45 +103,6 @@ TEST(Segmentation, WordBoundaries) {
     EXPECT_EQ(boundaries(chars, SegmentKind::word), (Expected{0, 5, 6, 7, 8, 9, 12}));
 }
 
-// The boundaries Latin prose's plain rules find without ICU are ICU's, at
-// every index where they answer, beside apostrophes, periods, digits,
-// underscores, hyphens, marks, tabs, line ends, no-break spaces and other
-// scripts; and they answer inside letters and spaces.
-TEST(Segmentation, PlainWordBoundariesAreIcus) {
-    const auto chars = chars_of({'W', 'e', ' ', ' ', 'c', 'a', 'n', '\'', 't', ' ', 'g', 'o', '.', ' ', 'e', '.', 'g',
-                                 ' ', 'a', '1', ' ', '2', 'b', ' ', 'x', '_', 'y', ' ', 'n', '-', 'm', ' ', 'e', 0x301,
-                                 ' ', 0x301, 'a', '\t', 'b', '\n', ' ', 'c', 0xA0, ' ', 'd', 0xA0, 0x5D0, 0x5D1, ' ', 0x0E20,
-                                 0x0E32, 0x0E29, 0x0E32, 'q', 0x4E00, 'r', ' ', 0x200D, 'z', 0x1F600, ' ', 'e', 'n',
-                                 'd'});
-    for (const char *language : {static_cast<const char *>(nullptr), "en-US-POSIX", "th", "ja"}) {
-        const auto whole = boundaries(chars, SegmentKind::word, language);
-        Segmenter words(chars.data(), chars.size(), SegmentKind::word, language);
-        int answered = 0;
-        for (Uint32 i = 0; i <= chars.size(); ++i) {
-            Uint32 plain = 0;
-            if (vellix::detail::plain_word_following(chars.data(), chars.size(), i, &plain)) {
-                EXPECT_EQ(plain, words.following(i)) << "after " << i << " in " << (language ? language : "none");
-                ++answered;
-            }
-            if (vellix::detail::plain_word_preceding(chars.data(), chars.size(), i, &plain)) {
-                EXPECT_EQ(plain, words.preceding(i)) << "before " << i << " in " << (language ? language : "none");
-                ++answered;
-            }
-        }
-        EXPECT_GT(answered, 40);
-    }
-    // Letters and spaces alone: every index is answered.
-    const auto prose = chars_of({'a', 'b', ' ', 'c', ' ', ' ', 'd', 'e', 'f'});
-    Segmenter words(prose.data(), prose.size(), SegmentKind::word, nullptr);
-    for (Uint32 i = 0; i < prose.size(); ++i) {
-        Uint32 after = 0, before = 0;
-        ASSERT_TRUE(vellix::detail::plain_word_following(prose.data(), prose.size(), i, &after)) << i;
-        EXPECT_EQ(after, words.following(i)) << i;
-        ASSERT_TRUE(vellix::detail::plain_word_preceding(prose.data(), prose.size(), i + 1, &before)) << i + 1;
-        EXPECT_EQ(before, words.preceding(i + 1)) << i + 1;
-    }
-}
-
 TEST(Segmentation, RestartedAtABoundaryAnswersAsTheWholeText) {
     // Numbers, quotes and brackets with spaces, emoji with modifiers and
     // joiners, flags, Hangul, kana, Thai (dictionary breaking) and marks.

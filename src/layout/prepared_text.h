@@ -423,7 +423,7 @@ enum class SourceForm {
 //                         fills fields)
 //   width, height, draw   position            the queries, draw, dump
 //   scratch               draw                draw
-//   words                 the first word step the word steps
+//   word_boundaries       the first word step the word steps
 //   line_breaks           laying out again    breaking (when laid out again)
 struct VellixText {
     // Creation: the text may be used while the face cache it refers into
@@ -471,10 +471,10 @@ struct VellixText {
     // Drawing: ARGB 8888, grown to the largest glyph drawn; drawing a text
     // that is otherwise read only changes it.
     mutable SDL_Surface *scratch;
-    // Word steps: the word boundaries of the characters, made (malloc'd) at
-    // the first word step and kept, so that later steps only ask ICU's
-    // iterator.
-    mutable vellix::detail::Segmenter *words;
+    // Word steps: the word boundaries of the characters as ICU finds them,
+    // one bit a boundary (bit i: before character i), walked (malloc'd) at
+    // the first word step and kept, so that later steps ask nothing.
+    mutable Uint32 *word_boundaries;
     // Laying out again: the line break opportunities of the characters,
     // made (malloc'd) the first time the text is laid out again and kept,
     // so that a re-wrap neither copies the characters to ICU again nor

@@ -253,41 +253,4 @@ bool Segmenter::is_boundary(Uint32 i) {
     return true;
 }
 
-namespace {
-
-bool ascii_letter(Uint32 c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
-
-// Which run a character belongs to: 1 for an ASCII letter, 2 for a space,
-// 0 for anything the plain rules don't cover.
-int plain_run_of(const Char &c) {
-    if (ascii_letter(c.code_point)) return 1;
-    return c.code_point == ' ' ? 2 : 0;
-}
-
-}  // namespace
-
-bool plain_word_following(const Char *chars, std::size_t count, Uint32 i, Uint32 *out) {
-    const Uint32 n = static_cast<Uint32>(count);
-    if (i >= n) return false;
-    const int run = plain_run_of(chars[i]);
-    if (run == 0) return false;
-    Uint32 j = i + 1;
-    while (j < n && plain_run_of(chars[j]) == run) ++j;
-    // The run ends at the text's end or at a run of the other kind.
-    if (j < n && plain_run_of(chars[j]) == 0) return false;
-    *out = j;
-    return true;
-}
-
-bool plain_word_preceding(const Char *chars, std::size_t count, Uint32 i, Uint32 *out) {
-    if (i == 0 || i > count) return false;
-    const int run = plain_run_of(chars[i - 1]);
-    if (run == 0) return false;
-    Uint32 j = i - 1;
-    while (j > 0 && plain_run_of(chars[j - 1]) == run) --j;
-    if (j > 0 && plain_run_of(chars[j - 1]) == 0) return false;
-    *out = j;
-    return true;
-}
-
 }  // namespace vellix::detail

@@ -95,16 +95,6 @@ private:
     Uint32 *char_of_unit_ = nullptr;
 };
 
-// Word boundaries that the rules make certain in Latin prose, found
-// without ICU: none falls inside a run of ASCII letters (rule WB5) or of
-// spaces (WB3d), and one always falls between such a run and a run of the
-// other next to it, and at the text's ends.  Where the characters from i
-// on (or before i) tell, *out receives what a word segmenter's
-// following(i) (or preceding(i)) answers and the call returns true; false
-// where they don't (punctuation, digits, other scripts, marks).
-bool plain_word_following(const Char *chars, std::size_t count, Uint32 i, Uint32 *out);
-bool plain_word_preceding(const Char *chars, std::size_t count, Uint32 i, Uint32 *out);
-
 // Frees the iterators kept to be cloned.  Keeping the first registers it
 // to run at shut-down; the next start opens them again when first asked.
 void free_segmentation();

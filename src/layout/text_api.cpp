@@ -141,7 +141,7 @@ void free_segmenter(Segmenter *&segmenter) {
 void destroy(VellixText *text) {
     if (!text) return;
     if (text->scratch) SDL_FreeSurface(text->scratch);
-    free_segmenter(text->words);
+    std::free(text->word_boundaries);
     free_segmenter(text->line_breaks);
     std::free(text->option_storage);
     std::free(text->tab_stops);
