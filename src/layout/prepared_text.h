@@ -423,6 +423,7 @@ enum class SourceForm {
 //   box_height,
 //   box_valign
 //   shaped                shape               break, reorder, position, dump
+//   left_to_right         shape               reorder
 //   chars, runs           itemize (shape      every later pass and query
 //                         adds fallback runs
 //                         and fills fields)
@@ -473,6 +474,9 @@ struct VellixText {
     // Shaping.
     vellix::detail::Array<vellix::detail::Glyph> glyphs;
     bool shaped;  // shaped with bidi; otherwise the per-character layout
+    // Shaped, and every paragraph plainly left to right (BidiParagraph):
+    // every character is at level 0.
+    bool left_to_right;
 
     // Breaking.
     vellix::detail::Array<vellix::detail::Line> lines;

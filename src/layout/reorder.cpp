@@ -60,7 +60,9 @@ bool reorder_lines(VellixText &text) {
     Array<Uint32> types;
     Array<Sint32> order;
     for (Line &line : text.lines) {
-        line.logical = all_left_to_right(text, line);
+        // With every character at level 0 only the levels needn't be read
+        // (a text of no characters may still have a right-to-left line).
+        line.logical = text.left_to_right ? !line.right_to_left : all_left_to_right(text, line);
         if (!line.logical && !reorder_line(text, line, types, order)) {
             SDL_OutOfMemory();
             return false;

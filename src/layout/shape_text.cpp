@@ -42,6 +42,7 @@ public:
         if (!bidi_.analyze(code_points, static_cast<Sint32>(n), direction_of(text_))) return false;
         resolve_scripts(code_points, static_cast<Sint32>(n), scripts_.begin());
         const bool rtl = bidi_.base_level() == 1;
+        if (!bidi_.plainly_left_to_right()) text_.left_to_right = false;
         const Uint8 *const levels = bidi_.levels();
         const Uint32 *const types = bidi_.types();
         const Uint32 no_glyphs_yet = static_cast<Uint32>(text_.glyphs.size());
@@ -289,6 +290,7 @@ private:
 
 bool shape_text(VellixText &text) {
     text.shaped = true;
+    text.left_to_right = true;
     const Uint32 n = static_cast<Uint32>(text.chars.size());
     if (!text.glyphs.reserve(n)) {
         SDL_OutOfMemory();
