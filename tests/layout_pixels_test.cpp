@@ -256,7 +256,12 @@ TEST_F(LayoutPixelsTest, InkBoxHoldsEveryPixelDrawingTouches) {
                           {"{b}{i}WWW{/}{/}", 40, 0},
                           {"\u00c5ngstr\u00f6m {u}jig  {/}{s}x{/}", 24, 0},
                           {"{u}wrapped  text   {/}here", 18, 60},
-                          {"{b}\u0641\u064a {i}jf{/}{/}", 28, 0}};
+                          {"{b}\u0641\u064a {i}jf{/}{/}", 28, 0},
+                          // From size -40 down the second bold strike lies
+                          // left of the first (the bold offset is -2 here),
+                          // past a glyph of one pixel.
+                          {"{b}WAVE{/}", -60, 0},
+                          {"{b}{i}o{/}{/}", -60, 0}};
     for (const Case &c : cases) {
         for (const bool clipped : {false, true}) {
             SCOPED_TRACE(std::string(c.markup) + (clipped ? " clipped" : ""));

@@ -20,6 +20,7 @@
 #include "fonts/colour_glyphs.h"
 #include "fonts/glyph_effects.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vellix::detail {
@@ -65,12 +66,15 @@ struct Piece {
     int shift(int row) const {
         return italic ? italic_shift(static_cast<int>(slant_bottom - y) - row) : 0;
     }
+    // Both strikes: a face's bold offset is negative from size -40 down, which
+    // puts the second strike to the left of the first.
     InkBox ink() const {
         const int rows = static_cast<int>(bitmap->rows);
         const int width = static_cast<int>(bitmap->width);
         if (rows <= 0 || width <= 0) return InkBox{0, 0, 0, 0};
-        const long long extra = strikes == 2 ? bold_offset : 0;
-        return InkBox{x + shift(rows - 1), y, x + width + shift(0) + extra, y + rows};
+        const long long second = strikes == 2 ? bold_offset : 0;
+        return InkBox{x + shift(rows - 1) + std::min(second, 0LL), y, x + width + shift(0) + std::max(second, 0LL),
+                      y + rows};
     }
 };
 
