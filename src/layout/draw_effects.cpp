@@ -577,6 +577,10 @@ namespace {
 
 // The ink box written out, each figure held to +-2^30 (boxes of texts
 // far larger than any surface still give a rectangle whose sums fit).
+// Each edge is clamped to +-0x3FFFFFFF, so that x + width and y + height
+// fit in 32 bits: an edge within that stays where it is (clamping the
+// origin and the size apart would pull in the far edge of a box whose
+// origin is clamped).
 void write_ink(const InkBox &ink, Sint32 *x, Sint32 *y, Sint32 *width, Sint32 *height) {
     const auto clamp = [](long long v) {
         return static_cast<Sint32>(v > 0x3FFFFFFF ? 0x3FFFFFFF : v < -0x3FFFFFFF ? -0x3FFFFFFF
@@ -584,8 +588,8 @@ void write_ink(const InkBox &ink, Sint32 *x, Sint32 *y, Sint32 *width, Sint32 *h
     };
     if (x) *x = ink.empty() ? 0 : clamp(ink.x0);
     if (y) *y = ink.empty() ? 0 : clamp(ink.y0);
-    if (width) *width = ink.empty() ? 0 : clamp(ink.x1 - ink.x0);
-    if (height) *height = ink.empty() ? 0 : clamp(ink.y1 - ink.y0);
+    if (width) *width = ink.empty() ? 0 : clamp(ink.x1) - clamp(ink.x0);
+    if (height) *height = ink.empty() ? 0 : clamp(ink.y1) - clamp(ink.y0);
 }
 
 }  // namespace
