@@ -172,6 +172,8 @@ private:
     Sint32 take_buffer();
     Sint32 shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cache, Sint32 props);
     Sint32 shape_whole(hb_font_t *font, const ShapeRun &run, WordCache &cache, Sint32 props);
+    // Sets run_key_ and run_hash_ for the run; false when out of memory.
+    bool make_run_key(const ShapeRun &run, Sint32 props);
     bool split(const ShapeRun &run, const WordCache &cache, Sint32 props, Uint32 *unknown);
     // Whether the run may be cut before segment k (k = the number of
     // segments: the run's end) by what the cache knows: neither side is
@@ -205,6 +207,11 @@ private:
     // run can change.
     Array<Uint32> end_key_;
     Uint32 end_hash_ = 0;
+    // The run's key in the cache of whole runs (make_run_key), and whether
+    // the run, shaped, is to be kept under it.
+    Array<Uint32> run_key_;
+    Uint32 run_hash_ = 0;
+    bool run_keyed_ = false;
     bool end_found_ = false;
     KeptWord end_word_{};
 };
