@@ -77,8 +77,10 @@ void keep_unsafe_word(WordCache &cache, const Uint32 *text, Uint32 length, Sint3
 // glyphs whatever the flags say.  find_run gives its glyphs in visual
 // order, clusters counted from the run's start (valid until the next
 // keep); keep_run keeps count glyphs of HarfBuzz's or of the shaper's,
-// their clusters less cluster_start.
-constexpr Uint32 kMaxRunLength = 256;
+// their clusters less cluster_start.  Runs longer than kMaxRunLength are
+// not kept: at about 24 bytes a code point (its key and its glyph), a
+// run that long takes a fifth of the runs' room.
+constexpr Uint32 kMaxRunLength = 1024;
 bool find_run(const WordCache &cache, const Uint32 *key, Uint32 length, Sint32 props, Uint32 hash, KeptWord *run);
 void keep_run(WordCache &cache, const Uint32 *key, Uint32 length, Sint32 props, Uint32 hash,
               const hb_glyph_info_t *infos, const hb_glyph_position_t *positions, Uint32 count, Uint32 cluster_start);
