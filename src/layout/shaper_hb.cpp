@@ -499,7 +499,7 @@ bool Shaper::make_run_key(const ShapeRun &run, Sint32 props) {
     const Sint32 before = run.start > kContextLength ? run.start - kContextLength : 0;
     const Sint32 after = end + kContextLength < run.paragraph_length ? end + kContextLength : run.paragraph_length;
     run_key_.clear();
-    Uint32 *key = run_key_.append_unset(static_cast<std::size_t>(after - before + 4));
+    Uint32 *key = run_key_.append_unset(static_cast<std::size_t>(after - before) + 4);
     if (!key) return false;
     Uint32 *k = key;
     for (Sint32 c = before; c < run.start; ++c) *k++ = text[c];

@@ -111,6 +111,15 @@ constexpr Sint32 kMaxNonStarters = 30;
 // its end whenever its last letter is kerned with whatever follows, is
 // also kept at the run's end under a key that holds the context after it
 // (end_key_).  The glyphs are those of shaping the run whole.
+//
+// Before any of that, a run of up to kMaxRunLength code points is looked
+// up whole (run_key_): HarfBuzz's glyphs for a run are a function of what
+// its buffer holds (the run, the context on each side, whether the
+// paragraph starts or ends there) and of the font and properties the
+// cache is kept for, so a run met again under the same key is copied
+// whether or not its flags clear any word in it.  This is how Arabic
+// (whose flags clear no boundary between words) and Devanagari lines
+// HarfBuzz flags between words are reused when a text is made again.
 class Shaper {
 public:
     Shaper();
