@@ -405,6 +405,7 @@ Sint32 Shaper::shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cach
     // Keeping a word may move the kept glyphs: once a word is kept, the
     // others are looked up again as they come.
     bool kept_any = false;
+    bool shaped_piece = false;
     Uint32 regrowths = 0;
     for (Uint32 i = 0; i < n;) {
         Segment &segment = segments_[i];
@@ -446,6 +447,7 @@ Sint32 Shaper::shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cach
             const Sint32 end = segments_[j - 1].start + segments_[j - 1].length;
             const bool probe = j < n || learn;
             if (!shape_piece(font, run, start, end - start, true, probe, false)) return -1;
+            shaped_piece = true;
             const LogicalGlyphs glyphs(buffer_, run.right_to_left);
             if (!glyphs.monotone()) return shape_whole(font, run, cache, props);
             const bool start_safe = glyphs.clear_at(0, static_cast<Uint32>(start));
@@ -479,8 +481,10 @@ Sint32 Shaper::shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cach
             // known.
         }
     }
+    // A run put together from kept words alone is put together as fast
+    // next time; one that needed HarfBuzz is kept whole.
     const Sint32 count = take_pieces(run);
-    if (count > 0 && run_keyed_)
+    if (count > 0 && run_keyed_ && shaped_piece)
         keep_run(cache, run_key_.begin(), static_cast<Uint32>(run_key_.size()), props, run_hash_, pieced_,
                  static_cast<Uint32>(count), static_cast<Uint32>(run.start));
     return count;

@@ -99,18 +99,19 @@ public:
             (keys_.size() + length) * sizeof(Uint32) + (glyphs_.size() + count) * sizeof(ShapedGlyph) > max_bytes_)
             clear();
         if (!reserve_slot(table_, kFirstSlots, 2 * max_entries_)) return;
-        // Pushed one by one, the pools grow by doubling; a failure takes
-        // back what this entry added.
+        // The pools grow at least twofold; a failure takes back what this
+        // entry added.
         const std::size_t key_at = keys_.size();
         const std::size_t glyph_at = glyphs_.size();
-        bool pushed = true;
-        for (Uint32 i = 0; i < length && pushed; ++i) pushed = keys_.push(text[i]);
-        for (Uint32 i = 0; i < count && pushed; ++i) pushed = glyphs_.push(glyph(i));
-        if (!pushed) {
+        Uint32 *const keys = keys_.append_unset(length);
+        ShapedGlyph *const glyphs = count > 0 ? glyphs_.append_unset(count) : nullptr;
+        if (!keys || (count > 0 && !glyphs)) {
             keys_.truncate(key_at);
             glyphs_.truncate(glyph_at);
             return;
         }
+        std::memcpy(keys, text, length * sizeof(Uint32));
+        for (Uint32 i = 0; i < count; ++i) glyphs[i] = glyph(i);
         WordSlot slot{hash,
                       static_cast<Uint32>(key_at),
                       static_cast<Uint32>(glyph_at),
