@@ -11,9 +11,12 @@
 // the face it was asked of, and glyph entries stay where they are while
 // their face lives (a creation never outlives the faces it looks up).  A
 // glyph that fails to load is asked for again each time, as the cache
-// would be.  Each of its tables is cleared when first used, so that a
-// shaper pays only for the tables it asks: the per-character shaper asks by
-// character and for kerning pairs, the HarfBuzz shaper by glyph index.
+// would be.  A shaper pays only for the tables it asks: the per-character
+// shaper asks by character and for kerning pairs, and only for a long text,
+// so those tables are cleared when first used; the HarfBuzz shaper asks by
+// glyph index for texts of every length, so that table starts with only
+// its bits of use zeroed (a short text asks for a few glyphs, and clearing
+// every slot would cost it more than they do).
 #pragma once
 
 #include "fonts/face_cache.h"
@@ -64,15 +67,20 @@ public:
     // The glyph of glyph index index in face, as take_glyph gives it, and in
     // inked whether it has a bitmap to draw.
     const GlyphCacheEntry *glyph(FaceCacheEntry *face, Uint32 index, bool &inked) {
-        if (!glyphs_ready_) clear(glyphs_, glyphs_ready_);
-        GlyphSlot &slot = glyphs_[index % kSlots];
-        if (slot.entry && slot.face == face && slot.index == index) {
+        const Uint32 at = index % kSlots;
+        GlyphSlot &slot = glyphs_[at];
+        const Uint64 bit = Uint64{1} << (at % 64);
+        Uint64 &used = glyphs_used_[at / 64];
+        if ((used & bit) && slot.face == face && slot.index == index) {
             inked = slot.inked;
             return slot.entry;
         }
         const GlyphCacheEntry *entry = take_glyph(face, index);
         inked = has_ink(entry);
-        if (entry) slot = GlyphSlot{face, index, entry, inked};
+        if (entry) {
+            slot = GlyphSlot{face, index, entry, inked};
+            used |= bit;
+        }
         return entry;
     }
 
@@ -105,7 +113,7 @@ private:
     struct GlyphSlot {
         const FaceCacheEntry *face;
         Uint32 index;
-        const GlyphCacheEntry *entry;  // null: empty
+        const GlyphCacheEntry *entry;
         bool inked;
     };
     struct PairSlot {
@@ -121,8 +129,8 @@ private:
     }
 
     bool chars_ready_ = false;
-    bool glyphs_ready_ = false;
     bool pairs_ready_ = false;
+    Uint64 glyphs_used_[kSlots / 64] = {};  // a slot of glyphs_ is set where its bit is
     const FaceCacheEntry *pair_face_ = nullptr;
     Uint32 pair_epoch_ = 0;
     CharSlot chars_[kSlots];

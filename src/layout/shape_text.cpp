@@ -14,10 +14,61 @@
 #include "layout/script_runs.h"
 #include "layout/shaper_hb.h"
 
+#include "core/teardown.h"
 #include "fonts/face_cache.h"
+
+#include <new>
 
 namespace vellix::detail {
 namespace {
+
+// What shaping a text's paragraphs works in: HarfBuzz's buffer and the
+// shaper's arrays, the levels and the code points and scripts of the
+// paragraph in hand.  One is kept between creations, so that a short text
+// allocates none of them; one that served a text of more than
+// kKeptScratchChars characters is freed instead, so that what is kept
+// stays small.  A creation inside another (a host's hook making a text)
+// finds none kept and makes its own.
+struct ShapingScratch {
+    Shaper shaper;
+    BidiParagraph bidi;
+    Array<Uint32> code_points;
+    Array<hb_script_t> scripts;
+};
+
+constexpr Uint32 kKeptScratchChars = 4096;
+ShapingScratch *kept_scratch = nullptr;
+
+void free_kept_scratch() {
+    delete kept_scratch;
+    kept_scratch = nullptr;
+}
+
+// The kept scratch, or a new one, for one creation of chars characters.
+class ScratchLease {
+public:
+    explicit ScratchLease(Uint32 chars) : chars_(chars), scratch_(kept_scratch) {
+        kept_scratch = nullptr;
+        if (!scratch_) scratch_ = new (std::nothrow) ShapingScratch;
+    }
+    ~ScratchLease() {
+        if (!scratch_) return;
+        if (chars_ > kKeptScratchChars || kept_scratch) {
+            delete scratch_;
+            return;
+        }
+        kept_scratch = scratch_;
+        release_at_shut_down(free_kept_scratch);
+    }
+    ScratchLease(const ScratchLease &) = delete;
+    ScratchLease &operator=(const ScratchLease &) = delete;
+
+    ShapingScratch *get() const { return scratch_; }
+
+private:
+    Uint32 chars_;
+    ShapingScratch *scratch_;
+};
 
 BaseDirection direction_of(const VellixText &text) {
     if (text.options.flags & VELLIX_TEXT_LTR) return BaseDirection::left_to_right;
@@ -27,7 +78,13 @@ BaseDirection direction_of(const VellixText &text) {
 
 class ParagraphShaper {
 public:
-    explicit ParagraphShaper(VellixText &text) : text_(text), fallbacks_(text) {}
+    ParagraphShaper(VellixText &text, ShapingScratch &scratch)
+        : text_(text),
+          fallbacks_(text),
+          shaper_(scratch.shaper),
+          bidi_(scratch.bidi),
+          code_points_(scratch.code_points),
+          scripts_(scratch.scripts) {}
 
     // Shapes the characters [first, end), one paragraph.
     bool shape(Uint32 first, Uint32 end) {
@@ -277,10 +334,10 @@ private:
 
     VellixText &text_;
     Fallbacks fallbacks_;
-    Shaper shaper_;
-    BidiParagraph bidi_;
-    Array<Uint32> code_points_;
-    Array<hb_script_t> scripts_;
+    Shaper &shaper_;
+    BidiParagraph &bidi_;
+    Array<Uint32> &code_points_;
+    Array<hb_script_t> &scripts_;
     // The glyphs this creation has asked for: a text uses a few dozen over
     // and over, and the cache keeps its entries while the text is made.
     GlyphMemo memo_;
@@ -296,7 +353,12 @@ bool shape_text(VellixText &text) {
         SDL_OutOfMemory();
         return false;
     }
-    ParagraphShaper shaper(text);
+    const ScratchLease scratch(n);
+    if (!scratch.get()) {
+        SDL_OutOfMemory();
+        return false;
+    }
+    ParagraphShaper shaper(text, *scratch.get());
     for (Uint32 first = 0; first < n;) {
         Uint32 end = first;
         while (end < n && text.chars[end].kind != CharKind::line_end) ++end;
