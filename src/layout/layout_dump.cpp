@@ -114,7 +114,7 @@ void dump_positions(const VellixText &text, Array<char> &out) {
         if (l.ellipsis) {
             const Glyph &g = l.ellipsis_glyph;
             put(out, "    ellipsis run %u advance %d at %d,%d pen %d..%d\n", static_cast<unsigned>(g.run),
-                static_cast<int>(g.advance), static_cast<int>(g.x), static_cast<int>(g.y),
+                static_cast<int>(g.advance), static_cast<int>(g.x), static_cast<int>(glyph_rise(g)),
                 static_cast<int>(g.pen), static_cast<int>(g.pen_end));
         }
         for (Uint32 c = l.first_char; c < l.end_char && c < text.chars.size(); ++c) {
@@ -124,7 +124,7 @@ void dump_positions(const VellixText &text, Array<char> &out) {
     }
     for (std::size_t i = 0; i < text.glyphs.size(); ++i) {
         const Glyph &g = text.glyphs[i];
-        put(out, "  g%zu at %d,%d pen %d..%d\n", i, static_cast<int>(g.x), static_cast<int>(g.y),
+        put(out, "  g%zu at %d,%d pen %d..%d\n", i, static_cast<int>(g.x), static_cast<int>(glyph_rise(g)),
             static_cast<int>(g.pen), static_cast<int>(g.pen_end));
     }
 }

@@ -253,7 +253,7 @@ bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &leve
     if (!levels.reserve(count) || !types.reserve(count) || !order.reserve(count)) return false;
     for (Uint32 k = first; k < line.shown_end; ++k) {
         levels.push(text.chars[k].level);
-        types.push(text.chars[k].bidi_type);
+        types.push(bidi_type_of(text.chars[k].code_point));
     }
     const Uint8 base = line.right_to_left ? 1 : 0;
     bool all_base = true;
@@ -353,13 +353,13 @@ bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &leve
 }
 
 // The draw of glyph g with the bitmap of entry, its origin at
-// (left + g.x, baseline - g.y).  Called once per glyph: inlined into each
+// (left + g.x, baseline - glyph_rise(g)).  Called once per glyph: inlined into each
 // loop over a line's glyphs.
 inline __attribute__((always_inline)) void write_glyph(DrawOp &op, long long left, long long baseline, const Glyph &g,
                                                        const GlyphCacheEntry &entry) {
     op.bitmap = &entry.bitmap;
     op.x = clamp_pen(left + g.x + entry.left);
-    op.y = clamp_pen(baseline - g.y - entry.top);
+    op.y = clamp_pen(baseline - glyph_rise(g) - entry.top);
     op.w = op.h = 0;
     op.run = g.run;
 }

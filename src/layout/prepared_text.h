@@ -152,6 +152,25 @@ public:
         return first;
     }
     void clear() { size_ = 0; }
+    // Gives the heap back the room past the last record (a block in the
+    // arena stays as it is).  Growth that was left unused would otherwise
+    // be held as long as the array lives.
+    void shrink_to_fit() {
+        if (size_ == capacity_ || in_arena()) return;
+        if (size_ == 0) {
+            std::free(data_);
+            data_ = nullptr;
+            capacity_ = 0;
+            return;
+        }
+        // Shrinking moves nothing: glibc and every other allocator give
+        // the block back where it is, or a copy, never null for a smaller
+        // size except when the system refuses, when the larger block stays.
+        if (void *shrunk = std::realloc(data_, size_ * sizeof(T))) {
+            data_ = static_cast<T *>(shrunk);
+            capacity_ = size_;
+        }
+    }
     void truncate(std::size_t size) {
         if (size < size_) size_ = size;
     }
@@ -203,7 +222,6 @@ enum class CharKind : Uint8 {
 //                                               carets in a cluster), carets,
 //                                               selection, dump
 //   continues       shape                       break, position, selection, dump
-//   bidi_type       shape (bidi)                position (rule L1)
 //   first_glyph,    shape (per character:       break (widths), position,
 //   glyph_count     itemize)                    selection, dump
 //   paragraph_rtl   shape                       break (line direction)
@@ -215,7 +233,6 @@ struct Char {
     // Itemizing.
     Uint32 code_point;
     Sint32 offset;  // where it starts in the source, in the source's units
-    Sint32 length;  // source units it takes (a CR LF pair: both)
     Uint32 run;     // the run whose face and paint are in force at it
     CharKind kind;
     bool hangs;  // white space that hangs at the end of a wrapped line
@@ -223,14 +240,19 @@ struct Char {
     // Shaping.  Shaped text: its resolved embedding level (odd: right to
     // left), and whether it lies inside a cluster that a character before
     // it starts (no line starts there, and it has no glyphs of its own).
+    // (FriBidi's type of it, which the line's rule L1 needs, is its code
+    // point's: bidi_type_of in layout/bidi.h.)
     Uint8 level;
     bool continues;
-    Uint32 bidi_type;  // FriBidi's type of it, for the line's rule L1
     // The glyphs [first_glyph, first_glyph + glyph_count).  A character
     // inside a cluster that another character starts has none.
     Uint32 first_glyph;
     Uint32 glyph_count;
-    bool paragraph_rtl;  // its paragraph runs right to left
+
+    // Itemizing: source units it takes (a CR LF pair: both; a character
+    // of UTF-8 takes at most 4, an escaped brace of markup 2).
+    Uint16 length;
+    bool paragraph_rtl;  // shaping: its paragraph runs right to left
 
     // Positioning.  A grapheme cluster (UAX #29, from ICU) starts at it:
     // carets and hit tests stop only there.
@@ -241,6 +263,7 @@ struct Char {
     Uint32 line;
     Sint32 x;
 };
+static_assert(sizeof(Char) == 36, "a character's record stays packed: the text holds one per character");
 
 // A face and a paint the characters are drawn with.  The walk starts a run
 // wherever a tag or its own fallback changes the face or the paint; the
@@ -296,9 +319,12 @@ struct Run {
 //                                                   (pens), dump
 //   x_offset, y_offset shape (HarfBuzz; 0 per       position, dump
 //                      character)
-//   x, y, pen, pen_end position (0 until placed)    position (draw list,
+//   x, pen, pen_end    position (0 until placed)    position (draw list,
 //                                                   underlines, carets),
 //                                                   selection, dump
+//
+// How far up from the baseline its origin goes is its y_offset rounded
+// (glyph_rise), which a record of its own would only repeat.
 struct Glyph {
     // Shaping.
     Uint32 cluster;                // the character it stands for (its first, for a cluster)
@@ -311,10 +337,13 @@ struct Glyph {
     Sint32 y_offset;               // shaped: origin up from the baseline
 
     // Positioning, in whole pixels within the line: where its origin goes,
-    // how far up from the baseline, and the pen before and after it (its
-    // underline's ends).
-    Sint32 x, y, pen, pen_end;
+    // and the pen before and after it (its underline's ends).
+    Sint32 x, pen, pen_end;
 };
+static_assert(sizeof(Glyph) == 48, "a glyph's record stays packed: the text holds one per glyph");
+
+// How far up from the baseline a glyph's origin goes, in whole pixels.
+inline Sint32 glyph_rise(const Glyph &glyph);
 
 // A 26.6 value held to the 32 bits it is kept in, and whole pixels in
 // 26.6: a glyph of a face at a size FreeType can't take as it is may
@@ -331,6 +360,8 @@ inline Sint32 round_26_6(long long v) {
     return r > 0x3FFFFFFF ? 0x3FFFFFFF : r < -0x3FFFFFFF ? -0x3FFFFFFF
                                                          : static_cast<Sint32>(r);
 }
+
+inline Sint32 glyph_rise(const Glyph &glyph) { return glyph.y_offset == 0 ? 0 : round_26_6(glyph.y_offset); }
 
 // One line of the laid-out text.
 //

@@ -194,6 +194,13 @@ VellixText *create(const Source &source, SourceForm form, const FontDesc *src, F
         return nullptr;
     }
     walk.finish(dst);
+    // What the passes grew beyond their records goes back to the heap: the
+    // text holds its records and no more while it lives.
+    text->chars.shrink_to_fit();
+    text->runs.shrink_to_fit();
+    text->glyphs.shrink_to_fit();
+    text->lines.shrink_to_fit();
+    text->draw.shrink_to_fit();
     return text;
 }
 
@@ -215,7 +222,7 @@ void clear_layout(VellixText &text) {
         c.line = 0;
         c.x = 0;
     }
-    for (Glyph &g : text.glyphs) g.x = g.y = g.pen = g.pen_end = 0;
+    for (Glyph &g : text.glyphs) g.x = g.pen = g.pen_end = 0;
 }
 
 bool lay_out_again(VellixText &text) {
