@@ -360,8 +360,8 @@ inline __attribute__((always_inline)) void write_glyph(DrawOp &op, long long lef
     op.bitmap = &entry.bitmap;
     op.x = clamp_pen(left + g.x + entry.left);
     op.y = clamp_pen(baseline - glyph_rise(g) - entry.top);
-    op.w = op.h = 0;
     op.run = g.run;
+    op.w = op.h = 0;
 }
 
 inline __attribute__((always_inline)) bool add_glyph(VellixText &text, const Line &line, const Glyph &g) {
@@ -406,15 +406,28 @@ public:
     bool flush() {
         if (!open_) return true;
         open_ = false;
-        DrawOp op;
-        op.bitmap = nullptr;
-        op.x = x_;
         const Run &run = text_.runs[run_];
-        op.y = clamp_pen(static_cast<long long>(line_.y) + line_.baseline - (strike_ ? run.strike_top : 0));
-        op.w = w_;
-        op.h = strike_ ? run.strike_height : run.underline_height;
-        op.run = run_;
-        return text_.draw.push(op);
+        const Sint32 top = clamp_pen(static_cast<long long>(line_.y) + line_.baseline - (strike_ ? run.strike_top : 0));
+        const Sint32 height = strike_ ? run.strike_height : run.underline_height;
+        // A bar of more than 65 535 pixels either way (a line that long, a
+        // face that large) is drawn as pieces that size at most.
+        constexpr Sint32 kPiece = 0xFFFF;
+        Sint32 y = 0;
+        do {
+            const Sint32 h = height - y > kPiece ? kPiece : height - y;
+            for (Sint32 x = 0; x < w_; x += kPiece) {
+                DrawOp op;
+                op.bitmap = nullptr;
+                op.x = clamp_pen(static_cast<long long>(x_) + x);
+                op.y = clamp_pen(static_cast<long long>(top) + y);
+                op.run = run_;
+                op.w = static_cast<Uint16>(w_ - x > kPiece ? kPiece : w_ - x);
+                op.h = static_cast<Uint16>(h > 0 ? h : 0);
+                if (!text_.draw.push(op)) return false;
+            }
+            y += kPiece;
+        } while (y < height);
+        return true;
     }
 
 private:

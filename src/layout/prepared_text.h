@@ -235,35 +235,37 @@ struct Char {
     Sint32 offset;  // where it starts in the source, in the source's units
     Uint32 run;     // the run whose face and paint are in force at it
     CharKind kind;
-    bool hangs;  // white space that hangs at the end of a wrapped line
+    // Source units it takes (a CR LF pair: both; a character of UTF-8
+    // takes at most 4, an escaped brace of markup 2).
+    Uint8 length;
 
     // Shaping.  Shaped text: its resolved embedding level (odd: right to
-    // left), and whether it lies inside a cluster that a character before
-    // it starts (no line starts there, and it has no glyphs of its own).
-    // (FriBidi's type of it, which the line's rule L1 needs, is its code
-    // point's: bidi_type_of in layout/bidi.h.)
+    // left).  (FriBidi's type of it, which the line's rule L1 needs, is its
+    // code point's: bidi_type_of in layout/bidi.h.)
     Uint8 level;
-    bool continues;
-    // The glyphs [first_glyph, first_glyph + glyph_count).  A character
-    // inside a cluster that another character starts has none.
+
+    // One bit each, in one byte.
+    bool hangs : 1;  // itemizing: white space that hangs at the end of a wrapped line
+    // Shaping: it lies inside a cluster that a character before it starts
+    // (no line starts there, and it has no glyphs of its own).
+    bool continues : 1;
+    bool paragraph_rtl : 1;  // shaping: its paragraph runs right to left
+    // Positioning: a grapheme cluster (UAX #29, from ICU) starts at it;
+    // carets and hit tests stop only there.
+    bool grapheme_start : 1;
+
+    // Shaping: the glyphs [first_glyph, first_glyph + glyph_count).  A
+    // character inside a cluster that another character starts has none.
     Uint32 first_glyph;
     Uint32 glyph_count;
 
-    // Itemizing: source units it takes (a CR LF pair: both; a character
-    // of UTF-8 takes at most 4, an escaped brace of markup 2).
-    Uint16 length;
-    bool paragraph_rtl;  // shaping: its paragraph runs right to left
-
-    // Positioning.  A grapheme cluster (UAX #29, from ICU) starts at it:
-    // carets and hit tests stop only there.
-    bool grapheme_start;
-    // Its line, and its caret within the line's box: per character, the
-    // pen where it starts (before the kerning of its first glyph); shaped,
-    // its leading edge.
+    // Positioning: its line, and its caret within the line's box: per
+    // character, the pen where it starts (before the kerning of its first
+    // glyph); shaped, its leading edge.
     Uint32 line;
     Sint32 x;
 };
-static_assert(sizeof(Char) == 36, "a character's record stays packed: the text holds one per character");
+static_assert(sizeof(Char) == 32, "a character's record stays packed: the text holds one per character");
 
 // A face and a paint the characters are drawn with.  The walk starts a run
 // wherever a tag or its own fallback changes the face or the paint; the
@@ -417,9 +419,12 @@ struct Line {
 struct DrawOp {
     const FT_Bitmap *bitmap;  // null: a bar w x h
     Sint32 x, y;
-    Sint32 w, h;
     Uint32 run;  // the paint
+    // A bar's size; a wider or taller bar is drawn as several (no surface
+    // is wider or taller than 65 535 pixels).
+    Uint16 w, h;
 };
+static_assert(sizeof(DrawOp) == 24, "a draw's record stays packed: the text holds one per glyph drawn");
 
 enum class SourceForm {
     utf8,

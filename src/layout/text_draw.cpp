@@ -75,7 +75,7 @@ bool draw_ops(const VellixText &text, SDL_Surface *surface, long long x, long lo
             }
             continue;
         }
-        if (!fits_position(ox) || !fits_position(oy) || op.w > 65535 || op.h > 65535 || op.h < 0) continue;
+        if (!fits_position(ox) || !fits_position(oy)) continue;
         GlyphPaint bar_paint = layer_paint(run.paint, paint);
         if (paint && paint->opacity != 255) {
             if (paint->opacity == 0 || op.w == 0 || op.h == 0) continue;
