@@ -209,7 +209,8 @@ enum class CharKind : Uint8 {
 //   code_point      itemize                     shape (fallback chain, HarfBuzz's
 //                                               buffer), break (Latin letters around
 //                                               an apostrophe), position (grapheme
-//                                               marks), word steps
+//                                               marks, FriBidi's type for rule L1),
+//                                               word steps
 //   offset, length  itemize                     position (line ranges), carets
 //                                               (offsets), dump
 //   run             itemize; rewritten by the   shape (spans of one face), break
@@ -229,6 +230,10 @@ enum class CharKind : Uint8 {
 //                                               dump
 //   line, x         position                    carets, caret moves, selection,
 //                                               position (underlines), dump
+//
+// A text holds one per character as long as it lives, so the record is
+// kept small (32 bytes): the flags share a byte, and what is cheap to find
+// again (FriBidi's type of the code point) isn't kept.
 struct Char {
     // Itemizing.
     Uint32 code_point;
@@ -415,7 +420,8 @@ struct Line {
 };
 
 // One thing to draw: a glyph bitmap with its top-left, or an underline bar;
-// positions relative to the text's top-left corner.
+// positions relative to the text's top-left corner.  Written by position
+// (the draw list), read by draw, the ink box and dump.
 struct DrawOp {
     const FT_Bitmap *bitmap;  // null: a bar w x h
     Sint32 x, y;
