@@ -57,15 +57,20 @@ std::size_t heap_in_use() {
     return info.uordblks + info.hblkhd;
 }
 
-// The bytes a text holds per character, made after a warm creation of the
-// same text (so that the caches it fills are not counted).
+// The bytes a text holds per character, made while a text made before it
+// stays alive (so that neither the caches that one fills nor blocks that
+// freed texts leave for the next are counted: the library is restarted
+// first, which frees those).
 void print_held(const char *name, const std::string &source, Sint32 wrap_width, Uint32 flags) {
+    SDL_DoneFreeType();
+    SDL_InitFreeType();
     const FontDesc desc = describe(kLatinFont);
     const VellixTextOptions options = options_for(wrap_width, flags);
-    VellixTextFree(VellixTextFromUTF8(source.c_str(), &desc, nullptr, &options));
+    VellixText *warm = VellixTextFromUTF8(source.c_str(), &desc, nullptr, &options);
     const std::size_t before = heap_in_use();
     VellixText *text = VellixTextFromUTF8(source.c_str(), &desc, nullptr, &options);
     const std::size_t after = heap_in_use();
+    VellixTextFree(warm);
     if (!text) {
         std::printf("held %s: not measured (%s)\n", name, SDL_GetError());
         return;

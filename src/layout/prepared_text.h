@@ -78,6 +78,20 @@ private:
     unsigned char *end_ = nullptr;
 };
 
+// Blocks that freed texts' arrays leave, kept for the next texts' arrays
+// (text_api.cpp): a text made and freed again and again then takes the
+// same memory each time, where the allocator would hand the blocks back to
+// the system at each free and the next creation would fault them in again.
+// What it keeps is bounded (spare_blocks_bound).
+class SpareBlocks {
+public:
+    // A kept block of at least bytes and not much more, taken out of the
+    // pool (its size in *got), or null.
+    void *take(std::size_t bytes, std::size_t *got);
+    // Keeps a block of the given size, or refuses it (the caller frees it).
+    bool give(void *block, std::size_t bytes);
+};
+
 template <class T>
 class Array {
     static_assert(std::is_trivially_copyable_v<T>, "Array holds plain records");
@@ -87,12 +101,17 @@ public:
     Array(const Array &) = delete;
     Array &operator=(const Array &) = delete;
     ~Array() {
-        if (!in_arena()) std::free(data_);
+        if (in_arena()) return;
+        if (data_ && spares_ && spares_->give(data_, capacity_ * sizeof(T))) return;
+        std::free(data_);
     }
 
     // Takes blocks from arena while it has room, before the heap; only
     // before the first block is taken.
     void use_arena(Arena *arena) { arena_ = arena; }
+    // Takes its first heap block from spares when they have one of the
+    // size, and gives its block to them when it goes (null: neither).
+    void use_spares(SpareBlocks *spares) { spares_ = spares; }
 
     bool reserve(std::size_t capacity) {
         if (capacity <= capacity_) return true;
@@ -101,12 +120,22 @@ public:
             // A block in the arena moves to a larger one, there or on the
             // heap, by copying.
             void *moved = arena_->take(capacity * sizeof(T));
-            if (!moved) moved = std::malloc(capacity * sizeof(T));
+            std::size_t bytes = capacity * sizeof(T);
+            if (!moved && spares_) moved = spares_->take(bytes, &bytes);
+            if (!moved) moved = std::malloc(bytes);
             if (!moved) return false;
             if (size_ > 0) std::memcpy(moved, static_cast<void *>(data_), size_ * sizeof(T));
             data_ = static_cast<T *>(moved);
-            capacity_ = capacity;
+            capacity_ = bytes / sizeof(T);
             return true;
+        }
+        if (!data_ && spares_) {
+            std::size_t bytes = 0;
+            if (void *spare = spares_->take(capacity * sizeof(T), &bytes)) {
+                data_ = static_cast<T *>(spare);
+                capacity_ = bytes / sizeof(T);
+                return true;
+            }
         }
         void *grown = std::realloc(data_, capacity * sizeof(T));
         if (!grown) return false;
@@ -152,20 +181,20 @@ public:
         return first;
     }
     void clear() { size_ = 0; }
-    // Gives the heap back the room past the last record (a block in the
-    // arena stays as it is).  Growth that was left unused would otherwise
-    // be held as long as the array lives.
+    // Gives the heap back the room past the last record when it is more
+    // than a quarter of the block (a block in the arena stays as it is):
+    // growth that was left unused would otherwise be held as long as the
+    // array lives.  Less is kept, so that the block fits the next text of
+    // the same length when it is a spare.
     void shrink_to_fit() {
-        if (size_ == capacity_ || in_arena()) return;
+        if (capacity_ - size_ <= capacity_ / 4 || in_arena()) return;
         if (size_ == 0) {
             std::free(data_);
             data_ = nullptr;
             capacity_ = 0;
             return;
         }
-        // Shrinking moves nothing: glibc and every other allocator give
-        // the block back where it is, or a copy, never null for a smaller
-        // size except when the system refuses, when the larger block stays.
+        // Should the smaller block not be had, the larger one stays.
         if (void *shrunk = std::realloc(data_, size_ * sizeof(T))) {
             data_ = static_cast<T *>(shrunk);
             capacity_ = size_;
@@ -193,6 +222,7 @@ private:
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
     Arena *arena_ = nullptr;
+    SpareBlocks *spares_ = nullptr;
 };
 
 // What a character is to the layout.

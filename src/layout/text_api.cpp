@@ -4,6 +4,7 @@
 #include "layout/itemize.h"
 #include "layout/segmentation.h"
 
+#include "core/teardown.h"
 #include "text/markup.h"
 #include "text/utf8_text.h"
 
@@ -131,6 +132,63 @@ struct Source {
     WalkSource walk() const { return WalkSource{borrowed ? borrowed : units, offsets}; }
 };
 
+// The spare blocks: at most kSpareSlots blocks of kSmallestSpare to
+// kSpareBound bytes, kSpareBound in all, from the arrays of freed texts
+// (smaller blocks the allocator reuses well on its own).  Kept from the
+// first creation to the next shut-down, which frees them; a text freed
+// after that frees its own.
+constexpr std::size_t kSpareSlots = 8;
+constexpr std::size_t kSmallestSpare = 16 * 1024;
+constexpr std::size_t kSpareBound = 1024 * 1024;
+
+struct SpareSlot {
+    void *block;
+    std::size_t bytes;
+};
+SpareSlot spare_slots[kSpareSlots];
+std::size_t spare_bytes = 0;
+bool spares_live = false;
+SpareBlocks spare_blocks;
+
+void free_spares() {
+    for (SpareSlot &slot : spare_slots) {
+        std::free(slot.block);
+        slot = SpareSlot{nullptr, 0};
+    }
+    spare_bytes = 0;
+    spares_live = false;
+}
+
+}  // namespace
+
+void *SpareBlocks::take(std::size_t bytes, std::size_t *got) {
+    if (bytes < kSmallestSpare || bytes > kSpareBound) return nullptr;
+    // The smallest that holds bytes, and not twice as many.
+    SpareSlot *best = nullptr;
+    for (SpareSlot &slot : spare_slots)
+        if (slot.block && slot.bytes >= bytes && slot.bytes / 2 <= bytes && (!best || slot.bytes < best->bytes))
+            best = &slot;
+    if (!best) return nullptr;
+    void *block = best->block;
+    *got = best->bytes;
+    spare_bytes -= best->bytes;
+    *best = SpareSlot{nullptr, 0};
+    return block;
+}
+
+bool SpareBlocks::give(void *block, std::size_t bytes) {
+    if (!spares_live || bytes < kSmallestSpare || bytes > kSpareBound - spare_bytes) return false;
+    for (SpareSlot &slot : spare_slots) {
+        if (slot.block) continue;
+        slot = SpareSlot{block, bytes};
+        spare_bytes += bytes;
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
 void destroy(VellixText *text) {
     if (!text) return;
     if (text->scratch) SDL_FreeSurface(text->scratch);
@@ -167,6 +225,10 @@ VellixText *create(const Source &source, SourceForm form, const FontDesc *src, F
     text->glyphs.use_arena(&text->arena);
     text->lines.use_arena(&text->arena);
     text->draw.use_arena(&text->arena);
+    text->chars.use_spares(&spare_blocks);
+    text->glyphs.use_spares(&spare_blocks);
+    text->lines.use_spares(&spare_blocks);
+    text->draw.use_spares(&spare_blocks);
     text->generation = face_cache_generation();
     text->form = form;
     text->source_length = source.length;
@@ -201,6 +263,12 @@ VellixText *create(const Source &source, SourceForm form, const FontDesc *src, F
     text->glyphs.shrink_to_fit();
     text->lines.shrink_to_fit();
     text->draw.shrink_to_fit();
+    // From now until shut-down, freed texts leave their blocks to the
+    // next ones.
+    if (!spares_live) {
+        spares_live = true;
+        release_at_shut_down(free_spares);
+    }
     return text;
 }
 
