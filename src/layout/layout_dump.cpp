@@ -3,6 +3,8 @@
 // speed a later pass up.
 #include "layout/layout_dump.h"
 
+#include "layout/draw_list.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -130,8 +132,11 @@ void dump_positions(const VellixText &text, Array<char> &out) {
 }
 
 void dump_draw(const VellixText &text, Array<char> &out) {
-    put(out, "draw: %zu\n", text.draw.size());
-    for (const DrawOp &op : text.draw) {
+    std::size_t count = 0;
+    const DrawList list(text);
+    for (auto at = list.begin(); at != list.end(); ++at) ++count;
+    put(out, "draw: %zu\n", count);
+    for (const DrawOp &op : DrawList(text)) {
         if (op.bitmap) {
             put(out, "  bitmap %ux%u at %d,%d run %u\n", static_cast<unsigned>(op.bitmap->width),
                 static_cast<unsigned>(op.bitmap->rows), static_cast<int>(op.x), static_cast<int>(op.y),

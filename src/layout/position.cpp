@@ -2,6 +2,7 @@
 // character, in display order when shaped), each line its height, baseline
 // and alignment, and the draw list is written.
 #include "layout/bidi.h"
+#include "layout/draw_list.h"
 #include "layout/line_pen.h"
 #include "layout/segmentation.h"
 
@@ -352,18 +353,6 @@ bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &leve
     return true;
 }
 
-// The draw of glyph g with the bitmap of entry, its origin at
-// (left + g.x, baseline - glyph_rise(g)).  Called once per glyph: inlined into each
-// loop over a line's glyphs.
-inline __attribute__((always_inline)) void write_glyph(DrawOp &op, long long left, long long baseline, const Glyph &g,
-                                                       const GlyphCacheEntry &entry) {
-    op.bitmap = &entry.bitmap;
-    op.x = clamp_pen(left + g.x + entry.left);
-    op.y = clamp_pen(baseline - glyph_rise(g) - entry.top);
-    op.run = g.run;
-    op.w = op.h = 0;
-}
-
 inline __attribute__((always_inline)) bool add_glyph(VellixText &text, const Line &line, const Glyph &g) {
     if (!g.composite) return true;
     DrawOp *op = text.draw.append_unset();
@@ -449,24 +438,14 @@ bool draw_line(VellixText &text, const Line &line, bool underlined) {
         };
         const Uint32 from = text.shaped ? line.first_glyph : glyph_at(line.first_char);
         const Uint32 to = text.shaped ? line.end_glyph : glyph_at(line.shown_end);
-        const long long left = line.x;
-        const long long baseline = static_cast<long long>(line.y) + line.baseline;
-        // Room for every glyph of the range, given back for those that
-        // draw nothing.
-        const std::size_t start = text.draw.size();
-        DrawOp *const ops = from < to ? text.draw.append_unset(to - from) : nullptr;
-        if (from < to && !ops) return false;
-        // Every glyph is written and only those that draw are kept: the
-        // spaces between words would make a branch on each mispredict.
-        static const GlyphCacheEntry no_ink{};
-        std::size_t written = 0;
-        const Glyph *const glyphs = text.glyphs.begin();
-        for (Uint32 g = from; g < to; ++g) {
-            const Glyph &glyph = glyphs[g];
-            write_glyph(ops[written], left, baseline, glyph, glyph.entry ? *glyph.entry : no_ink);
-            written += glyph.composite ? 1 : 0;
+        if (from < to) {
+            DrawSpan *span = text.draw_spans.append_unset();
+            if (!span) return false;
+            span->line = static_cast<Uint32>(&line - text.lines.begin());
+            span->first_glyph = from;
+            span->end_glyph = to;
+            span->before = static_cast<Uint32>(text.draw.size());
         }
-        text.draw.truncate(start + written);
         return !line.ellipsis || add_glyph(text, line, line.ellipsis_glyph);
     }
     Bars bars(text, line, false), strikes(text, line, true);
@@ -559,8 +538,8 @@ bool position_lines(VellixText &text) {
     }
     text.height = clamp_pen(y);
 
-    // Room for every glyph, and a bar or two per line.
-    if (!text.draw.reserve(text.glyphs.size() + 2 * text.lines.size() + 2)) {
+    // A span of glyphs a line at most.
+    if (!text.draw_spans.reserve(text.lines.size())) {
         SDL_OutOfMemory();
         return false;
     }

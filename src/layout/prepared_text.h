@@ -460,7 +460,19 @@ struct DrawOp {
     // is wider or taller than 65 535 pixels).
     Uint16 w, h;
 };
-static_assert(sizeof(DrawOp) == 24, "a draw's record stays packed: the text holds one per glyph drawn");
+static_assert(sizeof(DrawOp) == 24, "a draw's record stays packed");
+
+// A span of one line's glyphs, [first_glyph, end_glyph), drawn as they are
+// placed (those whose composite is set, each at its origin on the line's
+// baseline) before the kept draw draw[before]: the draws of a line whose
+// glyphs are drawn in the order of the glyph array, without a record per
+// glyph.  Written by position (the draw list), read through DrawList
+// (layout/draw_list.h) by draw, the ink box and dump.
+struct DrawSpan {
+    Uint32 line;
+    Uint32 first_glyph, end_glyph;
+    Uint32 before;
+};
 
 enum class SourceForm {
     utf8,
@@ -487,7 +499,8 @@ enum class SourceForm {
 //                         character: itemize)
 //   lines                 break (position     position, the queries, draw, dump
 //                         fills fields)
-//   width, height, draw   position            the queries, draw, dump
+//   width, height, draw,  position            the queries, draw, dump
+//   draw_spans
 //   scratch               draw                draw
 //   words                 the first word step the word steps
 struct VellixText {
@@ -521,9 +534,12 @@ struct VellixText {
     // Breaking.
     vellix::detail::Array<vellix::detail::Line> lines;
 
-    // Positioning: the box and the draw list.
+    // Positioning: the box and the draw list: the draws kept one by one,
+    // and the spans of glyphs drawn as placed in between (DrawList in
+    // layout/draw_list.h reads them in order).
     Sint32 width, height;
     vellix::detail::Array<vellix::detail::DrawOp> draw;
+    vellix::detail::Array<vellix::detail::DrawSpan> draw_spans;
 
     // Drawing: ARGB 8888, grown to the largest glyph drawn; drawing a text
     // that is otherwise read only changes it.

@@ -225,6 +225,7 @@ VellixText *create(const Source &source, SourceForm form, const FontDesc *src, F
     text->glyphs.use_arena(&text->arena);
     text->lines.use_arena(&text->arena);
     text->draw.use_arena(&text->arena);
+    text->draw_spans.use_arena(&text->arena);
     text->chars.use_spares(&spare_blocks);
     text->glyphs.use_spares(&spare_blocks);
     text->lines.use_spares(&spare_blocks);
@@ -263,6 +264,7 @@ VellixText *create(const Source &source, SourceForm form, const FontDesc *src, F
     text->glyphs.shrink_to_fit();
     text->lines.shrink_to_fit();
     text->draw.shrink_to_fit();
+    text->draw_spans.shrink_to_fit();
     // From now until shut-down, freed texts leave their blocks to the
     // next ones.
     if (!spares_live) {
@@ -282,6 +284,7 @@ bool lay_out(VellixText &text) {
 void clear_layout(VellixText &text) {
     text.lines.clear();
     text.draw.clear();
+    text.draw_spans.clear();
     text.width = text.height = 0;
     // Positions only: the characters' shaping fields and the glyphs' moves
     // stay.  Breaking and positioning set every other field they read.

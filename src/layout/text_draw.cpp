@@ -2,6 +2,7 @@
 // list composited, and nothing else, per glyph.
 #include "layout/text_draw.h"
 #include "layout/colour_images.h"
+#include "layout/draw_list.h"
 
 #include "layout/draw_effects.h"
 
@@ -45,7 +46,7 @@ bool draw_ops(const VellixText &text, SDL_Surface *surface, long long x, long lo
     bool drawn = true;
     const Scratch scratch{&text.scratch, true, blit};
     Array<Uint8> full;
-    for (const DrawOp &op : text.draw) {
+    for (const DrawOp &op : DrawList(text)) {
         const Run &run = text.runs[op.run];
         const long long ox = x + op.x;
         const long long oy = y + op.y;
