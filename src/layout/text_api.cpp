@@ -5,6 +5,8 @@
 #include "layout/segmentation.h"
 
 #include "core/teardown.h"
+
+#include <sys/mman.h>
 #include "text/markup.h"
 #include "text/utf8_text.h"
 
@@ -160,6 +162,24 @@ void free_spares() {
 }
 
 }  // namespace
+
+void advise_large_block(void *block, std::size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+    // Blocks this large come from their own mapping; the large pages that
+    // lie wholly inside it are asked for (2 MiB on x86-64, a hint the
+    // system may ignore).
+    constexpr std::size_t kLargeBlock = 8u << 20;
+    constexpr std::uintptr_t kLargePage = 2u << 20;
+    if (bytes < kLargeBlock) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t from = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t to = (start + bytes) & ~(kLargePage - 1);
+    if (to > from) madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
 
 void *SpareBlocks::take(std::size_t bytes, std::size_t *got) {
     if (bytes < kSmallestSpare || bytes > kSpareBound) return nullptr;
