@@ -28,25 +28,20 @@ public:
     public:
         Iterator(const VellixText &text, bool end)
             : text_(&text),
-              spans_(static_cast<Uint32>(text.draw_spans.size())),
+              spans_(text.draw_spans.size()),
               span_(end ? spans_ : 0),
               op_(end ? text.draw.size() : 0) {
-            if (end) return;
-            if (span_ < spans_) glyph_ = text.draw_spans[span_].first_glyph;
-            settle();
+            if (!end) settle();
         }
 
         DrawOp operator*() const {
-            if (!in_span()) return text_->draw[op_];
-            const DrawSpan &span = text_->draw_spans[span_];
-            const Line &line = text_->lines[span.line];
-            const Glyph &g = text_->glyphs[glyph_];
+            if (!glyph_) return text_->draw[op_];
             DrawOp op;
-            write_glyph(op, line.x, static_cast<long long>(line.y) + line.baseline, g, *g.entry);
+            write_glyph(op, left_, baseline_, *glyph_, *glyph_->entry);
             return op;
         }
         Iterator &operator++() {
-            if (in_span()) {
+            if (glyph_) {
                 ++glyph_;
             } else {
                 ++op_;
@@ -59,27 +54,33 @@ public:
         }
 
     private:
-        bool in_span() const { return span_ < spans_ && text_->draw_spans[span_].before <= op_; }
-
-        // Moves on to the next glyph that draws, or the next kept draw.
+        // Moves on to the next glyph of a span that draws, or else to the
+        // next kept draw; glyph_ is null outside a span.
         void settle() {
-            while (in_span()) {
-                const DrawSpan &span = text_->draw_spans[span_];
-                if (glyph_ < span.end_glyph) {
-                    if (text_->glyphs[glyph_].composite) return;
-                    ++glyph_;
-                    continue;
+            for (;;) {
+                if (glyph_) {
+                    while (glyph_ < span_end_ && !glyph_->composite) ++glyph_;
+                    if (glyph_ < span_end_) return;
+                    glyph_ = nullptr;
+                    ++span_;
                 }
-                ++span_;
-                glyph_ = span_ < spans_ ? text_->draw_spans[span_].first_glyph : 0;
+                if (span_ >= spans_ || text_->draw_spans[span_].before > op_) return;
+                const DrawSpan &span = text_->draw_spans[span_];
+                const Line &line = text_->lines[span.line];
+                left_ = line.x;
+                baseline_ = static_cast<long long>(line.y) + line.baseline;
+                glyph_ = text_->glyphs.begin() + span.first_glyph;
+                span_end_ = text_->glyphs.begin() + span.end_glyph;
             }
         }
 
         const VellixText *text_;
-        Uint32 spans_;
-        Uint32 span_;
+        std::size_t spans_;
+        std::size_t span_;
         std::size_t op_;
-        Uint32 glyph_ = 0;
+        const Glyph *glyph_ = nullptr;  // in a span: its next glyph that draws
+        const Glyph *span_end_ = nullptr;
+        long long left_ = 0, baseline_ = 0;
     };
 
     Iterator begin() const { return Iterator(text_, false); }
