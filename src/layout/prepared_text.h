@@ -82,14 +82,34 @@ private:
 // (text_api.cpp): a text made and freed again and again then takes the
 // same memory each time, where the allocator would hand the blocks back to
 // the system at each free and the next creation would fault them in again.
-// What it keeps is bounded (spare_blocks_bound).
+// It keeps at most kSlots blocks of kSmallest to kBound bytes, kBound in
+// all (smaller blocks the allocator reuses well on its own), and only
+// while it is live: from the first creation to the next shut-down, which
+// frees them.
 class SpareBlocks {
 public:
-    // A kept block of at least bytes and not much more, taken out of the
-    // pool (its size in *got), or null.
+    static constexpr std::size_t kSlots = 8;
+    static constexpr std::size_t kSmallest = std::size_t{16} << 10;
+    static constexpr std::size_t kBound = std::size_t{1} << 20;
+
+    // A kept block of at least bytes and at most twice that, taken out of
+    // the pool (its size in *got), or null.
     void *take(std::size_t bytes, std::size_t *got);
     // Keeps a block of the given size, or refuses it (the caller frees it).
     bool give(void *block, std::size_t bytes);
+    bool live() const { return live_; }
+    void start() { live_ = true; }
+    // Frees every block kept and keeps no more until started again.
+    void release();
+
+private:
+    struct Slot {
+        void *block;
+        std::size_t bytes;
+    };
+    Slot slots_[kSlots] = {};
+    std::size_t bytes_ = 0;
+    bool live_ = false;
 };
 
 // Asks the system to back a block of many megabytes with large pages where

@@ -134,32 +134,10 @@ struct Source {
     WalkSource walk() const { return WalkSource{borrowed ? borrowed : units, offsets}; }
 };
 
-// The spare blocks: at most kSpareSlots blocks of kSmallestSpare to
-// kSpareBound bytes, kSpareBound in all, from the arrays of freed texts
-// (smaller blocks the allocator reuses well on its own).  Kept from the
-// first creation to the next shut-down, which frees them; a text freed
-// after that frees its own.
-constexpr std::size_t kSpareSlots = 8;
-constexpr std::size_t kSmallestSpare = 16 * 1024;
-constexpr std::size_t kSpareBound = 1024 * 1024;
-
-struct SpareSlot {
-    void *block;
-    std::size_t bytes;
-};
-SpareSlot spare_slots[kSpareSlots];
-std::size_t spare_bytes = 0;
-bool spares_live = false;
+// The one pool, for every text (the library runs on one thread).
 SpareBlocks spare_blocks;
 
-void free_spares() {
-    for (SpareSlot &slot : spare_slots) {
-        std::free(slot.block);
-        slot = SpareSlot{nullptr, 0};
-    }
-    spare_bytes = 0;
-    spares_live = false;
-}
+void free_spares() { spare_blocks.release(); }
 
 }  // namespace
 
@@ -168,13 +146,13 @@ void advise_large_block(void *block, std::size_t bytes) {
     // Blocks this large come from their own mapping; the large pages that
     // lie wholly inside it are asked for (2 MiB on x86-64, a hint the
     // system may ignore).
-    constexpr std::size_t kLargeBlock = 8u << 20;
-    constexpr std::uintptr_t kLargePage = 2u << 20;
+    constexpr std::size_t kLargeBlock = std::size_t{8} << 20;
+    constexpr std::size_t kLargePage = std::size_t{2} << 20;
     if (bytes < kLargeBlock) return;
-    const auto start = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t from = (start + kLargePage - 1) & ~(kLargePage - 1);
-    const std::uintptr_t to = (start + bytes) & ~(kLargePage - 1);
-    if (to > from) madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+    auto *const start = static_cast<unsigned char *>(block);
+    const std::size_t skip = (kLargePage - reinterpret_cast<std::uintptr_t>(start) % kLargePage) % kLargePage;
+    const std::size_t length = (bytes - skip) / kLargePage * kLargePage;
+    if (length > 0) madvise(start + skip, length, MADV_HUGEPAGE);
 #else
     (void)block;
     (void)bytes;
@@ -182,29 +160,38 @@ void advise_large_block(void *block, std::size_t bytes) {
 }
 
 void *SpareBlocks::take(std::size_t bytes, std::size_t *got) {
-    if (bytes < kSmallestSpare || bytes > kSpareBound) return nullptr;
+    if (bytes < kSmallest || bytes > kBound) return nullptr;
     // The smallest that holds bytes, and not twice as many.
-    SpareSlot *best = nullptr;
-    for (SpareSlot &slot : spare_slots)
+    Slot *best = nullptr;
+    for (Slot &slot : slots_)
         if (slot.block && slot.bytes >= bytes && slot.bytes / 2 <= bytes && (!best || slot.bytes < best->bytes))
             best = &slot;
     if (!best) return nullptr;
     void *block = best->block;
     *got = best->bytes;
-    spare_bytes -= best->bytes;
-    *best = SpareSlot{nullptr, 0};
+    bytes_ -= best->bytes;
+    *best = Slot{nullptr, 0};
     return block;
 }
 
 bool SpareBlocks::give(void *block, std::size_t bytes) {
-    if (!spares_live || bytes < kSmallestSpare || bytes > kSpareBound - spare_bytes) return false;
-    for (SpareSlot &slot : spare_slots) {
+    if (!live_ || bytes < kSmallest || bytes > kBound - bytes_) return false;
+    for (Slot &slot : slots_) {
         if (slot.block) continue;
-        slot = SpareSlot{block, bytes};
-        spare_bytes += bytes;
+        slot = Slot{block, bytes};
+        bytes_ += bytes;
         return true;
     }
     return false;
+}
+
+void SpareBlocks::release() {
+    for (Slot &slot : slots_) {
+        std::free(slot.block);
+        slot = Slot{nullptr, 0};
+    }
+    bytes_ = 0;
+    live_ = false;
 }
 
 namespace {
@@ -287,8 +274,8 @@ VellixText *create(const Source &source, SourceForm form, const FontDesc *src, F
     text->draw_spans.shrink_to_fit();
     // From now until shut-down, freed texts leave their blocks to the
     // next ones.
-    if (!spares_live) {
-        spares_live = true;
+    if (!spare_blocks.live()) {
+        spare_blocks.start();
         release_at_shut_down(free_spares);
     }
     return text;
