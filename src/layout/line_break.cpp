@@ -253,7 +253,10 @@ void truncate_last(VellixText &text, Line &line) {
 // Breaking, and with place set the fused path's placing too.
 bool break_all(VellixText &text, bool place) {
     const Uint32 n = static_cast<Uint32>(text.chars.size());
-    const Sint32 max_lines = text.options.max_lines;
+    // The lines kept: under the line limit, and those that fit the box's
+    // height (the first always), whichever are fewer.
+    std::size_t limit = text.options.max_lines > 0 ? static_cast<std::size_t>(text.options.max_lines) : SIZE_MAX;
+    long long bottom = 0;  // of the lines so far, within a box of set height
     // Break opportunities are looked for only where a line overflows: a
     // text whose lines all fit (or that isn't wrapped) never needs them.
     Opportunities breaks(text);
@@ -276,14 +279,22 @@ bool break_all(VellixText &text, bool place) {
             SDL_OutOfMemory();
             return false;
         }
+        if (text.box_height > 0) {
+            Line &pushed = text.lines.back();
+            measure_line(text, pushed);
+            if (text.lines.size() > 1) bottom += text.line_spacing;
+            bottom += pushed.height;
+            if (bottom > text.box_height && text.lines.size() > 1 && text.lines.size() - 1 < limit)
+                limit = text.lines.size() - 1;
+        }
         first = line.end_char;
         // The text's end, unless it ends with a line end: then an empty line
         // follows, where a caret after that line end goes.
         if (first >= n && (n == 0 || text.chars[n - 1].kind != CharKind::line_end || line.first_char == n)) break;
-        if (max_lines > 0 && text.lines.size() > static_cast<std::size_t>(max_lines)) break;
+        if (text.lines.size() > limit) break;
     }
-    if (max_lines > 0 && text.lines.size() > static_cast<std::size_t>(max_lines)) {
-        text.lines.truncate(static_cast<std::size_t>(max_lines));
+    if (text.lines.size() > limit) {
+        text.lines.truncate(limit);
         Line &last = text.lines.back();
         // Only an empty line after a final line end was cut: nothing to
         // stand for.

@@ -97,10 +97,23 @@ public:
     }
 
 private:
-    // Moves the pen from start (whole pixels) over a tab.
+    // Moves the pen from start (whole pixels) over a tab: to a set stop, or
+    // past them to the next uniform stop.  Before a right, centred or
+    // decimal stop the pen goes as far as its segment's lead, but never
+    // back.
     void tab(const Char &c, Sint32 start) {
-        pen_ = static_cast<long long>(next_tab_stop(start, tab_width_of(*text_, text_->runs[c.run]))) * 64;
         fresh_ = true;
+        const VellixTabStop *stop = text_->tab_stop_count > 0 ? next_set_stop(*text_, start) : nullptr;
+        if (!stop) {
+            pen_ = static_cast<long long>(next_tab_stop(start, tab_width_of(*text_, text_->runs[c.run]))) * 64;
+            return;
+        }
+        long long at = static_cast<long long>(stop->position) * 64;
+        if (stop->align != VELLIX_TAB_LEFT) {
+            at -= segment_lead(*text_, static_cast<Uint32>(&c - text_->chars.begin()), stop->align);
+            if (at < pen_) at = pen_;
+        }
+        pen_ = at;
     }
 
     VellixText *text_;

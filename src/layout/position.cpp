@@ -19,6 +19,45 @@ Sint32 tab_width_of(const VellixText &text, const Run &run) {
     return space ? 8 * space->advance : 0;
 }
 
+const VellixTabStop *next_set_stop(const VellixText &text, Sint32 pen) {
+    // A handful of stops: the first past the pen.
+    const VellixTabStop *const end = text.tab_stops + text.tab_stop_count;
+    for (const VellixTabStop *stop = text.tab_stops; stop < end; ++stop)
+        if (stop->position > pen) return stop;
+    return nullptr;
+}
+
+// The segment is measured as the line's pen would step over it after the
+// tab, from a fresh pen (the first glyph after a tab keeps no kerning), in
+// logical order: its characters' widths don't depend on their order, and
+// breaking, which has no display order yet, must find the very pens that
+// positioning does.
+long long segment_lead(VellixText &text, Uint32 tab, Sint32 align) {
+    const Uint32 n = static_cast<Uint32>(text.chars.size());
+    LinePen pen(text);
+    long long before_point = -1, point = 0;
+    Uint32 point_at = 0;
+    for (Uint32 k = tab + 1; k < n; ++k) {
+        const Char &c = text.chars[k];
+        if (c.kind == CharKind::tab || c.kind == CharKind::line_end) break;
+        const long long from = pen.fine();
+        pen.step(c, false);
+        if (align == VELLIX_TAB_DECIMAL && before_point < 0 && c.code_point == 0x2E) {
+            before_point = from;
+            point = pen.fine() - from;
+            point_at = k;
+        }
+    }
+    const long long width = pen.fine();
+    if (align == VELLIX_TAB_CENTER) return width / 2;
+    if (align != VELLIX_TAB_DECIMAL || before_point < 0) return width;
+    // A point running against the paragraph (a number in a right-to-left
+    // paragraph) has the segment's later part on the stop's near side.
+    const Char &at = text.chars[point_at];
+    const bool against = text.shaped && ((at.level & 1) != 0) != at.paragraph_rtl;
+    return against ? width - before_point - point / 2 : before_point + point / 2;
+}
+
 namespace {
 
 // Whether a character neither extends the grapheme cluster before it nor
@@ -66,6 +105,8 @@ void fold_run(Line &line, const Run &run) {
     if (run.ascender > line.baseline) line.baseline = run.ascender;
 }
 
+}  // namespace
+
 void measure_line(VellixText &text, Line &line) {
     line.height = line.baseline = 0;
     const Uint32 end = line.ellipsis ? line.shown_end : line.end_char;
@@ -89,6 +130,8 @@ void measure_line(VellixText &text, Line &line) {
     }
     if (!any) fold_run(line, text.runs[line.first_char < text.chars.size() ? text.chars[line.first_char].run : text.end_run]);
 }
+
+namespace {
 
 // Pens of the line's characters in logical order (the per-character
 // layout); those past the shown ones keep counting, so that carets among
@@ -503,7 +546,16 @@ bool position_lines(VellixText &text) {
     // Pango); a forced direction keeps them literal.
     const bool automatic = (text.options.flags & (VELLIX_TEXT_LTR | VELLIX_TEXT_RTL)) == 0;
     const bool sided = text.options.align == VELLIX_ALIGN_LEFT || text.options.align == VELLIX_ALIGN_RIGHT;
+    // In a box of set height the lines start at its top, middle or bottom.
     long long y = 0;
+    long long content = 0;
+    if (text.box_height > 0) {
+        for (const Line &line : text.lines) content += line.height;
+        content += static_cast<long long>(text.line_spacing) * static_cast<long long>(text.lines.size() - 1);
+        const long long room = text.box_height - content;
+        if (room > 0 && text.box_valign == VELLIX_VALIGN_MIDDLE) y = room / 2;
+        if (room > 0 && text.box_valign == VELLIX_VALIGN_BOTTOM) y = room;
+    }
     Sint32 start = 0;
     for (std::size_t i = 0; i < text.lines.size(); ++i) {
         Line &line = text.lines[i];
@@ -536,7 +588,7 @@ bool position_lines(VellixText &text) {
         line.length = end - start;
         start = end;
     }
-    text.height = clamp_pen(y);
+    text.height = clamp_pen(text.box_height > content ? text.box_height : y);
 
     // A span of glyphs a line at most.
     if (!text.draw_spans.reserve(text.lines.size())) {

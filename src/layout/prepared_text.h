@@ -519,6 +519,11 @@ enum class SourceForm {
 //   source_length,                            (the last line's range), carets
 //   options,
 //   option_storage
+//   line_spacing,         the paragraph       break (the box), position
+//   tab_stops,            property setters    (pens: line_pen.h, box)
+//   tab_stop_count,
+//   box_height,
+//   box_valign
 //   shaped                shape (shape_text)  break, position, dump
 //   chars, runs           itemize (shape      every later pass and query
 //                         adds fallback runs
@@ -547,6 +552,14 @@ struct VellixText {
     bool unlaid;
     // Pixels added between lines (not after the last), set after creation.
     Sint32 line_spacing;
+    // Tab stops set after creation: sorted by position, one per position,
+    // malloc'd (null when there are none; tab_width's stops alone apply).
+    VellixTabStop *tab_stops;
+    Sint32 tab_stop_count;
+    // The box's height set after creation (0: as tall as its lines), and
+    // where the lines sit in it (VELLIX_VALIGN_*).
+    Sint32 box_height;
+    Sint32 box_valign;
 
     // Room after the record itself, in the same allocation, for the first
     // blocks of the arrays below (text_api.cpp).
@@ -619,9 +632,10 @@ bool lay_out(VellixText &text);
 
 // Lays the text out anew from what creation kept (its characters, runs and
 // glyphs; nothing is itemized or shaped again), after its options' wrap
-// width, line limit, alignment or tab width changed: everything breaking
-// and positioning write is reset to what shaping left, so that the text
-// ends as one made with those options.  False only when memory runs out,
+// width, line limit, alignment or tab width, or its line spacing, tab
+// stops or box changed: everything breaking and positioning write is reset
+// to what shaping left, so that the text ends as one made with those
+// options.  False only when memory runs out,
 // with SDL's error set; the text must then be laid out again or freed
 // before it is used.
 bool lay_out_again(VellixText &text);
@@ -636,6 +650,10 @@ FaceCacheEntry *quiet_face(const FontDesc &desc);
 // the underline's thickness.
 void set_strike_bar(Run &run, FaceCacheEntry *face);
 
+// A line's height and baseline: the largest line skip and typographic
+// ascender of the runs it uses (its ellipsis's included).
+void measure_line(VellixText &text, Line &line);
+
 // Tab stops: the next stop after pen, in a line of the given tab width.
 inline Sint32 next_tab_stop(Sint32 pen, Sint32 tab_width) {
     if (tab_width <= 0) return pen;
@@ -646,5 +664,15 @@ inline Sint32 next_tab_stop(Sint32 pen, Sint32 tab_width) {
 
 // The tab width in force in a run: the option's, or 8 spaces of its face.
 Sint32 tab_width_of(const VellixText &text, const Run &run);
+
+// The first of the text's set tab stops after pen (whole pixels), or null
+// past the last.
+const VellixTabStop *next_set_stop(const VellixText &text, Sint32 pen);
+
+// How far before an aligned stop the segment after the tab at character
+// tab starts (26.6): its width for a right stop, half of it for a centred
+// one, and for a decimal one the width up to the middle of its first
+// U+002E (see VellixTextSetTabStops()).
+long long segment_lead(VellixText &text, Uint32 tab, Sint32 align);
 
 }  // namespace vellix::detail

@@ -204,6 +204,7 @@ void destroy(VellixText *text) {
         std::free(text->words);
     }
     std::free(text->option_storage);
+    std::free(text->tab_stops);
     text->~VellixText();
     std::free(text);
 }
@@ -487,4 +488,96 @@ extern "C" VELLIX_API int VellixTextSetLineSpacing(VellixText *text, Sint32 extr
         return -1;
     }
     return lay_out_with(text, text->line_spacing, extra);
+}
+
+namespace vellix::detail {
+namespace {
+
+// The stops checked, then copied in position order, one per position (the
+// first given of those at one position), into a malloc'd array; *copy is
+// null for count 0.
+bool copy_stops(const VellixTabStop *stops, int count, VellixTabStop **copy, Sint32 *kept) {
+    *copy = nullptr;
+    *kept = 0;
+    if (count < 0 || (count > 0 && !stops)) {
+        SDL_SetError("VellixTextSetTabStops: %s", count < 0 ? "negative count" : "null stops");
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (stops[i].position < 0 || stops[i].position > kMaxWidth) {
+            SDL_SetError("VellixTextSetTabStops: stop %d at %d, outside 0 to %d", i, static_cast<int>(stops[i].position),
+                         kMaxWidth);
+            return false;
+        }
+        if (stops[i].align < VELLIX_TAB_LEFT || stops[i].align > VELLIX_TAB_DECIMAL) {
+            SDL_SetError("VellixTextSetTabStops: stop %d has unknown alignment %d", i, static_cast<int>(stops[i].align));
+            return false;
+        }
+    }
+    if (count == 0) return true;
+    auto *out = static_cast<VellixTabStop *>(std::malloc(static_cast<std::size_t>(count) * sizeof(VellixTabStop)));
+    if (!out) {
+        SDL_OutOfMemory();
+        return false;
+    }
+    // Insertion in order: a later stop at a position already held is
+    // dropped.
+    Sint32 n = 0;
+    for (int i = 0; i < count; ++i) {
+        Sint32 at = n;
+        while (at > 0 && out[at - 1].position > stops[i].position) --at;
+        if (at > 0 && out[at - 1].position == stops[i].position) continue;
+        std::memmove(out + at + 1, out + at, static_cast<std::size_t>(n - at) * sizeof(VellixTabStop));
+        out[at] = stops[i];
+        ++n;
+    }
+    *copy = out;
+    *kept = n;
+    return true;
+}
+
+}  // namespace
+}  // namespace vellix::detail
+
+extern "C" VELLIX_API int VellixTextSetTabStops(VellixText *text, const VellixTabStop *stops, int count) {
+    if (!usable(text)) return -1;
+    VellixTabStop *copy = nullptr;
+    Sint32 kept = 0;
+    if (!copy_stops(stops, count, &copy, &kept)) return -1;
+    VellixTabStop *const old = text->tab_stops;
+    const Sint32 old_count = text->tab_stop_count;
+    text->tab_stops = copy;
+    text->tab_stop_count = kept;
+    if (lay_out_again(*text)) {
+        std::free(old);
+        return 0;
+    }
+    // SDL's error stays the one of the pass that ran out.
+    std::free(copy);
+    text->tab_stops = old;
+    text->tab_stop_count = old_count;
+    if (!lay_out_again(*text)) text->unlaid = true;
+    return -1;
+}
+
+extern "C" VELLIX_API int VellixTextSetBox(VellixText *text, Sint32 height, Sint32 valign) {
+    if (!usable(text)) return -1;
+    // The box's height travels in the 16 bits of an SDL_Rect when drawn.
+    if (height < 0 || height > kMaxWidth) {
+        SDL_SetError("VellixText: box height %d outside 0 to %d", static_cast<int>(height), kMaxWidth);
+        return -1;
+    }
+    if (valign < VELLIX_VALIGN_TOP || valign > VELLIX_VALIGN_BOTTOM) {
+        SDL_SetError("VellixText: unknown vertical alignment %d", static_cast<int>(valign));
+        return -1;
+    }
+    const Sint32 old_height = text->box_height, old_valign = text->box_valign;
+    if (old_height == height && old_valign == valign) return 0;
+    text->box_height = height;
+    text->box_valign = valign;
+    if (lay_out_again(*text)) return 0;
+    text->box_height = old_height;
+    text->box_valign = old_valign;
+    if (!lay_out_again(*text)) text->unlaid = true;
+    return -1;
 }
