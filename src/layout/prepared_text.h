@@ -379,16 +379,19 @@ struct Run {
 //   cluster            shape (per character:        dump
 //                      itemize)
 //   run                shape (per character:        position (draw list,
-//                      itemize; the fallback chain  underlines), dump
-//                      rewrites it)
-//   entry, composite   shape (as run)               position (draw list), dump
+//                      itemize; the fallback chain  underlines), draw
+//                      rewrites it)                 (through DrawList), dump
+//   entry, composite   shape (as run)               position (draw list),
+//                                                   draw (through DrawList),
+//                                                   dump
 //   kerning, advance   shape (as run)               break (widths), position
 //                                                   (pens), dump
 //   x_offset, y_offset shape (HarfBuzz; 0 per       position, dump
 //                      character)
 //   x, pen, pen_end    position (0 until placed)    position (draw list,
 //                                                   underlines, carets),
-//                                                   selection, dump
+//                                                   draw (x, through
+//                                                   DrawList), selection, dump
 //
 // How far up from the baseline its origin goes is its y_offset rounded
 // (glyph_rise), which a record of its own would only repeat.
@@ -409,9 +412,6 @@ struct Glyph {
 };
 static_assert(sizeof(Glyph) == 48, "a glyph's record stays packed: the text holds one per glyph");
 
-// How far up from the baseline a glyph's origin goes, in whole pixels.
-inline Sint32 glyph_rise(const Glyph &glyph);
-
 // A 26.6 value held to the 32 bits it is kept in, and whole pixels in
 // 26.6: a glyph of a face at a size FreeType can't take as it is may
 // advance by a hundred million pixels, which 26.6 can't carry.
@@ -428,6 +428,7 @@ inline Sint32 round_26_6(long long v) {
                                                          : static_cast<Sint32>(r);
 }
 
+// How far up from the baseline a glyph's origin goes, in whole pixels.
 inline Sint32 glyph_rise(const Glyph &glyph) { return glyph.y_offset == 0 ? 0 : round_26_6(glyph.y_offset); }
 
 // One line of the laid-out text.
@@ -530,7 +531,8 @@ enum class SourceForm {
 //                         and fills fields)
 //   end_run               itemize             break (ellipsis), position (an
 //                                             empty text's line)
-//   glyphs                shape (per          break, position, selection, dump
+//   glyphs                shape (per          break, position, selection,
+//                                             draw (DrawList), dump
 //                         character: itemize)
 //   lines                 break (position     position, the queries, draw, dump
 //                         fills fields)
