@@ -532,8 +532,7 @@ enum class SourceForm {
 //   end_run               itemize             break (ellipsis), position (an
 //                                             empty text's line)
 //   glyphs                shape (per          break, position, selection,
-//                                             draw (DrawList), dump
-//                         character: itemize)
+//                         character: itemize) draw (DrawList), dump
 //   lines                 break (position     position, the queries, draw, dump
 //                         fills fields)
 //   width, height, draw,  position            the queries, draw, dump
