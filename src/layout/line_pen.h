@@ -24,6 +24,11 @@ inline long long clamp_fine(long long v) {
     return v;
 }
 
+// A pen kept within kPenLimit pixels (as clamp_fine keeps them, and tab
+// stops are) in whole pixels: round_26_6 without the bounds, which such a
+// pen never passes.
+inline Sint32 round_pen(long long fine) { return static_cast<Sint32>((fine + 32) >> 6); }
+
 // Places a glyph whose pen is at (26.6) and returns the pen after it.
 inline long long place_glyph(Glyph &glyph, long long at) {
     glyph.pen = round_26_6(at);
@@ -31,6 +36,16 @@ inline long long place_glyph(Glyph &glyph, long long at) {
     glyph.x = glyph.x_offset == 0 ? glyph.pen : round_26_6(at + glyph.x_offset);
     const long long after = clamp_fine(at + glyph.advance);
     glyph.pen_end = round_26_6(after);
+    return after;
+}
+
+// place_glyph for a pen kept within kPenLimit pixels, as a line's pen is
+// from its start, after clamp_fine and tab stops.
+inline long long place_glyph_on_pen(Glyph &glyph, long long at) {
+    glyph.pen = round_pen(at);
+    glyph.x = glyph.x_offset == 0 ? glyph.pen : round_26_6(at + glyph.x_offset);
+    const long long after = clamp_fine(at + glyph.advance);
+    glyph.pen_end = round_pen(after);
     return after;
 }
 
@@ -58,6 +73,20 @@ public:
         }
         for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) step(text_->glyphs[g], place);
         return start;
+    }
+
+    // step(c, false) without the pen where c starts.
+    void advance(const Char &c) {
+        if (c.kind == CharKind::tab) {
+            tab(c, pen());
+            return;
+        }
+        // Most characters have one glyph.
+        if (c.glyph_count == 1) {
+            step(text_->glyphs[c.first_glyph], false);
+            return;
+        }
+        for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) step(text_->glyphs[g], false);
     }
 
     // step(c, true) for a character of the per-character layout, which has

@@ -72,12 +72,13 @@ bool joins_nothing(Uint32 c) {
     return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER;
 }
 
-// Marks the characters where grapheme clusters start, from ICU's character
-// boundaries where the characters alone don't tell.  ICU is asked for the
-// boundary following the character before such a place, which also tells
-// every place up to that boundary (ICU's iterator answers best going
-// forwards).  Should ICU fail, every character starts a cluster, as before
-// segmenting.
+}  // namespace
+
+// The grapheme marks come from ICU's character boundaries where the
+// characters alone don't tell.  ICU is asked for the boundary following the
+// character before such a place, which also tells every place up to that
+// boundary (ICU's iterator answers best going forwards).  Should ICU fail,
+// every character starts a cluster, as before segmenting.
 void mark_graphemes(VellixText &text) {
     Char *const chars = text.chars.begin();
     const Uint32 n = static_cast<Uint32>(text.chars.size());
@@ -98,6 +99,18 @@ void mark_graphemes(VellixText &text) {
     }
 }
 
+namespace {
+
+// A hidden character's glyphs are left unplaced, at 0, as shaping left
+// them: laying a text out again places its glyphs over the positions of
+// the layout before, and so doesn't clear them first.
+void leave_unplaced(VellixText &text, const Char &c) {
+    for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) {
+        Glyph &glyph = text.glyphs[g];
+        glyph.x = glyph.pen = glyph.pen_end = 0;
+    }
+}
+
 // Height and baseline: the largest line skip and the largest typographic
 // ascender of the runs the line uses.
 void fold_run(Line &line, const Run &run) {
@@ -107,17 +120,25 @@ void fold_run(Line &line, const Run &run) {
 
 }  // namespace
 
-void measure_line(VellixText &text, Line &line) {
+Uint8 measure_line(VellixText &text, Line &line) {
     line.height = line.baseline = 0;
     const Uint32 end = line.ellipsis ? line.shown_end : line.end_char;
+    Uint8 levels = 0;
     bool any = false;
     if (line.first_char < end) {
         // Runs mostly go on for many characters.
         const Char *c = text.chars.begin() + line.first_char;
+        const Char *const shown = text.chars.begin() + line.shown_end;
         const Char *const stop = text.chars.begin() + end;
         Uint32 folded = c->run;
         fold_run(line, text.runs[folded]);
-        for (++c; c < stop; ++c) {
+        for (; c < shown; ++c) {
+            levels |= c->level;
+            if (c->run == folded) continue;
+            folded = c->run;
+            fold_run(line, text.runs[folded]);
+        }
+        for (; c < stop; ++c) {
             if (c->run == folded) continue;
             folded = c->run;
             fold_run(line, text.runs[folded]);
@@ -129,6 +150,7 @@ void measure_line(VellixText &text, Line &line) {
         any = true;
     }
     if (!any) fold_run(line, text.runs[line.first_char < text.chars.size() ? text.chars[line.first_char].run : text.end_run]);
+    return levels;
 }
 
 namespace {
@@ -151,7 +173,12 @@ void place_logical(VellixText &text, Line &line, Uint32 index) {
         line.end_x = pen.pen();
         for (; c < end; ++c) {
             c->line = index;
-            c->x = line.ellipsis ? line.end_x : pen.place_char(*c);
+            if (line.ellipsis) {
+                c->x = line.end_x;
+                leave_unplaced(text, *c);
+            } else {
+                c->x = pen.place_char(*c);
+            }
         }
     }
     const Sint32 after = pen.pen();
@@ -206,54 +233,66 @@ void place_left_to_right(VellixText &text, Line &line, Uint32 index) {
     const Uint32 shown = line.shown_end;
     Char *const chars = text.chars.begin();
     Glyph *const glyphs = text.glyphs.begin();
-    LinePen pen(text);
-    Sint32 trailing_edge = 0;
+    LinePen pen(text);  // steps over tabs
+    long long at = 0;   // the pen, in 26.6
     // The clusters' glyphs follow one another in the glyph array (unless
     // HarfBuzz's clusters went back in a span): the line's glyph range.
     bool contiguous = true;
     bool any_glyph = false;
     Uint32 glyphs_end = 0;
-    for (Uint32 k = first; k < shown;) {
+    // The cluster placed last: the character that starts it and its
+    // leading edge.  Its characters that continue it come after it and
+    // have no glyphs, so it ends where the pen is when the first of them
+    // comes.
+    bool open = false;
+    Uint32 cluster = first;
+    long long cluster_from = 0;
+    for (Uint32 k = first; k < shown; ++k) {
         Char &c = chars[k];
         c.line = index;
-        if (c.continues) {  // never at a line's start; skipped as place_visual skips it
-            ++k;
+        if (c.continues) {
+            // Never at a line's start; skipped there as place_visual skips
+            // it.  Most clusters are one character.
+            if (!open) continue;
+            const Uint32 last = place_cluster_carets(text, cluster, shown, cluster_from, at);
+            for (Uint32 j = k + 1; j <= last; ++j) chars[j].line = index;
+            k = last;
             continue;
         }
-        const long long from = pen.fine();
+        open = true;
+        cluster = k;
+        cluster_from = at;
         if (c.kind == CharKind::tab) {
+            pen.placed_to(at);
             pen.step(c, false);
+            at = pen.fine();
         } else if (c.glyph_count > 0) {
             const Uint32 glyphs_from = c.first_glyph;
-            const Uint32 glyphs_to = glyphs_from + c.glyph_count;
             if (!any_glyph) {
                 line.first_glyph = glyphs_from;
                 any_glyph = true;
-            } else if (glyphs_from != glyphs_end) {
-                contiguous = false;
+            } else {
+                contiguous = contiguous && glyphs_from == glyphs_end;
             }
-            glyphs_end = glyphs_to;
-            long long at = from;
-            for (Uint32 g = glyphs_from; g < glyphs_to; ++g) at = place_glyph(glyphs[g], at);
-            pen.placed_to(at);
+            // Most characters have one glyph.
+            if (c.glyph_count == 1) {
+                at = place_glyph_on_pen(glyphs[glyphs_from], at);
+                glyphs_end = glyphs_from + 1;
+            } else {
+                glyphs_end = glyphs_from + c.glyph_count;
+                for (Uint32 g = glyphs_from; g < glyphs_end; ++g) at = place_glyph_on_pen(glyphs[g], at);
+            }
         }
-        const long long to = pen.fine();
-        // Most clusters are one character.
-        Uint32 last = k;
-        if (k + 1 < shown && chars[k + 1].continues) {
-            last = place_cluster_carets(text, k, shown, from, to);
-            for (Uint32 j = k + 1; j <= last; ++j) chars[j].line = index;
-        } else {
-            c.x = round_26_6(from);
-        }
-        if (last + 1 == shown) trailing_edge = round_26_6(to);
-        k = last + 1;
+        c.x = round_pen(cluster_from);
     }
+    // The caret after the last shown character is its cluster's trailing
+    // edge.
+    const Sint32 trailing_edge = open ? round_pen(at) : 0;
     line.glyph_range = contiguous;
     if (!any_glyph) line.first_glyph = 0;
     line.end_glyph = any_glyph ? glyphs_end : 0;
     const long long ellipsis_advance = line.ellipsis ? line.ellipsis_glyph.advance : 0;
-    const long long total = clamp_fine(pen.fine() + ellipsis_advance);
+    const long long total = clamp_fine(at + ellipsis_advance);
     if (line.ellipsis) place_glyph(line.ellipsis_glyph, total - ellipsis_advance);
     line.end_x = round_26_6(total);
     line.width = line.end_x > 0 ? line.end_x : 0;
@@ -269,16 +308,9 @@ void place_left_to_right(VellixText &text, Line &line, Uint32 index) {
         Char &c = chars[k];
         c.line = index;
         c.x = line.ellipsis ? line.end_caret : line.end_caret + after.step(c, false);
+        leave_unplaced(text, c);
     }
     line.after_caret = line.ellipsis ? line.end_caret : line.end_caret + after.pen();
-}
-
-// Whether place_left_to_right may place a shaped line.
-bool all_left_to_right(const VellixText &text, const Line &line) {
-    if (line.right_to_left) return false;
-    for (Uint32 k = line.first_char; k < line.shown_end; ++k)
-        if (text.chars[k].level != 0) return false;
-    return true;
 }
 
 // Shaped lines: the shown characters' levels get the line's part of rule L1
@@ -381,6 +413,7 @@ bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &leve
     for (Uint32 k = line.shown_end; k < line.end_char; ++k) {
         Char &c = text.chars[k];
         const Sint32 moved = after.step(c, false);
+        leave_unplaced(text, c);
         if (line.ellipsis || k == line.shown_end) {
             c.x = line.end_caret;
             continue;
@@ -518,7 +551,6 @@ bool draw_line(VellixText &text, const Line &line, bool underlined) {
 }  // namespace
 
 bool position_lines(VellixText &text) {
-    mark_graphemes(text);
     Sint32 widest = 0;
     Array<Uint8> levels;
     Array<Uint32> types;
@@ -526,17 +558,19 @@ bool position_lines(VellixText &text) {
     Array<long long> extents;
     for (std::size_t i = 0; i < text.lines.size(); ++i) {
         Line &line = text.lines[i];
+        // A shaped line of a left-to-right paragraph whose shown characters
+        // are all at level 0 is placed by place_left_to_right.
+        const bool left_to_right = measure_line(text, line) == 0 && !line.right_to_left;
         if (line.placed) {
             // Placed while broken (break_and_place_per_character).
         } else if (!text.shaped) {
             place_logical(text, line, static_cast<Uint32>(i));
-        } else if (all_left_to_right(text, line)) {
+        } else if (left_to_right) {
             place_left_to_right(text, line, static_cast<Uint32>(i));
         } else if (!place_visual(text, line, static_cast<Uint32>(i), levels, types, order, extents)) {
             SDL_OutOfMemory();
             return false;
         }
-        measure_line(text, line);
         if (line.width > widest) widest = line.width;
     }
     text.width = text.options.wrap_width > 0 ? text.options.wrap_width : widest;

@@ -196,13 +196,18 @@ void SpareBlocks::release() {
 
 namespace {
 
+void free_segmenter(Segmenter *&segmenter) {
+    if (!segmenter) return;
+    segmenter->~Segmenter();
+    std::free(segmenter);
+    segmenter = nullptr;
+}
+
 void destroy(VellixText *text) {
     if (!text) return;
     if (text->scratch) SDL_FreeSurface(text->scratch);
-    if (text->words) {
-        text->words->~Segmenter();
-        std::free(text->words);
-    }
+    std::free(text->word_boundaries);
+    free_segmenter(text->line_breaks);
     std::free(text->option_storage);
     std::free(text->tab_stops);
     text->~VellixText();
@@ -259,7 +264,13 @@ VellixText *create(const Source &source, SourceForm form, const FontDesc *src, F
         return nullptr;
     }
     const bool shaped = (options.flags & VELLIX_TEXT_PER_CHARACTER) == 0;
-    if (itemized != 0 || !(shaped ? shape_text(*text) : shape_per_character(*text)) || !lay_out(*text)) {
+    if (itemized != 0 || !(shaped ? shape_text(*text) : shape_per_character(*text))) {
+        walk.discard(dst, src);
+        destroy(text);
+        return nullptr;
+    }
+    mark_graphemes(*text);
+    if (!lay_out(*text)) {
         walk.discard(dst, src);
         destroy(text);
         return nullptr;
@@ -294,19 +305,26 @@ void clear_layout(VellixText &text) {
     text.draw.clear();
     text.draw_spans.clear();
     text.width = text.height = 0;
-    // Positions only: the characters' shaping fields and the glyphs' moves
-    // stay.  Breaking and positioning set every other field they read.
-    for (Char &c : text.chars) {
-        c.grapheme_start = false;
-        c.line = 0;
-        c.x = 0;
-    }
-    for (Glyph &g : text.glyphs) g.x = g.pen = g.pen_end = 0;
+    // The characters' and glyphs' fields stay: positioning gives every
+    // character its line and caret again, and places every glyph or sets
+    // it back to 0 (those of hidden characters), so nothing of the layout
+    // before is left.
 }
 
 bool lay_out_again(VellixText &text) {
     clear_layout(text);
-    return lay_out(text);
+    // The line break opportunities are kept from one re-layout to the next.
+    // Without memory for them, breaking makes its own; an iterator that
+    // failed is dropped, so that the next re-layout asks ICU anew.
+    if (!text.line_breaks) {
+        void *memory = std::malloc(sizeof(Segmenter));
+        if (memory)
+            text.line_breaks =
+                new (memory) Segmenter(text.chars.begin(), text.chars.size(), SegmentKind::line, text.options.language);
+    }
+    const bool laid = lay_out(text);
+    if (text.line_breaks && text.line_breaks->failed()) free_segmenter(text.line_breaks);
+    return laid;
 }
 
 bool usable(const VellixText *text) {
