@@ -102,12 +102,10 @@ public:
         resolve_scripts(code_points, static_cast<Sint32>(n), scripts_.begin());
         const bool rtl = bidi_.base_level() == 1;
         const Uint8 *const levels = bidi_.levels();
-        const Uint32 *const types = bidi_.types();
         const Uint32 no_glyphs_yet = static_cast<Uint32>(text_.glyphs.size());
         for (Uint32 i = 0; i < n; ++i) {
             Char &c = chars[i];
             c.level = levels[i];
-            c.bidi_type = types[i];
             c.paragraph_rtl = rtl;
             c.continues = false;
             c.first_glyph = no_glyphs_yet;
@@ -273,7 +271,7 @@ private:
             g.kerning = 0;
             g.x_offset = s.x_offset;
             g.y_offset = s.y_offset;
-            g.x = g.y = g.pen = g.pen_end = 0;
+            g.x = g.pen = g.pen_end = 0;
         }
         if (open) close_cluster(open_from, count, out, chars[to - 1].run, paint);
         return true;
