@@ -425,4 +425,37 @@ TEST_F(LayoutPixelsTest, DrawingLeavesTheSharedScratchSurfaceAlone) {
     EXPECT_EQ(VellixCharSurface, nullptr);
 }
 
+// An underline longer than 65 535 pixels (an unwrapped line of 10 000
+// letters) is drawn in pieces, where it used to be left out: every column
+// of the line's start shows the bar from the baseline down, which the gaps
+// between the letters would leave untouched.
+TEST_F(LayoutPixelsTest, UnderlineLongerThanSixteenBitsIsDrawn) {
+    FontDesc d = desc;
+    d.style = STYLE_UNDERLINE;
+    const std::string letters(10000, 'a');
+    for (const Uint32 flags : {Uint32{VELLIX_TEXT_PER_CHARACTER}, Uint32{0}}) {
+        SCOPED_TRACE(flags);
+        const VellixTextOptions o = options(0, VELLIX_ALIGN_LEFT, 0, 0, flags);
+        Prepared text(VellixTextFromUTF8(letters.c_str(), &d, nullptr, &o));
+        ASSERT_TRUE(text) << SDL_GetError();
+        Sint32 w = 0, h = 0;
+        ASSERT_EQ(VellixTextGetSize(text.get(), &w, &h), 0);
+        ASSERT_GT(w, 70000);
+        VellixTextLine line;
+        ASSERT_EQ(VellixTextGetLine(text.get(), 0, &line), 0);
+        Owned drawn(gradient(200, 60, 32)), untouched(gradient(200, 60, 32));
+        ASSERT_EQ(VellixTextDraw(drawn.get(), 0, 10, text.get()), 0) << SDL_GetError();
+        int barred = 0;
+        for (int x = 0; x < 190; ++x) {
+            bool any = false;
+            for (int y = 10 + line.baseline; y < 10 + line.baseline + 5 && y < drawn->h; ++y) {
+                const SDL_Rect one{static_cast<Sint16>(x), static_cast<Sint16>(y), 1, 1};
+                any = any || largest_difference(drawn.get(), untouched.get(), nullptr, &one) != 0;
+            }
+            barred += any ? 1 : 0;
+        }
+        EXPECT_EQ(barred, 190);
+    }
+}
+
 }  // namespace

@@ -109,7 +109,7 @@ Layout lay_out(const std::string &font, const std::string &text, Sint32 wrap_wid
     Layout out;
     if (!t) return out;
     for (const auto &g : t->glyphs)
-        out.glyphs.emplace_back(g.cluster, g.run, g.entry, g.advance, g.x_offset, g.y_offset, g.x, g.y);
+        out.glyphs.emplace_back(g.cluster, g.run, g.entry, g.advance, g.x_offset, g.y_offset, g.x, vellix::detail::glyph_rise(g));
     for (const auto &c : t->chars) out.chars.emplace_back(c.first_glyph, c.glyph_count, c.continues);
     for (int i = 0; i < VellixTextGetLineCount(t); ++i) {
         VellixTextLine line{};

@@ -16,6 +16,7 @@
 #include "layout/draw_effects.h"
 
 #include "layout/box_blur.h"
+#include "layout/draw_list.h"
 
 #include "fonts/colour_glyphs.h"
 #include "fonts/glyph_effects.h"
@@ -136,7 +137,7 @@ InkBox bar_box(const DrawOp &op, int grow) {
 // The glyphs' and bars' ink, and the outline's.
 void body_ink(const VellixText &text, const Effects &effects, InkBox &glyphs, InkBox &outline) {
     glyphs = outline = InkBox{0, 0, 0, 0};
-    for (const DrawOp &op : text.draw) {
+    for (const DrawOp &op : DrawList(text)) {
         if (!op.bitmap) {
             add_box(glyphs, bar_box(op, 0));
             if (effects.outline > 0) add_box(outline, bar_box(op, effects.outline));
@@ -274,7 +275,7 @@ bool draw_shadow(const VellixText &text, SDL_Surface *surface, long long x, long
         SDL_OutOfMemory();
         return false;
     }
-    for (const DrawOp &op : text.draw) {
+    for (const DrawOp &op : DrawList(text)) {
         if (!op.bitmap) {
             mask.fill(bar_box(op, 0));
             continue;
@@ -287,7 +288,7 @@ bool draw_shadow(const VellixText &text, SDL_Surface *surface, long long x, long
         });
     }
     if (effects.outline > 0 && effects.outline_mask_alpha > 0) {
-        for (const DrawOp &op : text.draw) {
+        for (const DrawOp &op : DrawList(text)) {
             if (!op.bitmap) {
                 const InkBox grown = bar_box(op, effects.outline);
                 if (effects.outline_mask_alpha == 255) {
@@ -388,7 +389,7 @@ bool draw_outline(const VellixText &text, SDL_Surface *surface, long long x, lon
     const GlyphPaint paint{effects.outline_r, effects.outline_g, effects.outline_b, effects.outline_alpha,
                            false, false, 0};
     Array<Uint8> storage, full;
-    for (const DrawOp &op : text.draw) {
+    for (const DrawOp &op : DrawList(text)) {
         if (!op.bitmap) {
             const InkBox grown = bar_box(op, effects.outline);
             const long long bx = x + grown.x0, by = y + grown.y0;

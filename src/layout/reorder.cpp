@@ -33,7 +33,7 @@ bool reorder_line(VellixText &text, Line &line, Array<Uint32> &types, Array<Sint
     const Char *const chars = text.chars.begin() + first;
     for (Uint32 i = 0; i < count; ++i) {
         levels[i] = chars[i].level;
-        type_of[i] = chars[i].bidi_type;
+        type_of[i] = bidi_type_of(chars[i].code_point);
     }
     const Uint8 base = line.right_to_left ? 1 : 0;
     bool all_base = true;

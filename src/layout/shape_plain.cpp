@@ -86,9 +86,9 @@ bool shape_chars(VellixText &text, Lookup &lookup, std::size_t own_runs) {
     RunPaint paint = paint_from(runs[paint_of], paint_of >= own_runs);
     for (Uint32 k = 0; k < n; ++k) {
         Char &c = chars[k];
+        // Itemizing left the other fields of shaping 0.
         c.first_glyph = written;
-        c.glyph_count = 0;
-        c.paragraph_rtl = rtl;
+        if (rtl) c.paragraph_rtl = true;
         if (c.kind != CharKind::printable) {
             // The plain calls draw the line and paragraph separators (and
             // the walk gave them a face, as every printable character).
@@ -120,7 +120,7 @@ bool shape_chars(VellixText &text, Lookup &lookup, std::size_t own_runs) {
         g.kerning = whole_to_26_6(kerning);
         g.advance = entry ? whole_to_26_6(wrapping_add(entry->advance, paint.bold_extra)) : 0;
         g.x_offset = g.y_offset = 0;
-        g.x = g.y = g.pen = g.pen_end = 0;
+        g.x = g.pen = g.pen_end = 0;
         c.glyph_count = 1;
     }
     text.glyphs.truncate(written);

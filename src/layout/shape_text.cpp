@@ -101,12 +101,10 @@ public:
         const bool rtl = bidi_.base_level() == 1;
         if (!bidi_.plainly_left_to_right()) text_.left_to_right = false;
         const Uint8 *const levels = bidi_.levels();
-        const Uint32 *const types = bidi_.types();
         const Uint32 no_glyphs_yet = static_cast<Uint32>(text_.glyphs.size());
         for (Uint32 i = 0; i < n; ++i) {
             Char &c = chars[i];
             c.level = levels[i];
-            c.bidi_type = types[i];
             c.paragraph_rtl = rtl;
             c.continues = false;
             c.first_glyph = no_glyphs_yet;
@@ -272,7 +270,7 @@ private:
             g.kerning = 0;
             g.x_offset = s.x_offset;
             g.y_offset = s.y_offset;
-            g.x = g.y = g.pen = g.pen_end = 0;
+            g.x = g.pen = g.pen_end = 0;
         }
         if (open) close_cluster(open_from, count, out, chars[to - 1].run, paint);
         return true;

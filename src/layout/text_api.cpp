@@ -4,6 +4,7 @@
 #include "layout/itemize.h"
 #include "layout/segmentation.h"
 
+#include "core/teardown.h"
 #include "text/markup.h"
 #include "text/utf8_text.h"
 
@@ -131,6 +132,50 @@ struct Source {
     WalkSource walk() const { return WalkSource{borrowed ? borrowed : units, offsets}; }
 };
 
+// The one pool, for every text (the library runs on one thread).
+SpareBlocks spare_blocks;
+
+void free_spares() { spare_blocks.release(); }
+
+}  // namespace
+
+void *SpareBlocks::take(std::size_t bytes, std::size_t *got) {
+    if (bytes < kSmallest || bytes > kBound) return nullptr;
+    // The smallest that holds bytes, and not twice as many.
+    Slot *best = nullptr;
+    for (Slot &slot : slots_)
+        if (slot.block && slot.bytes >= bytes && slot.bytes / 2 <= bytes && (!best || slot.bytes < best->bytes))
+            best = &slot;
+    if (!best) return nullptr;
+    void *block = best->block;
+    *got = best->bytes;
+    bytes_ -= best->bytes;
+    *best = Slot{nullptr, 0};
+    return block;
+}
+
+bool SpareBlocks::give(void *block, std::size_t bytes) {
+    if (!live_ || bytes < kSmallest || bytes > kBound - bytes_) return false;
+    for (Slot &slot : slots_) {
+        if (slot.block) continue;
+        slot = Slot{block, bytes};
+        bytes_ += bytes;
+        return true;
+    }
+    return false;
+}
+
+void SpareBlocks::release() {
+    for (Slot &slot : slots_) {
+        std::free(slot.block);
+        slot = Slot{nullptr, 0};
+    }
+    bytes_ = 0;
+    live_ = false;
+}
+
+namespace {
+
 void free_segmenter(Segmenter *&segmenter) {
     if (!segmenter) return;
     segmenter->~Segmenter();
@@ -175,6 +220,11 @@ VellixText *create(const Source &source, SourceForm form, const FontDesc *src, F
     text->visual.use_arena(&text->arena);
     text->visual_levels.use_arena(&text->arena);
     text->draw.use_arena(&text->arena);
+    text->draw_spans.use_arena(&text->arena);
+    text->chars.use_spares(&spare_blocks);
+    text->glyphs.use_spares(&spare_blocks);
+    text->lines.use_spares(&spare_blocks);
+    text->draw.use_spares(&spare_blocks);
     text->generation = face_cache_generation();
     text->form = form;
     text->source_length = source.length;
@@ -208,6 +258,20 @@ VellixText *create(const Source &source, SourceForm form, const FontDesc *src, F
         return nullptr;
     }
     walk.finish(dst);
+    // What the passes grew beyond their records goes back to the heap: the
+    // text holds its records and no more while it lives.
+    text->chars.shrink_to_fit();
+    text->runs.shrink_to_fit();
+    text->glyphs.shrink_to_fit();
+    text->lines.shrink_to_fit();
+    text->draw.shrink_to_fit();
+    text->draw_spans.shrink_to_fit();
+    // From now until shut-down, freed texts leave their blocks to the
+    // next ones.
+    if (!spare_blocks.live()) {
+        spare_blocks.start();
+        release_at_shut_down(free_spares);
+    }
     return text;
 }
 
@@ -224,6 +288,7 @@ void clear_layout(VellixText &text) {
     text.visual.clear();
     text.visual_levels.clear();
     text.draw.clear();
+    text.draw_spans.clear();
     text.width = text.height = 0;
     // The characters' and glyphs' fields stay: positioning gives every
     // character its line and caret again, and places every glyph or sets
