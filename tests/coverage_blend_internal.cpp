@@ -46,7 +46,8 @@ struct Coverage {
         for (int j = 0; j < rows; ++j)
             for (int i = 0; i < width; ++i) {
                 const int v = (i * 7 + j * 61) % 320;
-                bytes[static_cast<std::size_t>(j * width + i)] = static_cast<Uint8>(v < 256 ? v : v < 288 ? 0 : 255);
+                bytes[static_cast<std::size_t>(j * width + i)] = static_cast<Uint8>(v < 256 ? v : v < 288 ? 0
+                                                                                                          : 255);
             }
         bitmap.width = static_cast<unsigned>(width);
         bitmap.rows = static_cast<unsigned>(rows);
@@ -63,7 +64,8 @@ void fill_scattered(SDL_Surface *s, Uint32 seed) {
         auto *row = reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(s->pixels) + y * s->pitch);
         for (int x = 0; x < s->w; ++x) {
             seed = seed * 1664525u + 1013904223u;
-            row[x] = (x + y) % 9 == 0 ? 0 : (x + y) % 9 == 1 ? 0xFFFFFFFFu : seed;
+            row[x] = (x + y) % 9 == 0 ? 0 : (x + y) % 9 == 1 ? 0xFFFFFFFFu
+                                                             : seed;
         }
     }
 }
@@ -147,8 +149,7 @@ constexpr PaintCase kPaints[] = {
 
 TEST_F(CoverageBlendTest, EveryLayoutIsSdlsBlitToTheBit) {
     const Coverage coverage(37, 23);
-    const SDL_Rect clips[] = {{0, 0, 64, 40}, {9, 0, 64, 40}, {0, 7, 64, 40}, {0, 0, 30, 40}, {0, 0, 64, 19},
-                              {12, 9, 11, 6}};
+    const SDL_Rect clips[] = {{0, 0, 64, 40}, {9, 0, 64, 40}, {0, 7, 64, 40}, {0, 0, 30, 40}, {0, 0, 64, 19}, {12, 9, 11, 6}};
     for (const Layout &layout : every_layout()) {
         SCOPED_TRACE(layout.name);
         // SDL 2 keeps the blit it chose for the scratch surface and the

@@ -128,11 +128,11 @@ void blend_scalar(const CoverageTarget &t, Uint32 *out, const Uint8 *coverage, i
 // is 16-bit lane k (and k + 4) once unpacked.
 
 struct Lanes {
-    __m128i source;       // the colour's bytes, 16 bits each, two pixels
-    __m128i colour_lanes; // 0xFFFF in the colour channels' lanes
-    __m128i colour;       // the colour, 32 bits per pixel
+    __m128i source;        // the colour's bytes, 16 bits each, two pixels
+    __m128i colour_lanes;  // 0xFFFF in the colour channels' lanes
+    __m128i colour;        // the colour, 32 bits per pixel
     __m128i colour_mask, alpha_mask;
-    __m128i leak;         // 1 when the lowest byte is a colour channel
+    __m128i leak;  // 1 when the lowest byte is a colour channel
 };
 
 Lanes lanes_of(const CoverageTarget &t) {
@@ -309,7 +309,8 @@ bool agrees_with_sdl(CoverageRule rule, const SDL_PixelFormat &f) {
             auto *b = reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(direct.s->pixels) + row * direct.s->pitch);
             for (int i = 0; i < kWidth; ++i) {
                 seed = seed * 1664525u + 1013904223u;
-                const Uint32 under = row == 0 ? 0 : row == 1 ? 0xFFFFFFFFu : seed;
+                const Uint32 under = row == 0 ? 0 : row == 1 ? 0xFFFFFFFFu
+                                                             : seed;
                 src[i] = static_cast<Uint32>(i) << 24 | static_cast<Uint32>(rgb[0]) << 16 |
                          static_cast<Uint32>(rgb[1]) << 8 | rgb[2];
                 a[i] = b[i] = under;

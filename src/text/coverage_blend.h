@@ -9,21 +9,21 @@ namespace vellix::detail {
 
 // How a row of coverage is blended into a destination's pixels.
 enum class CoverageRule : Uint8 {
-    kNone,            // no direct rule: the scratch surface and SDL's blit
-    kSdlSameOrder,    // SDL 1.2.15, destination in the source's XRGB order
-    kSdlOtherOrder,   // SDL 1.2.15, any other order of byte channels
-    kCompatSameOrder, // sdl12-compat (over SDL 2), XRGB
-    kLabelOver,       // a label: colour and alpha combined by "over"
+    kNone,             // no direct rule: the scratch surface and SDL's blit
+    kSdlSameOrder,     // SDL 1.2.15, destination in the source's XRGB order
+    kSdlOtherOrder,    // SDL 1.2.15, any other order of byte channels
+    kCompatSameOrder,  // sdl12-compat (over SDL 2), XRGB
+    kLabelOver,        // a label: colour and alpha combined by "over"
 };
 
 // Everything a row blend reads: the rule, the destination's layout and the
 // paint's colour in it.
 struct CoverageTarget {
     CoverageRule rule;
-    Uint8 shift[3];     // bit positions of red, green, blue in a pixel
-    Uint32 colour_mask; // the three colour bytes
-    Uint32 alpha_mask;  // the destination's alpha byte, 0 when it has none
-    Uint32 colour;      // r, g, b at their positions, 0 elsewhere
+    Uint8 shift[3];      // bit positions of red, green, blue in a pixel
+    Uint32 colour_mask;  // the three colour bytes
+    Uint32 alpha_mask;   // the destination's alpha byte, 0 when it has none
+    Uint32 colour;       // r, g, b at their positions, 0 elsewhere
     Uint8 r, g, b;
 };
 
