@@ -160,16 +160,25 @@ void blend_direct(SDL_Surface *surface, const FT_Bitmap &bitmap, const GlyphPain
     const CoverageTarget target = coverage_target(rule, surface, desc.r, desc.g, desc.b);
     const int rows = static_cast<int>(bitmap.rows);
     const int width = static_cast<int>(bitmap.width);
-    for (int j = sy; j < sy + sh; ++j) {
-        const int shift = desc.italic ? italic_shift(rows - j) : 0;
-        const int from = sx - shift > 0 ? sx - shift : 0;
-        const int to = sx + sw - shift < width ? sx + sw - shift : width;
-        if (from >= to) continue;
-        auto *out = reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(surface->pixels) +
-                                               static_cast<std::ptrdiff_t>(dy + j - sy) * surface->pitch) +
-                    (dx + from + shift - sx);
-        blend_coverage_row(target, out, bitmap.buffer + static_cast<std::ptrdiff_t>(j) * bitmap.pitch + from, to - from,
-                           desc.alpha);
+    Uint8 *const first = static_cast<Uint8 *>(surface->pixels) + static_cast<std::ptrdiff_t>(dy) * surface->pitch;
+    if (!desc.italic) {
+        // Upright: the same columns of every row.
+        const int to = sx + sw < width ? sx + sw : width;
+        if (sx < to)
+            blend_coverage_rows(target, first + static_cast<std::ptrdiff_t>(dx) * 4, surface->pitch,
+                                bitmap.buffer + static_cast<std::ptrdiff_t>(sy) * bitmap.pitch + sx, bitmap.pitch,
+                                to - sx, sh, desc.alpha);
+    } else {
+        for (int j = sy; j < sy + sh; ++j) {
+            const int shift = italic_shift(rows - j);
+            const int from = sx - shift > 0 ? sx - shift : 0;
+            const int to = sx + sw - shift < width ? sx + sw - shift : width;
+            if (from >= to) continue;
+            auto *out = reinterpret_cast<Uint32 *>(first + static_cast<std::ptrdiff_t>(j - sy) * surface->pitch) +
+                        (dx + from + shift - sx);
+            blend_coverage_row(target, out, bitmap.buffer + static_cast<std::ptrdiff_t>(j) * bitmap.pitch + from,
+                               to - from, desc.alpha);
+        }
     }
     if (lock) SDL_UnlockSurface(surface);
 }

@@ -104,21 +104,19 @@ Uint32 label_over(const CoverageTarget &t, Uint32 d, Uint32 a) {
     return pixel;
 }
 
+template <CoverageRule rule>
 inline Uint32 blend_pixel(const CoverageTarget &t, Uint32 d, Uint32 a) {
-    switch (t.rule) {
-    case CoverageRule::kSdlSameOrder: return sdl_same_order(t, d, a);
-    case CoverageRule::kSdlOtherOrder: return sdl_other_order(t, d, a);
-    case CoverageRule::kCompatSameOrder: return compat_same_order(t, d, a);
-    case CoverageRule::kLabelOver: return label_over(t, d, a);
-    case CoverageRule::kNone: break;
-    }
-    return d;
+    if constexpr (rule == CoverageRule::kSdlSameOrder) return sdl_same_order(t, d, a);
+    if constexpr (rule == CoverageRule::kSdlOtherOrder) return sdl_other_order(t, d, a);
+    if constexpr (rule == CoverageRule::kCompatSameOrder) return compat_same_order(t, d, a);
+    return label_over(t, d, a);
 }
 
+template <CoverageRule rule>
 void blend_scalar(const CoverageTarget &t, Uint32 *out, const Uint8 *coverage, int count, int opacity) {
     for (int i = 0; i < count; ++i) {
         const Uint32 a = scaled_alpha(coverage[i], opacity);
-        if (a != 0) out[i] = blend_pixel(t, out[i], a);
+        if (a != 0) out[i] = blend_pixel<rule>(t, out[i], a);
     }
 }
 
@@ -136,21 +134,15 @@ struct Lanes {
 };
 
 Lanes lanes_of(const CoverageTarget &t) {
-    alignas(16) Uint16 source[8];
-    alignas(16) Uint16 colour_lanes[8];
-    for (int k = 0; k < 4; ++k) {
-        const bool is_colour = ((t.colour_mask >> (8 * k)) & 0xFF) != 0;
-        Uint16 s = static_cast<Uint16>(channel(t.colour, 8 * k));
-        // sdl12-compat blends the unused byte as an alpha of 255.
-        if (!is_colour && t.rule == CoverageRule::kCompatSameOrder) s = 255;
-        source[k] = source[k + 4] = s;
-        colour_lanes[k] = colour_lanes[k + 4] = is_colour ? 0xFFFF : 0;
-    }
+    // sdl12-compat blends the unused byte as an alpha of 255.
+    const Uint32 spare = t.rule == CoverageRule::kCompatSameOrder ? ~t.colour_mask & ~t.alpha_mask : 0;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colour_mask = _mm_set1_epi32(static_cast<int>(t.colour_mask));
     Lanes l;
-    l.source = _mm_load_si128(reinterpret_cast<const __m128i *>(source));
-    l.colour_lanes = _mm_load_si128(reinterpret_cast<const __m128i *>(colour_lanes));
+    l.source = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(t.colour | spare)), zero);
+    l.colour_lanes = _mm_unpacklo_epi8(colour_mask, colour_mask);
     l.colour = _mm_set1_epi32(static_cast<int>(t.colour));
-    l.colour_mask = _mm_set1_epi32(static_cast<int>(t.colour_mask));
+    l.colour_mask = colour_mask;
     l.alpha_mask = _mm_set1_epi32(static_cast<int>(t.alpha_mask));
     l.leak = _mm_set1_epi32((t.colour_mask & 0xFF) != 0 ? 1 : 0);
     return l;
@@ -227,39 +219,87 @@ inline __m128i four_compat_same(const Lanes &l, __m128i d, const Alphas &a) {
     return select(_mm_cmpeq_epi32(a.pixel, zero), d, blended);
 }
 
-void blend_sse2(const CoverageTarget &t, Uint32 *out, const Uint8 *coverage, int count, int opacity) {
-    const Lanes l = lanes_of(t);
+inline __m128i four_label_over(const Lanes &l, __m128i d, const Alphas &a, bool &empty) {
+    const __m128i zero = _mm_setzero_si128();
+    // Nothing under them yet, as for most of a label: the colour at each
+    // alpha, 0 where the alpha is 0.
+    empty = _mm_movemask_epi8(_mm_cmpeq_epi32(d, zero)) == 0xFFFF;
+    return _mm_or_si128(_mm_slli_epi32(a.pixel, 24), _mm_andnot_si128(_mm_cmpeq_epi32(a.pixel, zero), l.colour));
+}
+
+template <CoverageRule rule>
+inline __m128i blend_four(const CoverageTarget &t, const Lanes &l, __m128i d, Uint32 four, int opacity) {
+    const Alphas a = alphas_of(_mm_cvtsi32_si128(static_cast<int>(four)), opacity);
+    if constexpr (rule == CoverageRule::kSdlSameOrder) {
+        return four_sdl_same(l, d, a);
+    } else if constexpr (rule == CoverageRule::kSdlOtherOrder) {
+        return four_sdl_other(l, d, a);
+    } else if constexpr (rule == CoverageRule::kCompatSameOrder) {
+        return four_compat_same(l, d, a);
+    } else {
+        bool empty = false;
+        const __m128i s = four_label_over(l, d, a, empty);
+        if (empty) return s;
+        alignas(16) Uint32 pixels[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(pixels), d);
+        Uint8 coverage[4];
+        std::memcpy(coverage, &four, sizeof four);
+        blend_scalar<rule>(t, pixels, coverage, 4, opacity);
+        return _mm_load_si128(reinterpret_cast<const __m128i *>(pixels));
+    }
+}
+
+template <CoverageRule rule>
+void blend_sse2(const CoverageTarget &t, const Lanes &l, Uint32 *out, const Uint8 *coverage, int count, int opacity) {
     int i = 0;
     for (; i + 4 <= count; i += 4) {
         Uint32 four;
         std::memcpy(&four, coverage + i, sizeof four);
         if (four == 0) continue;
-        const Alphas a = alphas_of(_mm_cvtsi32_si128(static_cast<int>(four)), opacity);
         auto *at = reinterpret_cast<__m128i *>(out + i);
-        const __m128i d = _mm_loadu_si128(at);
-        switch (t.rule) {
-        case CoverageRule::kSdlSameOrder: _mm_storeu_si128(at, four_sdl_same(l, d, a)); break;
-        case CoverageRule::kSdlOtherOrder: _mm_storeu_si128(at, four_sdl_other(l, d, a)); break;
-        case CoverageRule::kCompatSameOrder: _mm_storeu_si128(at, four_compat_same(l, d, a)); break;
-        case CoverageRule::kLabelOver: {
-            const __m128i zero = _mm_setzero_si128();
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, zero)) == 0xFFFF) {
-                // Nothing under them yet, as for most of a label: the
-                // colour at each alpha, 0 where the alpha is 0.
-                const __m128i s = _mm_or_si128(_mm_slli_epi32(a.pixel, 24),
-                                               _mm_andnot_si128(_mm_cmpeq_epi32(a.pixel, zero), l.colour));
-                _mm_storeu_si128(at, s);
-            } else {
-                blend_scalar(t, out + i, coverage + i, 4, opacity);
-            }
-            break;
-        }
-        case CoverageRule::kNone: break;
-        }
+        _mm_storeu_si128(at, blend_four<rule>(t, l, _mm_loadu_si128(at), four, opacity));
     }
-    blend_scalar(t, out + i, coverage + i, count - i, opacity);
+    // The last one to three pixels as four, the rest at coverage 0 (which
+    // leaves a pixel as it is under every rule), loaded and stored a pixel
+    // or two at a time.
+    const int tail = count - i;
+    if (tail == 0) return;
+    Uint32 four = coverage[i];
+    if (tail > 1) four |= static_cast<Uint32>(coverage[i + 1]) << 8;
+    if (tail > 2) four |= static_cast<Uint32>(coverage[i + 2]) << 16;
+    if (four == 0) return;
+    Uint32 *at = out + i;
+    __m128i d;
+    if (tail == 1) {
+        d = _mm_cvtsi32_si128(static_cast<int>(at[0]));
+    } else {
+        d = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(at));
+        if (tail == 3) d = _mm_unpacklo_epi64(d, _mm_cvtsi32_si128(static_cast<int>(at[2])));
+    }
+    const __m128i r = blend_four<rule>(t, l, d, four, opacity);
+    if (tail == 1) {
+        at[0] = static_cast<Uint32>(_mm_cvtsi128_si32(r));
+    } else {
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(at), r);
+        if (tail == 3) at[2] = static_cast<Uint32>(_mm_cvtsi128_si32(_mm_srli_si128(r, 8)));
+    }
 }
 #endif
+
+template <CoverageRule rule>
+void blend_rows(const CoverageTarget &t, Uint8 *out, std::ptrdiff_t pitch, const Uint8 *coverage,
+                std::ptrdiff_t coverage_pitch, int count, int rows, int opacity) {
+#if defined(__SSE2__)
+    const Lanes l = lanes_of(t);
+#endif
+    for (int j = 0; j < rows; ++j, out += pitch, coverage += coverage_pitch) {
+#if defined(__SSE2__)
+        blend_sse2<rule>(t, l, reinterpret_cast<Uint32 *>(out), coverage, count, opacity);
+#else
+        blend_scalar<rule>(t, reinterpret_cast<Uint32 *>(out), coverage, count, opacity);
+#endif
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Checking a layout against SDL's blit
@@ -340,17 +380,18 @@ int checked_next = 0;
 
 CoverageRule sdl_coverage_rule(const SDL_Surface *surface) {
     const SDL_PixelFormat *f = surface->format;
-    if (!f || f->BytesPerPixel != 4 || f->BitsPerPixel != 32) return CoverageRule::kNone;
+    if (!f || f->BytesPerPixel != 4) return CoverageRule::kNone;
+    for (int i = 0; i < checked_count; ++i) {
+        const CheckedLayout &c = checked[i];
+        if (c.r == f->Rmask && c.g == f->Gmask && c.b == f->Bmask && c.a == f->Amask) return c.rule;
+    }
+    if (f->BitsPerPixel != 32) return CoverageRule::kNone;
     if (!byte_channel(f->Rmask, f->Rshift, f->Rloss) || !byte_channel(f->Gmask, f->Gshift, f->Gloss) ||
         !byte_channel(f->Bmask, f->Bshift, f->Bloss))
         return CoverageRule::kNone;
     if (f->Amask != 0 && !byte_channel(f->Amask, f->Ashift, f->Aloss)) return CoverageRule::kNone;
     if ((f->Rmask | f->Gmask | f->Bmask | f->Amask) != (f->Rmask ^ f->Gmask ^ f->Bmask ^ f->Amask))
         return CoverageRule::kNone;
-    for (int i = 0; i < checked_count; ++i) {
-        const CheckedLayout &c = checked[i];
-        if (c.r == f->Rmask && c.g == f->Gmask && c.b == f->Bmask && c.a == f->Amask) return c.rule;
-    }
     const bool same = f->Rmask == 0x00FF0000u && f->Gmask == 0x0000FF00u && f->Bmask == 0x000000FFu;
     CoverageRule rule = CoverageRule::kNone;
     if (linked_to_compat()) {
@@ -381,13 +422,28 @@ CoverageTarget coverage_target(CoverageRule rule, const SDL_Surface *surface, Ui
     return t;
 }
 
+void blend_coverage_rows(const CoverageTarget &target, Uint8 *out, std::ptrdiff_t pitch, const Uint8 *coverage,
+                         std::ptrdiff_t coverage_pitch, int count, int rows, int opacity) {
+    if (count <= 0 || rows <= 0) return;
+    switch (target.rule) {
+    case CoverageRule::kSdlSameOrder:
+        blend_rows<CoverageRule::kSdlSameOrder>(target, out, pitch, coverage, coverage_pitch, count, rows, opacity);
+        break;
+    case CoverageRule::kSdlOtherOrder:
+        blend_rows<CoverageRule::kSdlOtherOrder>(target, out, pitch, coverage, coverage_pitch, count, rows, opacity);
+        break;
+    case CoverageRule::kCompatSameOrder:
+        blend_rows<CoverageRule::kCompatSameOrder>(target, out, pitch, coverage, coverage_pitch, count, rows, opacity);
+        break;
+    case CoverageRule::kLabelOver:
+        blend_rows<CoverageRule::kLabelOver>(target, out, pitch, coverage, coverage_pitch, count, rows, opacity);
+        break;
+    case CoverageRule::kNone: break;
+    }
+}
+
 void blend_coverage_row(const CoverageTarget &target, Uint32 *out, const Uint8 *coverage, int count, int opacity) {
-    if (count <= 0 || target.rule == CoverageRule::kNone) return;
-#if defined(__SSE2__)
-    blend_sse2(target, out, coverage, count, opacity);
-#else
-    blend_scalar(target, out, coverage, count, opacity);
-#endif
+    blend_coverage_rows(target, reinterpret_cast<Uint8 *>(out), 0, coverage, 0, count, 1, opacity);
 }
 
 }  // namespace vellix::detail

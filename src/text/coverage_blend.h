@@ -5,6 +5,8 @@
 
 #include "core/common.h"
 
+#include <cstddef>
+
 namespace vellix::detail {
 
 // How a row of coverage is blended into a destination's pixels.
@@ -44,5 +46,10 @@ CoverageTarget coverage_target(CoverageRule rule, const SDL_Surface *surface, Ui
 // >> 8) into the row of 32-bit pixels at out.  Coverage 0 leaves a pixel
 // as it is under every rule.
 void blend_coverage_row(const CoverageTarget &target, Uint32 *out, const Uint8 *coverage, int count, int opacity);
+
+// The same for rows rows of count pixels each: row j of the coverage at
+// coverage + j * coverage_pitch into the pixels at out + j * pitch bytes.
+void blend_coverage_rows(const CoverageTarget &target, Uint8 *out, std::ptrdiff_t pitch, const Uint8 *coverage,
+                         std::ptrdiff_t coverage_pitch, int count, int rows, int opacity);
 
 }  // namespace vellix::detail
