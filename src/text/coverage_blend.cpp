@@ -324,19 +324,25 @@ struct OwnedSurface {
     OwnedSurface &operator=(const OwnedSurface &) = delete;
 };
 
+enum class Check { kAgrees,
+                   kDisagrees,
+                   kUnknown };
+
 // Blends every alpha 0 to 255 in three colours over rows of extreme and
 // scattered destination pixels, directly and through SDL's blit of an
-// ARGB surface, and compares every bit.
-bool agrees_with_sdl(CoverageRule rule, const SDL_PixelFormat &f) {
+// ARGB surface, and compares every bit.  kUnknown when the surfaces for it
+// can't be had (or the blit fails): the layout is checked again next time.
+Check agrees_with_sdl(CoverageRule rule, const SDL_PixelFormat &f) {
     constexpr int kWidth = 256, kRows = 4;
     const OwnedSurface source(SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, kWidth, kRows, 32, 0x00FF0000u,
                                                    0x0000FF00u, 0x000000FFu, 0xFF000000u));
     const OwnedSurface through_sdl(
         SDL_CreateRGBSurface(SDL_SWSURFACE, kWidth, kRows, 32, f.Rmask, f.Gmask, f.Bmask, f.Amask));
     const OwnedSurface direct(SDL_CreateRGBSurface(SDL_SWSURFACE, kWidth, kRows, 32, f.Rmask, f.Gmask, f.Bmask, f.Amask));
-    if (!source.s || !through_sdl.s || !direct.s) return false;
+    if (!source.s || !through_sdl.s || !direct.s) return Check::kUnknown;
     const SDL_PixelFormat &made = *through_sdl.s->format;
-    if (made.Rmask != f.Rmask || made.Gmask != f.Gmask || made.Bmask != f.Bmask || made.Amask != f.Amask) return false;
+    if (made.Rmask != f.Rmask || made.Gmask != f.Gmask || made.Bmask != f.Bmask || made.Amask != f.Amask)
+        return Check::kDisagrees;
     Uint8 coverage[kWidth];
     for (int i = 0; i < kWidth; ++i) coverage[i] = static_cast<Uint8>(i);
     static constexpr Uint8 kColours[3][3] = {{255, 255, 255}, {230, 180, 60}, {1, 128, 254}};
@@ -357,13 +363,13 @@ bool agrees_with_sdl(CoverageRule rule, const SDL_PixelFormat &f) {
             }
             blend_coverage_row(t, b, coverage, kWidth, 255);
         }
-        if (SDL_BlitSurface(source.s, nullptr, through_sdl.s, nullptr) != 0) return false;
+        if (SDL_BlitSurface(source.s, nullptr, through_sdl.s, nullptr) != 0) return Check::kUnknown;
         for (int row = 0; row < kRows; ++row)
             if (std::memcmp(static_cast<Uint8 *>(through_sdl.s->pixels) + row * through_sdl.s->pitch,
                             static_cast<Uint8 *>(direct.s->pixels) + row * direct.s->pitch, kWidth * 4) != 0)
-                return false;
+                return Check::kDisagrees;
     }
-    return true;
+    return Check::kAgrees;
 }
 
 // Layouts already checked, the oldest replaced when full.
@@ -399,7 +405,11 @@ CoverageRule sdl_coverage_rule(const SDL_Surface *surface) {
     } else {
         rule = same ? CoverageRule::kSdlSameOrder : CoverageRule::kSdlOtherOrder;
     }
-    if (rule != CoverageRule::kNone && !agrees_with_sdl(rule, *f)) rule = CoverageRule::kNone;
+    if (rule != CoverageRule::kNone) {
+        const Check check = agrees_with_sdl(rule, *f);
+        if (check == Check::kUnknown) return CoverageRule::kNone;
+        if (check == Check::kDisagrees) rule = CoverageRule::kNone;
+    }
     CheckedLayout &slot = checked[checked_count < kCheckedLayouts ? checked_count++ : checked_next];
     if (&slot == &checked[checked_next]) checked_next = (checked_next + 1) % kCheckedLayouts;
     slot = CheckedLayout{f->Rmask, f->Gmask, f->Bmask, f->Amask, rule};
