@@ -347,12 +347,16 @@ Check agrees_with_sdl(CoverageRule rule, const SDL_PixelFormat &f) {
     for (int i = 0; i < kWidth; ++i) coverage[i] = static_cast<Uint8>(i);
     static constexpr Uint8 kColours[3][3] = {{255, 255, 255}, {230, 180, 60}, {1, 128, 254}};
     Uint32 seed = 0x2545F491u;
+    const auto row_of = [](const OwnedSurface &surface, int row) {
+        return reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(surface.s->pixels) +
+                                          static_cast<std::ptrdiff_t>(row) * surface.s->pitch);
+    };
     for (const auto &rgb : kColours) {
         const CoverageTarget t = coverage_target(rule, direct.s, rgb[0], rgb[1], rgb[2]);
         for (int row = 0; row < kRows; ++row) {
-            auto *src = reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(source.s->pixels) + row * source.s->pitch);
-            auto *a = reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(through_sdl.s->pixels) + row * through_sdl.s->pitch);
-            auto *b = reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(direct.s->pixels) + row * direct.s->pitch);
+            Uint32 *src = row_of(source, row);
+            Uint32 *a = row_of(through_sdl, row);
+            Uint32 *b = row_of(direct, row);
             for (int i = 0; i < kWidth; ++i) {
                 seed = seed * 1664525u + 1013904223u;
                 const Uint32 under = row == 0 ? 0 : row == 1 ? 0xFFFFFFFFu
@@ -365,8 +369,7 @@ Check agrees_with_sdl(CoverageRule rule, const SDL_PixelFormat &f) {
         }
         if (SDL_BlitSurface(source.s, nullptr, through_sdl.s, nullptr) != 0) return Check::kUnknown;
         for (int row = 0; row < kRows; ++row)
-            if (std::memcmp(static_cast<Uint8 *>(through_sdl.s->pixels) + row * through_sdl.s->pitch,
-                            static_cast<Uint8 *>(direct.s->pixels) + row * direct.s->pitch, kWidth * 4) != 0)
+            if (std::memcmp(row_of(through_sdl, row), row_of(direct, row), sizeof(Uint32) * kWidth) != 0)
                 return Check::kDisagrees;
     }
     return Check::kAgrees;
