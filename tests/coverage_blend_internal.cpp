@@ -46,8 +46,12 @@ struct Coverage {
         for (int j = 0; j < rows; ++j)
             for (int i = 0; i < width; ++i) {
                 const int v = (i * 7 + j * 61) % 320;
-                bytes[static_cast<std::size_t>(j * width + i)] = static_cast<Uint8>(v < 256 ? v : v < 288 ? 0
-                                                                                                          : 255);
+                // Every third row also holds a run of 255, as a stem does.
+                const bool stem = j % 3 == 1 && i >= 8 && i < 24;
+                bytes[static_cast<std::size_t>(j * width + i)] =
+                    static_cast<Uint8>(stem ? 255 : v < 256 ? v
+                                                : v < 288   ? 0
+                                                            : 255);
             }
         bitmap.width = static_cast<unsigned>(width);
         bitmap.rows = static_cast<unsigned>(rows);

@@ -257,6 +257,19 @@ void blend_sse2(const CoverageTarget &t, const Lanes &l, Uint32 *out, const Uint
         std::memcpy(&four, coverage + i, sizeof four);
         if (four == 0) continue;
         auto *at = reinterpret_cast<__m128i *>(out + i);
+        if constexpr (rule != CoverageRule::kSdlOtherOrder) {
+            // Four pixels of full coverage, as inside stems and strokes:
+            // the colour copied (SDL's blend of 1.2.15 keeps the fourth
+            // byte, SDL 2's and the labels' write the source's alpha 255).
+            if (four == 0xFFFFFFFFu && opacity == 255) {
+                if constexpr (rule == CoverageRule::kSdlSameOrder) {
+                    _mm_storeu_si128(at, select(l.colour_mask, l.colour, _mm_loadu_si128(at)));
+                } else {
+                    _mm_storeu_si128(at, _mm_or_si128(l.colour, _mm_andnot_si128(l.colour_mask, _mm_set1_epi32(-1))));
+                }
+                continue;
+            }
+        }
         _mm_storeu_si128(at, blend_four<rule>(t, l, _mm_loadu_si128(at), four, opacity));
     }
     // The last one to three pixels as four, the rest at coverage 0 (which
