@@ -158,6 +158,9 @@ struct Alphas {
     __m128i pixel, low, high;
 };
 
+// With opaque_as_256 an alpha of 255 comes out as 256, which makes d +
+// ((s - d) * a >> 8) the copy of s that SDL 1.2.15 makes at 255.
+template <bool opaque_as_256 = false>
 inline Alphas alphas_of(__m128i coverage, int opacity) {
     const __m128i zero = _mm_setzero_si128();
     __m128i a16 = _mm_unpacklo_epi8(coverage, zero);
@@ -165,6 +168,7 @@ inline Alphas alphas_of(__m128i coverage, int opacity) {
         // The low 16 bits of the opacity give the product's bits 8 to 15.
         a16 = _mm_srli_epi16(_mm_mullo_epi16(a16, _mm_set1_epi16(static_cast<short>(opacity & 0xFFFF))), 8);
     }
+    if (opaque_as_256) a16 = _mm_sub_epi16(a16, _mm_cmpeq_epi16(a16, _mm_set1_epi16(255)));
     const __m128i pairs = _mm_unpacklo_epi16(a16, a16);
     return Alphas{_mm_unpacklo_epi16(a16, zero), _mm_unpacklo_epi32(pairs, pairs), _mm_unpackhi_epi32(pairs, pairs)};
 }
@@ -173,14 +177,14 @@ inline __m128i four_sdl_same(const Lanes &l, __m128i d, const Alphas &a) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i d_lo = _mm_unpacklo_epi8(d, zero), d_hi = _mm_unpackhi_epi8(d, zero);
     // The low 16 bits of (s - d) * a, shifted logically: bits 8 to 15 of
-    // the product, which added to d byte-wise give d + floor(product / 256).
+    // the product, which added to d byte-wise give d + floor(product / 256)
+    // (and s where a stands at 256 for 255).  The fourth byte's alpha is
+    // 0: it keeps d.
     const __m128i p_lo = _mm_srli_epi16(
         _mm_mullo_epi16(_mm_sub_epi16(l.source, d_lo), _mm_and_si128(a.low, l.colour_lanes)), 8);
     const __m128i p_hi = _mm_srli_epi16(
         _mm_mullo_epi16(_mm_sub_epi16(l.source, d_hi), _mm_and_si128(a.high, l.colour_lanes)), 8);
-    const __m128i blended = _mm_add_epi8(_mm_packus_epi16(p_lo, p_hi), d);
-    const __m128i opaque = _mm_and_si128(_mm_cmpeq_epi32(a.pixel, _mm_set1_epi32(255)), l.colour_mask);
-    return select(opaque, l.colour, blended);
+    return _mm_add_epi8(_mm_packus_epi16(p_lo, p_hi), d);
 }
 
 inline __m128i four_sdl_other(const Lanes &l, __m128i d, const Alphas &a) {
@@ -229,7 +233,8 @@ inline __m128i four_label_over(const Lanes &l, __m128i d, const Alphas &a, bool 
 
 template <CoverageRule rule>
 inline __m128i blend_four(const CoverageTarget &t, const Lanes &l, __m128i d, Uint32 four, int opacity) {
-    const Alphas a = alphas_of(_mm_cvtsi32_si128(static_cast<int>(four)), opacity);
+    const Alphas a =
+        alphas_of<rule == CoverageRule::kSdlSameOrder>(_mm_cvtsi32_si128(static_cast<int>(four)), opacity);
     if constexpr (rule == CoverageRule::kSdlSameOrder) {
         return four_sdl_same(l, d, a);
     } else if constexpr (rule == CoverageRule::kSdlOtherOrder) {
@@ -250,7 +255,7 @@ inline __m128i blend_four(const CoverageTarget &t, const Lanes &l, __m128i d, Ui
 }
 
 template <CoverageRule rule>
-void blend_sse2(const CoverageTarget &t, const Lanes &l, Uint32 *out, const Uint8 *coverage, int count, int opacity) {
+inline __attribute__((always_inline)) void blend_sse2(const CoverageTarget &t, const Lanes &l, Uint32 *out, const Uint8 *coverage, int count, int opacity) {
     int i = 0;
     for (; i + 4 <= count; i += 4) {
         Uint32 four;
