@@ -1,11 +1,10 @@
 // Glyph coverage blended straight into 32-bit destinations.
 //
-// A prepared text used to write each glyph's coverage into its ARGB 8888
-// scratch surface and let SDL's blitter blend that onto the destination,
-// one pixel at a time.  Here the same blend is done from the coverage
-// itself, four pixels per step with SSE2 where the machine has it.  The
-// pixels must be SDL's to the bit, and SDL's blend depends on the runtime
-// and on the destination's channel order:
+// Through its ARGB 8888 scratch surface, a prepared text's glyph is
+// blended by SDL's blitter one pixel at a time.  Here the same blend is
+// done from the coverage itself, four pixels per step with SSE2 where the
+// machine has it.  The pixels must be SDL's to the bit, and SDL's blend
+// depends on the runtime and on the destination's channel order:
 //
 //   SDL 1.2.15, destination in the source's order (XRGB or ARGB): its MMX
 //     blitter, per channel d + floor((s - d) * a / 256); at a = 255 the
@@ -88,7 +87,7 @@ Uint32 compat_same_order(const CoverageTarget &t, Uint32 d, Uint32 a) {
 }
 
 // The labels' rule: alpha and premultiplied colour combined, both scaled
-// by 255, into a label whose pixels start at 0 (see text_draw's blend).
+// by 255, into a label whose pixels start at 0 (blend_over, composite.h).
 Uint32 label_over(const CoverageTarget &t, Uint32 d, Uint32 a) {
     const Uint32 s = t.colour | a << 24;
     const Uint32 da = d >> 24;
