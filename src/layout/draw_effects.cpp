@@ -184,8 +184,8 @@ public:
         return static_cast<Uint8>(m + c - ((t + (t >> 8)) >> 8));
     }
 
-    // over() of count coverage bytes onto count mask bytes, sixteen at a
-    // time with SSE2: every intermediate stays below 2^16.
+    // over() of count coverage bytes onto count mask bytes, sixteen and
+    // then eight at a time with SSE2: every intermediate stays below 2^16.
     static void over_row(Uint8 *out, const Uint8 *in, std::size_t count) {
         std::size_t i = 0;
 #if defined(__SSE2__)
@@ -201,6 +201,13 @@ public:
             const __m128i lo = over8(_mm_unpacklo_epi8(m, zero), _mm_unpacklo_epi8(c, zero));
             const __m128i hi = over8(_mm_unpackhi_epi8(m, zero), _mm_unpackhi_epi8(c, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(lo, hi));
+        }
+        // Rows of glyphs are mostly narrower than sixteen.
+        for (; i + 8 <= count; i += 8) {
+            const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(in + i));
+            const __m128i m = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(out + i));
+            const __m128i v = over8(_mm_unpacklo_epi8(m, zero), _mm_unpacklo_epi8(c, zero));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(v, zero));
         }
 #endif
         for (; i < count; ++i) out[i] = over(out[i], in[i]);
