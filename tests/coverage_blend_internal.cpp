@@ -205,6 +205,27 @@ TEST_F(CoverageBlendTest, ADestinationThatMustBeLockedIsLocked) {
     SDL_UnlockSurface(direct.get());
 }
 
+// SDL's blit draws nothing onto a surface the caller holds locked, and
+// neither does the direct blend.  sdl12-compat keeps the lock in SDL 2's
+// surface, which the SDL 1.2 record doesn't show.
+TEST_F(CoverageBlendTest, ALockedDestinationIsLeftAlone) {
+    if (linked_to_compat()) GTEST_SKIP() << "sdl12-compat doesn't show a surface's lock in its SDL 1.2 record";
+    const Coverage coverage(21, 13);
+    Owned direct(SDL_CreateRGBSurface(SDL_SWSURFACE, 40, 30, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0));
+    Owned reference(SDL_CreateRGBSurface(SDL_SWSURFACE, 40, 30, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0));
+    Owned untouched(SDL_CreateRGBSurface(SDL_SWSURFACE, 40, 30, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0));
+    ASSERT_TRUE(direct && reference && untouched);
+    for (SDL_Surface *s : {direct.get(), reference.get(), untouched.get()}) fill_scattered(s, 8);
+    ASSERT_EQ(SDL_LockSurface(direct.get()), 0);
+    ASSERT_EQ(SDL_LockSurface(reference.get()), 0);
+    const SDL_Rect all{0, 0, 40, 30};
+    draw_both(direct.get(), reference.get(), coverage.bitmap, 6, 4, kPaints[0].paint, all, nullptr, through_sdl);
+    SDL_UnlockSurface(reference.get());
+    SDL_UnlockSurface(direct.get());
+    EXPECT_EQ(differing_pixels(direct.get(), reference.get()), 0);
+    EXPECT_EQ(differing_pixels(direct.get(), untouched.get()), 0);
+}
+
 // A label's pixels combine colour and alpha by "over": blended straight
 // in, they are what the scratch surface and the labels' blend give, over
 // empty, opaque and half-covered pixels.

@@ -150,11 +150,12 @@ void blit_strikes(SDL_Surface *scratch, SDL_Surface *surface, int sx, int sy, in
 // The blend of the scratch surface's rectangle (sx, sy, sw, sh) at (dx,
 // dy), done from the coverage itself: scratch row j is bitmap row j moved
 // right by its slant, and the columns the bitmap doesn't cover hold alpha
-// 0, which no rule blends.  A destination that can't be locked is left as
-// it is, as SDL's blit leaves it.
+// 0, which no rule blends.  A destination that can't be locked, or that is
+// locked already, is left as it is, as SDL's blit leaves it.
 void blend_direct(SDL_Surface *surface, const FT_Bitmap &bitmap, const GlyphPaint &desc, CoverageRule rule, int sx,
                   int sy, int sw, int sh, int dx, int dy) {
-    if (sw <= 0 || sh <= 0) return;
+    // SDL's blit refuses a destination the caller holds locked.
+    if (sw <= 0 || sh <= 0 || surface->locked) return;
     const bool lock = SDL_MUSTLOCK(surface);
     if (lock && SDL_LockSurface(surface) != 0) return;
     const CoverageTarget target = coverage_target(rule, surface, desc.r, desc.g, desc.b);
