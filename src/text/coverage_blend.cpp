@@ -36,17 +36,19 @@
 namespace vellix::detail {
 namespace {
 
-inline Uint32 channel(Uint32 pixel, int shift) { return (pixel >> shift) & 0xFF; }
-
 // Coverage at the paint's opacity, as the scratch surface holds it.
 inline Uint32 scaled_alpha(Uint32 c, int opacity) {
     return opacity == 255 ? c : ((c * static_cast<Uint32>(opacity)) >> 8) & 0xFF;
 }
 
 // ---------------------------------------------------------------------------
-// One pixel under each rule, a in 1..255
+// One pixel under each rule, a in 1..255: the whole blend where there is no
+// SSE2, and the labels' blend beside the four-pixel steps where there is.
 
-Uint32 sdl_same_order(const CoverageTarget &t, Uint32 d, Uint32 a) {
+#if !defined(__SSE2__)
+inline Uint32 channel(Uint32 pixel, int shift) { return (pixel >> shift) & 0xFF; }
+
+inline Uint32 sdl_same_order(const CoverageTarget &t, Uint32 d, Uint32 a) {
     if (a == 255) return (d & ~t.colour_mask) | t.colour;
 #if defined(__i386__) || defined(__x86_64__)
     Uint32 out = d & ~t.colour_mask;
@@ -67,7 +69,7 @@ Uint32 sdl_same_order(const CoverageTarget &t, Uint32 d, Uint32 a) {
 #endif
 }
 
-Uint32 sdl_other_order(const CoverageTarget &t, Uint32 d, Uint32 a) {
+inline Uint32 sdl_other_order(const CoverageTarget &t, Uint32 d, Uint32 a) {
     Uint32 out = d & t.alpha_mask;
     for (const Uint8 shift : t.shift) {
         const Uint32 dc = channel(d, shift);
@@ -78,17 +80,18 @@ Uint32 sdl_other_order(const CoverageTarget &t, Uint32 d, Uint32 a) {
     return out;
 }
 
-Uint32 compat_same_order(const CoverageTarget &t, Uint32 d, Uint32 a) {
+inline Uint32 compat_same_order(const CoverageTarget &t, Uint32 d, Uint32 a) {
     if (a == 255) return t.colour | 0xFF000000u;
     Uint32 out = 0;
     for (const Uint8 shift : t.shift)
         out |= ((channel(t.colour, shift) * a >> 8) + (channel(d, shift) * (255 - a) >> 8)) << shift;
     return out | ((a * 255 >> 8) + ((d >> 24) * (255 - a) >> 8)) << 24;
 }
+#endif
 
 // The labels' rule: alpha and premultiplied colour combined, both scaled
 // by 255, into a label whose pixels start at 0 (blend_over, composite.h).
-Uint32 label_over(const CoverageTarget &t, Uint32 d, Uint32 a) {
+inline Uint32 label_over(const CoverageTarget &t, Uint32 d, Uint32 a) {
     const Uint32 s = t.colour | a << 24;
     const Uint32 da = d >> 24;
     if (d == 0 || a == 255 || da == 0) return s;
@@ -105,9 +108,11 @@ Uint32 label_over(const CoverageTarget &t, Uint32 d, Uint32 a) {
 
 template <CoverageRule rule>
 inline Uint32 blend_pixel(const CoverageTarget &t, Uint32 d, Uint32 a) {
+#if !defined(__SSE2__)
     if constexpr (rule == CoverageRule::kSdlSameOrder) return sdl_same_order(t, d, a);
     if constexpr (rule == CoverageRule::kSdlOtherOrder) return sdl_other_order(t, d, a);
     if constexpr (rule == CoverageRule::kCompatSameOrder) return compat_same_order(t, d, a);
+#endif
     return label_over(t, d, a);
 }
 
