@@ -35,8 +35,8 @@
 //                TTF_RenderUTF8_Blended shapes and renders each line each
 //                time in bench/sdl2_ttf_peer.cpp (bench/run-shaping runs
 //                both and prints the ratio); and drawn alone, prepared once.
-//   edit:        VellixTextMoveCaret (grapheme, visual, word and vertical
-//                moves) and VellixTextHitTest on the prose wrapped at 800
+//   edit:        VellixTextMoveCaret (each of the ten moves) and
+//                VellixTextHitTest on the prose wrapped at 800
 //                pixels, from offsets and points spread over it: one call
 //                each, in microseconds (at most 1).
 #include "bench_support.h"
@@ -505,9 +505,15 @@ void move_caret(benchmark::State &state, int move) {
     }
 }
 
+void move_previous(benchmark::State &state) { move_caret(state, VELLIX_CARET_PREVIOUS); }
 void move_next(benchmark::State &state) { move_caret(state, VELLIX_CARET_NEXT); }
+void move_left(benchmark::State &state) { move_caret(state, VELLIX_CARET_LEFT); }
 void move_right(benchmark::State &state) { move_caret(state, VELLIX_CARET_RIGHT); }
+void move_word_previous(benchmark::State &state) { move_caret(state, VELLIX_CARET_WORD_PREVIOUS); }
 void move_word_next(benchmark::State &state) { move_caret(state, VELLIX_CARET_WORD_NEXT); }
+void move_line_start(benchmark::State &state) { move_caret(state, VELLIX_CARET_LINE_START); }
+void move_line_end(benchmark::State &state) { move_caret(state, VELLIX_CARET_LINE_END); }
+void move_up(benchmark::State &state) { move_caret(state, VELLIX_CARET_UP); }
 void move_down(benchmark::State &state) { move_caret(state, VELLIX_CARET_DOWN); }
 
 // Hit tests at points 37 pixels apart across and 7 down, round the box.
@@ -611,9 +617,15 @@ BENCHMARK(create_per_character)->Name("create/per_character")->Apply(timed);
 BENCHMARK(create_lines)->Name("create/lines")->Apply(timed);
 BENCHMARK(create_lines_per_character)->Name("create/lines_per_character")->Apply(timed);
 BENCHMARK(label_ours)->Name("label/ours")->Apply(timed);
+BENCHMARK(move_previous)->Name("edit/move_previous")->Apply(timed);
 BENCHMARK(move_next)->Name("edit/move_next")->Apply(timed);
+BENCHMARK(move_left)->Name("edit/move_left")->Apply(timed);
 BENCHMARK(move_right)->Name("edit/move_right")->Apply(timed);
+BENCHMARK(move_word_previous)->Name("edit/move_word_previous")->Apply(timed);
 BENCHMARK(move_word_next)->Name("edit/move_word_next")->Apply(timed);
+BENCHMARK(move_line_start)->Name("edit/move_line_start")->Apply(timed);
+BENCHMARK(move_line_end)->Name("edit/move_line_end")->Apply(timed);
+BENCHMARK(move_up)->Name("edit/move_up")->Apply(timed);
 BENCHMARK(move_down)->Name("edit/move_down")->Apply(timed);
 BENCHMARK(hit_test)->Name("edit/hit_test")->Apply(timed);
 BENCHMARK(short_label_ours)->Name("short_label/ours")->Apply(timed);
@@ -670,7 +682,10 @@ int main(int argc, char **argv) {
             std::printf("world %s: %.1f us per paragraph\n", name, found->second);
         }
     }
-    for (const char *name : {"edit/move_next", "edit/move_right", "edit/move_word_next", "edit/move_down", "edit/hit_test"}) {
+    for (const char *name :
+         {"edit/move_previous", "edit/move_next", "edit/move_left", "edit/move_right", "edit/move_word_previous",
+          "edit/move_word_next", "edit/move_line_start", "edit/move_line_end", "edit/move_up", "edit/move_down",
+          "edit/hit_test"}) {
         const auto found = reporter.medians.find(name);
         if (found == reporter.medians.end()) {
             std::printf("%s: not measured\n", name);

@@ -9,6 +9,10 @@ namespace showcase {
 // Wrapping, alignment, truncation, tab stops, a label surface and carets.
 void laid_out_text(Page &page, const Fonts &fonts);
 
+// A text-input field (caret, selection, word steps), a table on right and
+// decimal tab stops, and one text re-wrapped to three widths and boxed.
+void ui_text_layer(Page &page, const Fonts &fonts);
+
 // Arabic, Hebrew, Devanagari, Thai, Latin with ligatures, mixed directions
 // and CJK through the fallback chain, each with its font and package.
 void scripts_of_the_world(Page &page, const Fonts &fonts);

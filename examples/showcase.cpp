@@ -460,6 +460,7 @@ int main(int argc, char **argv) {
             cjk_and_fallback(page, fonts);
             surface_formats(page, fonts);
             laid_out_text(page, fonts);
+            ui_text_layer(page, fonts);
             scripts_of_the_world(page, fonts);
             effects(page, fonts);
             footer(page, fonts, options.out);

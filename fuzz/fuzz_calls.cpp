@@ -6,7 +6,9 @@
 // the next, and prepared texts (from UTF-8, UNICODE and markup, with tags
 // or without, shaped or one glyph per character, in mixed scripts and
 // directions, wrapped, aligned, cut short, with tab stops), made, queried,
-// drawn, rendered to labels and kept across restarts.  Three descriptions
+// given paragraph properties afterwards (wrap width, alignment, line
+// spacing, tab stops, a box's height), drawn, rendered to labels and kept
+// across restarts.  Three descriptions
 // carry their state from call to call.  The surfaces are 8-, 16-, 24- and
 // 32-bit, 32 pixels wide, so that each row is exactly its pixels and
 // AddressSanitizer guards both ends of them.
@@ -45,7 +47,11 @@
 //     order, carets and hit tests stay on its lines, drawing stays within
 //     the clip rectangle and the box and repeats itself, a label blitted by
 //     SDL gives the drawn pixels within SDL's rounding on 24- and 32-bit
-//     surfaces, and after a restart every query and drawing refuses.
+//     surfaces, and after a restart every query and drawing refuses;
+//   - a paragraph property's setter gives 0 exactly for a value in range
+//     on a text made since the last restart, and the text then passes the
+//     checks above (lines in order within the box, with rows between them
+//     once spaced or boxed).
 // Sizes in texts are bounded (kMaxSetSize, kSizeBudget) and surfaces are
 // small, so that a whole sequence runs in about a millisecond.
 #include "vellix.h"
@@ -894,6 +900,7 @@ struct Slot {
     VellixText *text = nullptr;
     Sint32 length = 0;   // of its source, in the source's units
     bool stale = false;  // the library was shut down since it was made
+    bool loose = false;  // line spacing or a box height was set on it
 };
 Slot slots[2];
 
@@ -937,6 +944,9 @@ VellixText *prepare(PreparedForm form, const Encoded &text, const char *markup, 
 struct Box {
     Sint32 width = 0, height = 0;
     std::vector<VellixTextLine> lines;
+    // Line spacing or a box's height were set: lines may have rows between
+    // them and above and below them.
+    bool loose = false;
     bool operator==(const Box &o) const {
         return width == o.width && height == o.height && lines.size() == o.lines.size() &&
                std::memcmp(lines.data(), o.lines.data(), lines.size() * sizeof(VellixTextLine)) == 0;
@@ -944,9 +954,11 @@ struct Box {
 };
 
 // The box and lines of a text, checked: lines stack from the top without
-// gaps to the box's height and hold ranges of the source in order.
-Box box_of(const VellixText *text, Sint32 length) {
+// gaps to the box's height (loose: in order, within it) and hold ranges of
+// the source in order.
+Box box_of(const VellixText *text, Sint32 length, bool loose = false) {
     Box box;
+    box.loose = loose;
     check(VellixTextGetSize(text, &box.width, &box.height) == 0);
     check(box.width >= 0 && box.height >= 0);
     const int count = VellixTextGetLineCount(text);
@@ -956,13 +968,13 @@ Box box_of(const VellixText *text, Sint32 length) {
     Sint32 top = 0, start = 0;
     for (int i = 0; i < count; ++i) {
         check(VellixTextGetLine(text, i, &line) == 0);
-        check(line.y == top && line.height >= 0 && line.width >= 0);
+        check((loose ? line.y >= top : line.y == top) && line.height >= 0 && line.width >= 0);
         check(line.start >= start && line.length >= 0 && line.start + line.length <= length);
-        top += line.height;
+        top = line.y + line.height;
         start = line.start;
         box.lines.push_back(line);
     }
-    check(top == box.height);
+    check(loose ? top <= box.height || count == 1 : top == box.height);
     return box;
 }
 
@@ -1039,6 +1051,8 @@ void check_carets(const VellixText *text, Sint32 length, const Box &box) {
         // The end of a wrapped line is also the start of the next, where
         // its caret goes, as do those of the tags between them.
         const VellixTextLine *line = line_at(box, point[1]);
+        // Rows between lines, or above and below them in a box.
+        if (!line && box.loose) continue;
         check(line != nullptr);
         if (offset < line->start) {
             // A line that starts inside a grapheme cluster (per character,
@@ -1331,11 +1345,63 @@ void prepared_op(Input &in) {
     }
 }
 
-// Uses a prepared text made earlier: draws it onto a surface and queries
-// it, or frees it.  One made before the last restart refuses everything.
+// Sets a paragraph property of a slot's text, how's bits 2-4 choosing
+// which (1 wrap width, 2 alignment, 3 line spacing, 4 tab stops, 5 box),
+// to a value from value: a value in range gives 0, one out of range -1; a
+// stale text refuses every value.
+void set_paragraph(Slot &slot, unsigned which, unsigned value) {
+    VellixText *text = slot.text;
+    int result = 0;
+    bool valid = true;
+    switch (which) {
+    case 1: {
+        const Sint32 wrap = kWraps[value & 15];
+        valid = wrap >= 0 && wrap <= 32767;
+        result = VellixTextSetWrapWidth(text, wrap);
+        break;
+    }
+    case 2: {
+        const Sint32 align = kAligns[value & 7];
+        valid = align <= VELLIX_ALIGN_END;
+        result = VellixTextSetAlign(text, align);
+        break;
+    }
+    case 3: {
+        const Sint32 extra = value == 255 ? -1 : static_cast<Sint32>(value % 40);
+        valid = extra >= 0;
+        result = VellixTextSetLineSpacing(text, extra);
+        if (valid && extra > 0) slot.loose = !slot.stale;
+        break;
+    }
+    case 4: {
+        VellixTabStop stops[3];
+        const int count = static_cast<int>(value & 3);
+        for (int i = 0; i < count; ++i) stops[i] = {static_cast<Sint32>((value >> 2) * (i + 1) * 3), static_cast<Sint32>((value >> i) & 3)};
+        valid = value != 0xFF;
+        if (!valid) stops[0].align = 4;
+        result = VellixTextSetTabStops(text, stops, valid ? count : 1);
+        break;
+    }
+    default: {
+        const Sint32 valign = static_cast<Sint32>(value >> 6);
+        valid = valign <= VELLIX_VALIGN_BOTTOM;
+        result = VellixTextSetBox(text, static_cast<Sint32>(value % 64), valign);
+        if (valid && value % 64 > 0) slot.loose = !slot.stale;
+        break;
+    }
+    }
+    if (tracing) std::fprintf(stderr, "  set %u to %u: %d\n", which, value, result);
+    check(result == (valid && !slot.stale ? 0 : -1));
+}
+
+// Uses a prepared text made earlier: sets a paragraph property (see
+// set_paragraph), draws it onto a surface and queries it, or frees it.  One
+// made before the last restart refuses everything.
 void use_prepared_op(Input &in) {
     const unsigned how = in.byte();
     Slot &slot = slots[how & 1];
+    const unsigned which = (how >> 2) & 7;
+    const unsigned value = which >= 1 && which <= 5 ? in.byte() : 0;
     const unsigned where = in.byte();
     SDL_Surface *surface = surfaces[where & 3];
     SDL_SetClipRect(surface, &kClips[(where >> 2) & 3]);
@@ -1345,11 +1411,13 @@ void use_prepared_op(Input &in) {
         std::fprintf(stderr, "use slot %u%s at %d,%d depth %d clip %u\n", how & 1, (how & 2) ? ", free" : "", x, y,
                      surface->format->BitsPerPixel, (where >> 2) & 3);
     if (!slot.text) return;
+    if (which >= 1 && which <= 5) set_paragraph(slot, which, value);
     if (slot.stale) {
         check_stale(slot.text, surface);
     } else {
         static unsigned char image[kSurfaceHeight * kSurfaceWidth * 4];
-        const Box box = box_of(slot.text, slot.length);
+        const Box box = box_of(slot.text, slot.length, slot.loose);
+        if (which >= 1 && which <= 5) check_carets(slot.text, slot.length, box);
         check_drawing(slot.text, box, surface, x, y, image, true);
     }
     if (how & 2) free_slot(slot);

@@ -24,6 +24,14 @@
 //   [6] bits 0-2 the source's opacity; bits 3-7 its colour
 //   [7..10] the clip rectangle (x, y, w, h)
 //   [11] the text's top-left: low nibble x, high nibble y
+//   [12] paragraph properties set after the checks of the text as made:
+//        bit 0 the wrap width ([13], as [1]: from 248 on out of range),
+//        bit 1 the alignment ([14] bits 0-2; 5 to 7 out of range), bit 2
+//        line spacing ([14] bits 3-7, times 3), bit 3 tab stops ([15] bits
+//        0-1 of them, at multiples of [15] bits 2-7, kinds from [14]; [15]
+//        255: one of unknown kind), bit 4 a box ([13] % 100 rows high,
+//        vertical alignment bits 5-7 modulo 3, 7: out of range)
+//   [13..15] their values
 //
 // Size tags are folded as in fuzz_text (sets above kMaxSetSize folded down,
 // additions beyond kAddBudget made an unknown action); markup whose tags
@@ -67,7 +75,14 @@
 //   - after shut-down every query fails, and freeing stays safe;
 //   - segmentation (line opportunities, graphemes, words) asked at any
 //     index answers as the boundaries walked from the text's start, on the
-//     units read as code points.
+//     units read as code points;
+//   - paragraph properties set in one order (a box, tab stops, spacing,
+//     the alignment, then the wrap width, after a detour to another width)
+//     give the size, lines and carets of a text made with that wrap width
+//     and alignment and given the others in another order; a value out of
+//     range is refused and changes nothing; the text so set passes the
+//     checks of lines (stacked with the spacing, in the box), carets, hit
+//     tests, editing, drawing and the label.
 #include "vellix.h"
 #include "fuzz_support.h"
 
@@ -89,7 +104,7 @@ namespace {
 using vfuzz::check;
 using vfuzz::value_of;
 
-constexpr std::size_t kSettings = 12;
+constexpr std::size_t kSettings = 16;
 constexpr std::size_t kMaxUnits = 512;
 constexpr unsigned kMaxSetSize = 120;
 constexpr unsigned kAddBudget = 80;
@@ -278,8 +293,15 @@ struct Lines {
 };
 Lines lines;
 
+// The paragraph properties set after creation, for the checks of lines.
+struct Extras {
+    Sint32 spacing = 0;
+    Sint32 box = 0;  // height, or 0
+};
+
 // The lines, checked against one another and the box.
-void check_lines(const VellixText *text, const Settings &s, Sint32 length, Sint32 width, Sint32 height) {
+void check_lines(const VellixText *text, const Settings &s, Sint32 length, Sint32 width, Sint32 height,
+                 const Extras &extras = Extras()) {
     lines.count = VellixTextGetLineCount(text);
     check(lines.count >= 1 && lines.count <= static_cast<int>(sizeof lines.line / sizeof lines.line[0]));
     Sint32 next_start = 0, next_y = 0, widest = 0;
@@ -289,15 +311,22 @@ void check_lines(const VellixText *text, const Settings &s, Sint32 length, Sint3
         check(line.start == next_start && line.length >= 0);
         check(static_cast<long long>(line.start) + line.length <= length);
         next_start = line.start + line.length;
+        // In a box the lines may start lower.
+        if (i == 0 && extras.box > 0) next_y = line.y;
         check(line.y == next_y && line.height >= 0);
-        next_y += line.height;
+        next_y += line.height + (i + 1 < lines.count ? extras.spacing : 0);
         check(line.width >= 0 && line.x >= 0);
         check(line.x == 0 || static_cast<long long>(line.x) + line.width <= width);
         if (line.width > widest) widest = line.width;
         if (s.options.max_lines > 0) check(i < s.options.max_lines);
     }
     check(next_start == length);
-    check(next_y == height);
+    if (extras.box > 0) {
+        // The lines that fit, or the first alone.
+        check(height == std::max(extras.box, next_y) && (next_y <= extras.box || lines.count == 1));
+    } else {
+        check(next_y == height);
+    }
     check(width == (s.options.wrap_width > 0 ? s.options.wrap_width : widest));
     VellixTextLine outside;
     check(VellixTextGetLine(text, lines.count, &outside) == -1 && VellixTextGetLine(text, -1, &outside) == -1);
@@ -591,6 +620,109 @@ void check_again(const VellixText *text, const Settings &s, const Source &source
         check(std::memcmp(&line, &lines.line[i], sizeof line) == 0);
     }
     VellixTextFree(again);
+}
+
+// What a host reads of a text's layout, compared: size, lines and carets.
+void check_same_layout(const VellixText *a, const VellixText *b, Sint32 length) {
+    Sint32 w[2] = {-1, -2}, h[2] = {-1, -2};
+    check(VellixTextGetSize(a, &w[0], &h[0]) == 0 && VellixTextGetSize(b, &w[1], &h[1]) == 0);
+    check(w[0] == w[1] && h[0] == h[1]);
+    const int count = VellixTextGetLineCount(a);
+    check(count == VellixTextGetLineCount(b));
+    for (int i = 0; i < count; ++i) {
+        VellixTextLine la, lb;
+        check(VellixTextGetLine(a, i, &la) == 0 && VellixTextGetLine(b, i, &lb) == 0);
+        check(std::memcmp(&la, &lb, sizeof la) == 0);
+    }
+    for (Sint32 offset = 0; offset <= length; ++offset) {
+        Sint32 ca[3] = {0, 0, 0}, cb[3] = {0, 0, 0};
+        check(VellixTextGetCaret(a, offset, &ca[0], &ca[1], &ca[2]) == 0);
+        check(VellixTextGetCaret(b, offset, &cb[0], &cb[1], &cb[2]) == 0);
+        check(std::memcmp(ca, cb, sizeof ca) == 0);
+    }
+}
+
+// Sets a value through setter and checks the result: 0 for a value in
+// range, else -1 with SDL's error set and the layout as it was.
+template <class Set>
+void check_set(VellixText *text, bool valid, Sint32 length, Set set) {
+    if (valid) {
+        check(set() == 0);
+        return;
+    }
+    Sint32 w = -1, h = -1;
+    check(VellixTextGetSize(text, &w, &h) == 0);
+    const int count = VellixTextGetLineCount(text);
+    Sint32 end_x = -1, end_y = -1;
+    check(VellixTextGetCaret(text, length, &end_x, &end_y, nullptr) == 0);
+    SDL_SetError("fuzz: no error");
+    check(set() == -1 && std::strcmp(SDL_GetError(), "fuzz: no error") != 0);
+    Sint32 w2 = -1, h2 = -1, x2 = -1, y2 = -1;
+    check(VellixTextGetSize(text, &w2, &h2) == 0 && w2 == w && h2 == h && VellixTextGetLineCount(text) == count);
+    check(VellixTextGetCaret(text, length, &x2, &y2, nullptr) == 0 && x2 == end_x && y2 == end_y);
+}
+
+// The paragraph properties of [12] to [15], set on text in one order and
+// on a text made with the wrap width and alignment in another (see the
+// checks above).
+void check_setters(VellixText *text, const Settings &s, const Source &source, const std::uint8_t *data) {
+    const unsigned which = data[12];
+    Settings set = s;
+    VellixTextOptions &o = set.options;
+    const bool wrap_valid = data[13] < 248;
+    if (which & 1) o.wrap_width = data[13] < 200 ? data[13] : wrap_valid ? kWrapEdges[(data[13] - 200) % 16]
+                                                                         : 32768;
+    const bool align_valid = (data[14] & 7) < 5;
+    if (which & 2) o.align = data[14] & 7;
+    Extras extras;
+    if (which & 4) extras.spacing = (data[14] >> 3) * 3;
+    VellixTabStop stops[3];
+    const int count = (which & 8) ? data[15] & 3 : 0;
+    for (int i = 0; i < count; ++i) {
+        stops[i].position = (data[15] >> 2) * (3 - i) * 5;  // in falling order: sorted by the call
+        stops[i].align = (data[14] >> (2 * i)) & 3;
+    }
+    const bool stops_valid = data[15] != 0xFF;
+    if (!stops_valid) stops[0].align = 4;
+    const bool box_valid = (which >> 5) != 7;
+    const Sint32 valign = static_cast<Sint32>((which >> 5) % 3);
+    if ((which & 16) && box_valid) extras.box = data[13] % 100;
+
+    const Sint32 length = source.length;
+    if (which & 16)
+        check_set(text, box_valid, length, [&] { return VellixTextSetBox(text, data[13] % 100, box_valid ? valign : 7); });
+    if (which & 8)
+        check_set(text, stops_valid, length, [&] { return VellixTextSetTabStops(text, stops, stops_valid ? count : 1); });
+    if (which & 4) check(VellixTextSetLineSpacing(text, extras.spacing) == 0);
+    if (which & 2) check_set(text, align_valid, length, [&] { return VellixTextSetAlign(text, o.align); });
+    if (which & 1) {
+        // A detour first, which a refused width leaves in force.
+        const Sint32 detour = data[11] % 150 + 1;
+        check(VellixTextSetWrapWidth(text, detour) == 0);
+        check_set(text, wrap_valid, length, [&] { return VellixTextSetWrapWidth(text, o.wrap_width); });
+        if (!wrap_valid) o.wrap_width = detour;
+    }
+    if (!align_valid) o.align = s.options.align;
+
+    static FontDesc src;
+    std::memcpy(&src, &s.src, sizeof src);
+    carry(src, s.carried);
+    VellixText *made = create(set, source, &src, nullptr);
+    check(made != nullptr);
+    if (which & 4) check(VellixTextSetLineSpacing(made, extras.spacing) == 0);
+    if ((which & 16) && box_valid) check(VellixTextSetBox(made, extras.box, valign) == 0);
+    if ((which & 8) && stops_valid) check(VellixTextSetTabStops(made, stops, count) == 0);
+    check_same_layout(text, made, length);
+    VellixTextFree(made);
+
+    Sint32 width = -1, height = -1;
+    check(VellixTextGetSize(text, &width, &height) == 0);
+    check_lines(text, set, length, width, height, extras);
+    check_carets(text, length, width, height, false);
+    check_hit_tests(text, length, width, height);
+    check_editing(text, length, width, height);
+    check_drawing(text, set, width, height);
+    check_label(text, width, height);
 }
 
 void check_stopped(const VellixText *text) {
@@ -912,6 +1044,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             check_again(prepared, s, text);
             check_shaped_whole(prepared, s, text);
             if (comparable(s, text)) check_against_plain(s, text, width);
+            if (data[12] & 0x1F) check_setters(prepared, s, text, data);
         }
         heard.reset();
         VellixTextFree(prepared);

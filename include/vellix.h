@@ -824,6 +824,65 @@ extern VELLIX_API int VellixTextSetAlign(VellixText *text, Sint32 align);
  * VellixTextSetWrapWidth() does.  Since 1.2. */
 extern VELLIX_API int VellixTextSetLineSpacing(VellixText *text, Sint32 extra);
 
+/* Tab stops (VellixTextSetTabStops()): where the text after a tab, up to
+ * the next tab or line end, is put against the stop. */
+#define VELLIX_TAB_LEFT    0 /* the text starts at the stop */
+#define VELLIX_TAB_RIGHT   1 /* the text ends at the stop */
+#define VELLIX_TAB_CENTER  2 /* the text is centred on the stop */
+#define VELLIX_TAB_DECIMAL 3 /* the first U+002E after the tab sits on the stop */
+
+/* One tab stop. */
+typedef struct VellixTabStop {
+    Sint32 position; /* pixels from the line's start edge, 0 to 32767 */
+    Sint32 align;    /* VELLIX_TAB_* */
+} VellixTabStop;
+
+/* Sets the tab stops, copied from stops[0] to stops[count - 1] (count 0,
+ * with stops null or not, goes back to the uniform stops of
+ * VellixTextOptions.tab_width alone), and lays the text out again as
+ * VellixTextSetWrapWidth() does.  A tab moves the pen to the first stop
+ * after it; past the last stop, tab_width's uniform stops go on.  Positions
+ * count from the line's start edge: the left edge, or the right one in a
+ * right-to-left paragraph of a shaped text (a per-character text runs left
+ * to right).  The stops may come in any order and are sorted; of stops at
+ * one position the first given counts.  The text after a tab up to the
+ * next tab or line end is its segment, measured whole even where the line
+ * wraps inside it (the part kept on the line sits where the whole segment
+ * would, so lines stay where they were broken): VELLIX_TAB_LEFT starts it
+ * at the stop, VELLIX_TAB_RIGHT ends it there, VELLIX_TAB_CENTER centres
+ * it on the stop, and VELLIX_TAB_DECIMAL puts the middle of the segment's
+ * first U+002E on the stop (without one, it acts as VELLIX_TAB_RIGHT, as
+ * Pango's decimal stops do); the part before the point is taken in logical
+ * order, or, where the point runs against the paragraph's direction (a
+ * number in a right-to-left paragraph), the part after it, which is exact
+ * for a number standing alone after the tab.  A segment wider than the
+ * room between the pen and the stop starts at the pen: the tab takes no
+ * room.  Returns 0, or -1 with SDL's error set, the text unchanged, for a
+ * negative count, null stops with count above 0, a position outside 0 to
+ * 32767 or an unknown alignment (SDL's error names the stop), and as
+ * VellixTextSetWrapWidth() fails otherwise.  Since 1.2. */
+extern VELLIX_API int VellixTextSetTabStops(VellixText *text, const VellixTabStop *stops, int count);
+
+/* Vertical alignment of the lines in a box of a set height. */
+#define VELLIX_VALIGN_TOP    0
+#define VELLIX_VALIGN_MIDDLE 1
+#define VELLIX_VALIGN_BOTTOM 2
+
+/* Sets the box's height, 0 to 32767 (0, as when the text is made: as tall
+ * as its lines), and how the lines sit in it, a VELLIX_VALIGN_* value, and
+ * lays the text out again as VellixTextSetWrapWidth() does.  Lines that
+ * don't fit the height (line spacing included) are dropped, and the last
+ * one kept ends with U+2026 exactly as under VellixTextOptions.max_lines;
+ * with both, the one that keeps fewer lines applies.  The first line is
+ * always kept.  The box is then the height tall (or, when its one line is
+ * taller, that line's height), and its lines start at its top, in its
+ * middle (half the room above them, rounded down) or at its bottom; carets, hit tests (a point above
+ * or below the lines takes the first or the last), selections and the ink
+ * box follow them.  Returns 0, or -1 with SDL's error set, the text
+ * unchanged, for a height or alignment out of range, and as
+ * VellixTextSetWrapWidth() fails otherwise.  Since 1.2. */
+extern VELLIX_API int VellixTextSetBox(VellixText *text, Sint32 height, Sint32 valign);
+
 /* ------------------------------------------------------------------------ */
 /* Layout: draw-time effects (1.2)                                          */
 /* ------------------------------------------------------------------------ */

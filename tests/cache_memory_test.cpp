@@ -319,6 +319,80 @@ TEST_F(CacheMemoryTest, StartUpSurvivesEachFailedAllocation) {
     EXPECT_TRUE(kept_running) << "no repeated start ran out of room for the running library";
 }
 
+// What a host reads of a prepared text's layout: size, lines and carets.
+std::string layout_of(const VellixText *text) {
+    std::string out;
+    Sint32 w = 0, h = 0;
+    if (VellixTextGetSize(text, &w, &h) != 0) return "unusable";
+    out += std::to_string(w) + "x" + std::to_string(h);
+    VellixTextLine line;
+    for (int i = 0; VellixTextGetLine(text, i, &line) == 0; ++i)
+        out += " [" + std::to_string(line.x) + "," + std::to_string(line.y) + " " + std::to_string(line.width) + " " +
+               std::to_string(line.start) + "+" + std::to_string(line.length) + "]";
+    Sint32 x = 0, y = 0;
+    for (Sint32 offset = 0; VellixTextGetCaret(text, offset, &x, &y, nullptr) == 0; ++offset)
+        out += " " + std::to_string(x) + "," + std::to_string(y);
+    return out;
+}
+
+// Each paragraph property's setter against each failed allocation: a
+// setter that fails leaves the text as it was and usable (its old value
+// laid out again), and the same call then succeeds with the layout a
+// setter that never failed gives.  The texts are ones whose layout never
+// asks ICU's iterators (no line overflows where the Latin letters alone
+// don't tell, no wrapped line truncated): ICU 72 itself crashes when
+// cloning a break iterator runs out of memory.  (A box only drops lines,
+// which takes no memory the text doesn't have.)
+TEST_F(CacheMemoryTest, ParagraphSettersSurviveEachFailedAllocation) {
+    static const VellixTabStop stops[] = {{90, VELLIX_TAB_RIGHT}, {40, VELLIX_TAB_DECIMAL}, {160, VELLIX_TAB_CENTER}};
+    const struct {
+        const char *name;
+        const char *source;
+        Sint32 wrap;
+        int (*set)(VellixText *);
+    } setters[] = {
+        {"tab stops", "Ada\t12.5\tone\n\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\t3.75\tfour", 0,
+         [](VellixText *t) { return VellixTextSetTabStops(t, stops, 3); }},
+        {"wrap width", "one two three four five six seven eight", 120,
+         [](VellixText *t) { return VellixTextSetWrapWidth(t, 70); }},
+    };
+    FontDesc desc = describe(VELLIX_DEJAVU_SANS, 14);
+    for (const auto &setter : setters) {
+        const VellixTextOptions options = {setter.wrap, 0, VELLIX_ALIGN_LEFT, 0, 0, nullptr, nullptr};
+        VellixText *made = VellixTextFromUTF8(setter.source, &desc, nullptr, &options);
+        ASSERT_NE(made, nullptr) << SDL_GetError();
+        const std::string before = layout_of(made);
+        ASSERT_EQ(setter.set(made), 0) << setter.name;
+        const std::string after = layout_of(made);
+        ASSERT_NE(after, before) << setter.name;
+        VellixTextFree(made);
+        long failures = 0;
+        for (long n = 0;; ++n) {
+            VellixText *text = VellixTextFromUTF8(setter.source, &desc, nullptr, &options);
+            ASSERT_NE(text, nullptr);
+            Watch watch(n);
+            const int result = setter.set(text);
+            watch.stop();
+            const std::string what = std::string(setter.name) + ", allocation " + std::to_string(n);
+            if (!watch.failure_happened()) {
+                EXPECT_EQ(result, 0) << what;
+                EXPECT_EQ(layout_of(text), after) << what;
+                VellixTextFree(text);
+                break;
+            }
+            if (result != 0) {
+                ++failures;
+                EXPECT_EQ(layout_of(text), before) << what;
+                EXPECT_EQ(setter.set(text), 0) << what;
+            }
+            EXPECT_EQ(layout_of(text), after) << what;
+            VellixTextFree(text);
+            ASSERT_LT(n, 100000) << "runaway";
+        }
+        EXPECT_GT(failures, 0) << setter.name << ": no allocation of the setter failed it";
+    }
+}
+
 // Shut-down frees the glyph entries of each face from the head of its list,
 // newest first, and all of a newer face's before any of an older one's.
 TEST_F(CacheMemoryTest, ShutDownFreesGlyphsNewestFirst) {

@@ -3,7 +3,7 @@
 #ifndef VELLIX_TESTS_HEADER_LAYOUT_H
 #define VELLIX_TESTS_HEADER_LAYOUT_H
 
-#define VELLIX_LAYOUT_FIELDS 42
+#define VELLIX_LAYOUT_FIELDS 44
 
 #define VELLIX_LAYOUT(out)                                        \
     do {                                                          \
@@ -45,6 +45,8 @@
         (out)[n_++] = offsetof(VellixFontMetrics, style_name);    \
         (out)[n_++] = sizeof(VellixTextRect);                     \
         (out)[n_++] = offsetof(VellixTextRect, height);           \
+        (out)[n_++] = sizeof(VellixTabStop);                      \
+        (out)[n_++] = offsetof(VellixTabStop, align);             \
         (out)[n_++] = sizeof(VellixDrawStyle);                    \
         (out)[n_++] = offsetof(VellixDrawStyle, opacity);         \
         (out)[n_++] = offsetof(VellixDrawStyle, outline);         \

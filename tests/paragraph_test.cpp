@@ -11,6 +11,7 @@ namespace {
 using layout::lines_of;
 using layout::options;
 using layout::Prepared;
+using layout::state_of;
 
 struct Paragraph {
     const char *name;
@@ -47,38 +48,6 @@ protected:
         const VellixTextOptions o = options(wrap, align, p.max_lines, p.tab_width, p.flags);
         return Prepared(p.markup ? VellixTextFromMarkup(p.text, &desc, nullptr, &o)
                                  : VellixTextFromUTF8(p.text, &desc, nullptr, &o));
-    }
-
-    // Everything a host can read of a text's layout: its size, lines, every
-    // caret, and the pixels of its label surface.
-    static std::string state_of(const VellixText *text) {
-        std::string out;
-        Sint32 w = -1, h = -1;
-        if (VellixTextGetSize(text, &w, &h) != 0) return "unusable";
-        out += "size " + std::to_string(w) + "x" + std::to_string(h) + "\n";
-        for (const layout::LineBox &l : lines_of(text)) {
-            out += "line " + std::to_string(l.x) + "," + std::to_string(l.y) + " " + std::to_string(l.width) + "x" +
-                   std::to_string(l.height) + " b" + std::to_string(l.baseline) + " " + std::to_string(l.start) + "+" +
-                   std::to_string(l.length) + "\n";
-        }
-        out += "carets";
-        for (Sint32 offset = 0;; ++offset) {
-            Sint32 x = 0, y = 0, height = 0;
-            if (VellixTextGetCaret(text, offset, &x, &y, &height) != 0) break;
-            out += " " + std::to_string(x) + "," + std::to_string(y);
-        }
-        SDL_Surface *label = VellixTextToSurface(text);
-        if (!label) return out + "\nno surface";
-        std::size_t sum = 0;
-        SDL_LockSurface(label);
-        const auto *bytes = static_cast<const Uint8 *>(label->pixels);
-        for (int y = 0; y < label->h; ++y) {
-            for (int x = 0; x < label->w * 4; ++x) sum = sum * 131 + bytes[y * label->pitch + x];
-        }
-        SDL_UnlockSurface(label);
-        out += "\nsurface " + std::to_string(label->w) + "x" + std::to_string(label->h) + " " + std::to_string(sum);
-        SDL_FreeSurface(label);
-        return out;
     }
 
     FontDesc desc{};
@@ -195,6 +164,387 @@ TEST_F(ParagraphErrorsTest, BadValuesAreRefusedWithTheTextUnchanged) {
     EXPECT_EQ(VellixTextSetWrapWidth(nullptr, 10), -1);
     EXPECT_STREQ(SDL_GetError(), "VellixText: null text");
     EXPECT_EQ(VellixTextSetAlign(nullptr, VELLIX_ALIGN_LEFT), -1);
+    EXPECT_STREQ(SDL_GetError(), "VellixText: null text");
+}
+
+// ---------------------------------------------------------------------------
+// Tab stops
+// ---------------------------------------------------------------------------
+
+// Texts in the crisp fixture at 16 px, whose advances are whole pixels both
+// shaped and per character: x 7, B 8, I 4, the point 4, the space 4; the
+// uniform stops are 8 spaces, 32 px apart.
+class TabStopsTest : public vtest::LibraryTest {
+protected:
+    Prepared make(const char *text, Uint32 flags, Sint32 wrap = 0, Sint32 tab_width = 0) {
+        desc = vtest::describe(FIXTURE_PATH(FIXTURE_FONT), FIXTURE_CRISP_SIZE);
+        const VellixTextOptions o = options(wrap, VELLIX_ALIGN_LEFT, 0, tab_width, flags);
+        return Prepared(VellixTextFromUTF8(text, &desc, nullptr, &o));
+    }
+
+    static std::vector<Sint32> carets_of(const VellixText *text) {
+        std::vector<Sint32> out;
+        for (Sint32 offset = 0;; ++offset) {
+            Sint32 x = 0;
+            if (VellixTextGetCaret(text, offset, &x, nullptr, nullptr) != 0) break;
+            out.push_back(x);
+        }
+        return out;
+    }
+
+    FontDesc desc{};
+};
+
+// Every kind of stop, the order and duplicates of the stops, a segment too
+// wide for its room and the stops past the last one, each shaped and per
+// character: the carets of every offset, and the line's width.
+TEST_F(TabStopsTest, EachKindPlacesItsSegment) {
+    struct Case {
+        const char *name;
+        const char *text;
+        std::vector<VellixTabStop> stops;
+        std::vector<Sint32> carets;  // of offsets 0 to the length
+    };
+    const Case cases[] = {
+        {"left", "x\tBB", {{50, VELLIX_TAB_LEFT}}, {0, 7, 50, 58, 66}},
+        {"right", "x\tBB", {{60, VELLIX_TAB_RIGHT}}, {0, 7, 44, 52, 60}},
+        {"center", "x\tBB", {{60, VELLIX_TAB_CENTER}}, {0, 7, 52, 60, 68}},
+        // The point's middle (58 + 2) on the stop.
+        {"decimal", "x\tBI.BB", {{60, VELLIX_TAB_DECIMAL}}, {0, 7, 46, 54, 58, 62, 70, 78}},
+        {"decimal without a point", "x\tBB", {{60, VELLIX_TAB_DECIMAL}}, {0, 7, 44, 52, 60}},
+        // The segment ends at the next tab, which finds the next stop.
+        {"two right stops", "\tBB\tI", {{40, VELLIX_TAB_RIGHT}, {80, VELLIX_TAB_RIGHT}}, {0, 24, 32, 40, 76, 80}},
+        // Sorted; of the two at 40 the first given counts.
+        {"unsorted and duplicate",
+         "\tBB\tI",
+         {{80, VELLIX_TAB_RIGHT}, {40, VELLIX_TAB_LEFT}, {40, VELLIX_TAB_RIGHT}},
+         {0, 40, 48, 56, 76, 80}},
+        // 32 px of segment in the 9 px between the pen and the stop: the
+        // tab takes no room.
+        {"segment wider than its room", "xxx\tBBBB", {{30, VELLIX_TAB_RIGHT}}, {0, 7, 14, 21, 21, 29, 37, 45, 53}},
+        // Past the stop at 10 the uniform stops go on: 32, then 64.
+        {"past the last stop", "xx\tB\tB", {{10, VELLIX_TAB_LEFT}}, {0, 7, 14, 32, 40, 64, 72}},
+        // The segment ends at the line end.
+        {"segment ends at the line end", "\tB\nBB", {{40, VELLIX_TAB_RIGHT}}, {0, 32, 40, 0, 8, 16}},
+    };
+    for (const Case &c : cases) {
+        for (const Uint32 flags : {0u, static_cast<Uint32>(VELLIX_TEXT_PER_CHARACTER)}) {
+            SCOPED_TRACE(std::string(c.name) + (flags ? ", per character" : ", shaped"));
+            Prepared text = make(c.text, flags);
+            ASSERT_TRUE(text) << SDL_GetError();
+            ASSERT_EQ(VellixTextSetTabStops(text.get(), c.stops.data(), static_cast<int>(c.stops.size())), 0)
+                << SDL_GetError();
+            EXPECT_EQ(carets_of(text.get()), c.carets);
+            const std::vector<layout::LineBox> lines = lines_of(text.get());
+            ASSERT_FALSE(lines.empty());
+            const std::size_t first_line_end = std::string(c.text).find('\n');
+            const Sint32 end = c.carets[first_line_end == std::string::npos ? c.carets.size() - 1 : first_line_end];
+            EXPECT_EQ(lines[0].width, end);
+            // No stops again: the text as made.
+            Prepared fresh = make(c.text, flags);
+            ASSERT_EQ(VellixTextSetTabStops(text.get(), nullptr, 0), 0) << SDL_GetError();
+            EXPECT_EQ(state_of(text.get()), state_of(fresh.get()));
+        }
+    }
+}
+
+// Left stops at every multiple of a width are that tab width, set when the
+// text is made.
+TEST_F(TabStopsTest, UniformLeftStopsAreTheTabWidth) {
+    const char *const text = "a\tbb\tccc dd\n\tx\t\ty zz words and\tmore\twords";
+    std::vector<VellixTabStop> stops;
+    for (Sint32 at = 40; at <= 400; at += 40) stops.push_back({at, VELLIX_TAB_LEFT});
+    for (const Uint32 flags : {0u, static_cast<Uint32>(VELLIX_TEXT_PER_CHARACTER)}) {
+        for (const Sint32 wrap : {0, 90}) {
+            SCOPED_TRACE(std::string(flags ? "per character" : "shaped") + ", wrap " + std::to_string(wrap));
+            desc = vtest::describe(VELLIX_DEJAVU_SANS, 16);
+            const VellixTextOptions plain = options(wrap, VELLIX_ALIGN_LEFT, 0, 0, flags);
+            const VellixTextOptions wide = options(wrap, VELLIX_ALIGN_LEFT, 0, 40, flags);
+            Prepared set(VellixTextFromUTF8(text, &desc, nullptr, &plain));
+            Prepared made(VellixTextFromUTF8(text, &desc, nullptr, &wide));
+            ASSERT_TRUE(set && made) << SDL_GetError();
+            ASSERT_EQ(VellixTextSetTabStops(set.get(), stops.data(), static_cast<int>(stops.size())), 0);
+            EXPECT_EQ(state_of(set.get()), state_of(made.get()));
+        }
+    }
+}
+
+// In a right-to-left paragraph stops count from the right edge: a right
+// stop puts the segment's far (left) end there, and a decimal stop the
+// middle of the point of a number, which runs left to right.
+TEST_F(TabStopsTest, RightToLeftParagraphsCountFromTheRightEdge) {
+    desc = vtest::describe(VELLIX_DEJAVU_SANS, 16);
+    const VellixTextOptions o = options();
+    const std::string name = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";  // shalom
+    {
+        const std::string source = name + "\t" + "\xD7\x90\xD7\x91";  // alef bet
+        Prepared text(VellixTextFromUTF8(source.c_str(), &desc, nullptr, &o));
+        ASSERT_TRUE(text) << SDL_GetError();
+        const VellixTabStop stop{100, VELLIX_TAB_RIGHT};
+        ASSERT_EQ(VellixTextSetTabStops(text.get(), &stop, 1), 0) << SDL_GetError();
+        Sint32 width = 0, end = 0, name_end = 0;
+        ASSERT_EQ(VellixTextGetSize(text.get(), &width, nullptr), 0);
+        EXPECT_EQ(width, 100);
+        ASSERT_EQ(VellixTextGetCaret(text.get(), static_cast<Sint32>(source.size()), &end, nullptr, nullptr), 0);
+        EXPECT_EQ(end, width - 100);
+        // The name ends (on its left) before the tab, at the right edge.
+        ASSERT_EQ(VellixTextGetCaret(text.get(), static_cast<Sint32>(name.size()), &name_end, nullptr, nullptr), 0);
+        EXPECT_GT(name_end, 40);
+        EXPECT_LT(name_end, width);
+    }
+    for (const char *number : {"12.5", "3.75", "100.0"}) {
+        SCOPED_TRACE(number);
+        const std::string source = name + "\t" + number;
+        Prepared text(VellixTextFromUTF8(source.c_str(), &desc, nullptr, &o));
+        ASSERT_TRUE(text) << SDL_GetError();
+        const VellixTabStop stop{120, VELLIX_TAB_DECIMAL};
+        ASSERT_EQ(VellixTextSetTabStops(text.get(), &stop, 1), 0) << SDL_GetError();
+        Sint32 width = 0, before = 0, after = 0;
+        ASSERT_EQ(VellixTextGetSize(text.get(), &width, nullptr), 0);
+        const auto point = static_cast<Sint32>(source.find('.'));
+        ASSERT_EQ(VellixTextGetCaret(text.get(), point, &before, nullptr, nullptr), 0);
+        ASSERT_EQ(VellixTextGetCaret(text.get(), point + 1, &after, nullptr, nullptr), 0);
+        ASSERT_LT(before, after);  // the number runs left to right
+        EXPECT_NEAR((before + after) / 2.0, width - 120, 1.0);
+    }
+}
+
+// Lines wrapped in a text with stops: setting the width gives the text made
+// at that width with the same stops, and no line that could break is wider
+// than the width.
+TEST_F(TabStopsTest, WrappedLinesKeepTheirStops) {
+    const char *const text = "Name\tScore\tTime\nAnna Maria Lopez\t1 250.5\t3:10\nBo\t980\t12:45 and a long tail of words";
+    const VellixTabStop stops[] = {{120, VELLIX_TAB_RIGHT}, {170, VELLIX_TAB_DECIMAL}, {220, VELLIX_TAB_CENTER}};
+    for (const Uint32 flags : {0u, static_cast<Uint32>(VELLIX_TEXT_PER_CHARACTER)}) {
+        desc = vtest::describe(VELLIX_DEJAVU_SANS, 14);
+        const VellixTextOptions unwrapped = options(0, VELLIX_ALIGN_LEFT, 0, 0, flags);
+        Prepared rewrapped(VellixTextFromUTF8(text, &desc, nullptr, &unwrapped));
+        ASSERT_TRUE(rewrapped) << SDL_GetError();
+        ASSERT_EQ(VellixTextSetTabStops(rewrapped.get(), stops, 3), 0);
+        for (const Sint32 wrap : {300, 200, 120, 60, 0}) {
+            SCOPED_TRACE(std::string(flags ? "per character" : "shaped") + ", wrap " + std::to_string(wrap));
+            const VellixTextOptions o = options(wrap, VELLIX_ALIGN_LEFT, 0, 0, flags);
+            Prepared made(VellixTextFromUTF8(text, &desc, nullptr, &o));
+            ASSERT_TRUE(made) << SDL_GetError();
+            ASSERT_EQ(VellixTextSetTabStops(made.get(), stops, 3), 0);
+            ASSERT_EQ(VellixTextSetWrapWidth(rewrapped.get(), wrap), 0);
+            EXPECT_EQ(state_of(rewrapped.get()), state_of(made.get()));
+            if (wrap >= 200) {
+                for (const layout::LineBox &l : lines_of(made.get())) EXPECT_LE(l.width, wrap) << l;
+            }
+        }
+    }
+}
+
+// Stops the call can't take are refused with SDL's error naming them, and
+// the text stays as it was.
+TEST_F(TabStopsTest, BadStopsAreRefusedWithTheTextUnchanged) {
+    Prepared text = make("x\tBB\tI", 0);
+    ASSERT_TRUE(text) << SDL_GetError();
+    const VellixTabStop kept{60, VELLIX_TAB_RIGHT};
+    ASSERT_EQ(VellixTextSetTabStops(text.get(), &kept, 1), 0);
+    const std::string before = state_of(text.get());
+    struct Bad {
+        std::vector<VellixTabStop> stops;
+        int count;
+        bool null;
+        const char *message;
+    };
+    const Bad bad[] = {
+        {{}, -1, false, "VellixTextSetTabStops: negative count"},
+        {{}, 2, true, "VellixTextSetTabStops: null stops"},
+        {{{10, 0}, {-1, 0}}, 2, false, "VellixTextSetTabStops: stop 1 at -1, outside 0 to 32767"},
+        {{{32768, 0}}, 1, false, "VellixTextSetTabStops: stop 0 at 32768, outside 0 to 32767"},
+        {{{10, 4}}, 1, false, "VellixTextSetTabStops: stop 0 has unknown alignment 4"},
+        {{{10, -1}}, 1, false, "VellixTextSetTabStops: stop 0 has unknown alignment -1"},
+    };
+    for (const Bad &b : bad) {
+        SDL_ClearError();
+        EXPECT_EQ(VellixTextSetTabStops(text.get(), b.null ? nullptr : b.stops.data(), b.count), -1);
+        EXPECT_STREQ(SDL_GetError(), b.message);
+        EXPECT_EQ(state_of(text.get()), before) << b.message;
+    }
+    EXPECT_EQ(VellixTextSetTabStops(nullptr, &kept, 1), -1);
+    EXPECT_STREQ(SDL_GetError(), "VellixText: null text");
+}
+
+// ---------------------------------------------------------------------------
+// A box of set height
+// ---------------------------------------------------------------------------
+
+// Caret, hit test and selection agree on a text: every caret hit-tests to
+// an offset with the same caret, and the whole text's selection lies in
+// the box.
+void expect_consistent(const VellixText *text, const std::string &name) {
+    Sint32 width = 0, height = 0;
+    ASSERT_EQ(VellixTextGetSize(text, &width, &height), 0);
+    for (Sint32 offset = 0;; ++offset) {
+        Sint32 x = 0, y = 0, h = 0;
+        if (VellixTextGetCaret(text, offset, &x, &y, &h) != 0) break;
+        const Sint32 hit = VellixTextHitTest(text, x, y + h / 2);
+        Sint32 hx = 0, hy = 0;
+        ASSERT_EQ(VellixTextGetCaret(text, hit, &hx, &hy, nullptr), 0);
+        EXPECT_EQ(hx, x) << name << ": offset " << offset << " hit-tests to " << hit;
+        EXPECT_EQ(hy, y) << name << ": offset " << offset << " hit-tests to " << hit;
+    }
+    Sint32 length = 0;
+    while (VellixTextGetCaret(text, length + 1, nullptr, nullptr, nullptr) == 0) ++length;
+    const int count = VellixTextGetSelection(text, 0, length, nullptr, 0);
+    ASSERT_GE(count, 0) << name;
+    std::vector<VellixTextRect> rects(static_cast<std::size_t>(count));
+    ASSERT_EQ(VellixTextGetSelection(text, 0, length, rects.data(), count), count);
+    for (const VellixTextRect &r : rects) {
+        EXPECT_GE(r.x, 0) << name;
+        EXPECT_GE(r.y, 0) << name;
+        EXPECT_LE(r.x + r.width, width) << name;
+        EXPECT_LE(r.y + r.height, height) << name;
+    }
+}
+
+TEST_P(ParagraphTest, StopsKeepCaretsHitTestsAndSelectionsTogether) {
+    const VellixTabStop stops[] = {{30, VELLIX_TAB_RIGHT}, {70, VELLIX_TAB_CENTER}, {110, VELLIX_TAB_DECIMAL}};
+    for (const Sint32 wrap : {0, 90}) {
+        Prepared text = make(wrap, VELLIX_ALIGN_LEFT);
+        ASSERT_TRUE(text) << SDL_GetError();
+        ASSERT_EQ(VellixTextSetTabStops(text.get(), stops, 3), 0) << SDL_GetError();
+        expect_consistent(text.get(), "wrap " + std::to_string(wrap));
+    }
+}
+
+// A box as tall as a text's first k lines keeps exactly the lines that
+// the line limit k keeps, with the same ellipsis, carets and pixels; a
+// larger line limit gives way to the box, a smaller one wins.
+TEST_P(ParagraphTest, ABoxKeepsTheLinesThatFitAsALineLimitDoes) {
+    const Paragraph &p = GetParam();
+    Prepared all = make(90, VELLIX_ALIGN_CENTER);
+    ASSERT_TRUE(all) << SDL_GetError();
+    const std::vector<layout::LineBox> lines = lines_of(all.get());
+    for (std::size_t k = 1; k < lines.size() && (p.max_lines == 0 || k < static_cast<std::size_t>(p.max_lines)); ++k) {
+        SCOPED_TRACE("lines " + std::to_string(k));
+        const Sint32 height = lines[k - 1].y + lines[k - 1].height;
+        desc = vtest::describe(VELLIX_DEJAVU_SANS, 16);
+        const VellixTextOptions limited =
+            options(90, VELLIX_ALIGN_CENTER, static_cast<Sint32>(k), p.tab_width, p.flags);
+        Prepared made(p.markup ? VellixTextFromMarkup(p.text, &desc, nullptr, &limited)
+                               : VellixTextFromUTF8(p.text, &desc, nullptr, &limited));
+        ASSERT_TRUE(made) << SDL_GetError();
+        for (const Sint32 extra : {0, 1, lines[k].height - 1}) {
+            Prepared boxed = make(90, VELLIX_ALIGN_CENTER);
+            ASSERT_TRUE(boxed);
+            ASSERT_EQ(VellixTextSetBox(boxed.get(), height + extra, VELLIX_VALIGN_TOP), 0) << SDL_GetError();
+            EXPECT_EQ(lines_of(boxed.get()), lines_of(made.get())) << "extra " << extra;
+            if (extra == 0) {
+                EXPECT_EQ(state_of(boxed.get()), state_of(made.get()));
+            }
+            expect_consistent(boxed.get(), "boxed, extra " + std::to_string(extra));
+        }
+        // Both: the fewer lines.
+        const VellixTextOptions more = options(90, VELLIX_ALIGN_CENTER, static_cast<Sint32>(k + 1), p.tab_width, p.flags);
+        Prepared both(p.markup ? VellixTextFromMarkup(p.text, &desc, nullptr, &more)
+                               : VellixTextFromUTF8(p.text, &desc, nullptr, &more));
+        ASSERT_TRUE(both);
+        ASSERT_EQ(VellixTextSetBox(both.get(), height, VELLIX_VALIGN_TOP), 0);
+        EXPECT_EQ(state_of(both.get()), state_of(made.get()));
+        const Sint32 tall = lines.back().y + lines.back().height + 100;
+        ASSERT_EQ(VellixTextSetBox(made.get(), tall, VELLIX_VALIGN_TOP), 0);
+        EXPECT_EQ(static_cast<std::size_t>(VellixTextGetLineCount(made.get())), k);
+    }
+    // Height 0: the text as made.
+    Prepared boxed = make(90, VELLIX_ALIGN_CENTER);
+    ASSERT_EQ(VellixTextSetBox(boxed.get(), 1, VELLIX_VALIGN_BOTTOM), 0);
+    ASSERT_EQ(VellixTextSetBox(boxed.get(), 0, VELLIX_VALIGN_TOP), 0);
+    EXPECT_EQ(state_of(boxed.get()), state_of(all.get()));
+}
+
+// In a box taller than its lines, they sit at its top, middle or bottom:
+// lines, carets, hit tests and the ink box move down by the same rows, the
+// box is the height tall, and a point above or below the lines still finds
+// the first or last.
+TEST_P(ParagraphTest, VerticalAlignmentMovesTheLinesInTheBox) {
+    Prepared made = make(90, VELLIX_ALIGN_CENTER);
+    ASSERT_TRUE(made) << SDL_GetError();
+    Sint32 width = 0, content = 0;
+    ASSERT_EQ(VellixTextGetSize(made.get(), &width, &content), 0);
+    const Sint32 box = content + 41;
+    Sint32 ix = 0, iy = 0, iw = 0, ih = 0;
+    ASSERT_EQ(VellixTextGetInkBox(made.get(), &ix, &iy, &iw, &ih), 0);
+    const struct {
+        Sint32 valign, shift;
+    } cases[] = {{VELLIX_VALIGN_TOP, 0}, {VELLIX_VALIGN_MIDDLE, 20}, {VELLIX_VALIGN_BOTTOM, 41}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE("valign " + std::to_string(c.valign));
+        Prepared text = make(90, VELLIX_ALIGN_CENTER);
+        ASSERT_EQ(VellixTextSetBox(text.get(), box, c.valign), 0) << SDL_GetError();
+        Sint32 w = 0, h = 0;
+        ASSERT_EQ(VellixTextGetSize(text.get(), &w, &h), 0);
+        EXPECT_EQ(w, width);
+        EXPECT_EQ(h, box);
+        std::vector<layout::LineBox> moved = lines_of(made.get());
+        for (layout::LineBox &l : moved) {
+            l.y += c.shift;
+            l.baseline += c.shift;
+        }
+        EXPECT_EQ(lines_of(text.get()), moved);
+        for (Sint32 offset = 0;; ++offset) {
+            Sint32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            if (VellixTextGetCaret(made.get(), offset, &x0, &y0, nullptr) != 0) break;
+            ASSERT_EQ(VellixTextGetCaret(text.get(), offset, &x1, &y1, nullptr), 0);
+            EXPECT_EQ(x1, x0) << "offset " << offset;
+            EXPECT_EQ(y1, y0 + c.shift) << "offset " << offset;
+        }
+        for (const Sint32 x : {0, 30, 60}) {
+            EXPECT_EQ(VellixTextHitTest(text.get(), x, 0), VellixTextHitTest(made.get(), x, 0)) << x;
+            EXPECT_EQ(VellixTextHitTest(text.get(), x, box - 1), VellixTextHitTest(made.get(), x, content + 5)) << x;
+        }
+        Sint32 jx = 0, jy = 0, jw = 0, jh = 0;
+        ASSERT_EQ(VellixTextGetInkBox(text.get(), &jx, &jy, &jw, &jh), 0);
+        EXPECT_EQ(jx, ix);
+        EXPECT_EQ(jy, iy + c.shift);
+        EXPECT_EQ(jw, iw);
+        EXPECT_EQ(jh, ih);
+        expect_consistent(text.get(), "aligned");
+    }
+}
+
+class TextBoxTest : public vtest::LibraryTest {};
+
+// The first line stays however low the box; line spacing counts; bad values
+// are refused with the text unchanged.
+TEST_F(TextBoxTest, EdgesAndBadValues) {
+    FontDesc desc = vtest::describe(FIXTURE_PATH(FIXTURE_FONT), FIXTURE_CRISP_SIZE);
+    Prepared text(VellixTextFromUTF8("BB\nxx\nII\nBI", &desc, nullptr, nullptr));
+    ASSERT_TRUE(text) << SDL_GetError();
+    const std::vector<layout::LineBox> lines = lines_of(text.get());
+    ASSERT_EQ(lines.size(), 4u);
+    const Sint32 skip = lines[0].height;
+    ASSERT_EQ(VellixTextSetBox(text.get(), 1, VELLIX_VALIGN_MIDDLE), 0);
+    EXPECT_EQ(VellixTextGetLineCount(text.get()), 1);
+    Sint32 height = 0;
+    ASSERT_EQ(VellixTextGetSize(text.get(), nullptr, &height), 0);
+    EXPECT_EQ(height, skip);  // the one line is taller than the box
+    EXPECT_EQ(lines_of(text.get())[0].y, 0);
+    // Two lines and a gap of 10 fit 2 * skip + 10, not one row less.
+    ASSERT_EQ(VellixTextSetLineSpacing(text.get(), 10), 0);
+    ASSERT_EQ(VellixTextSetBox(text.get(), 2 * skip + 10, VELLIX_VALIGN_TOP), 0);
+    EXPECT_EQ(VellixTextGetLineCount(text.get()), 2);
+    ASSERT_EQ(VellixTextSetBox(text.get(), 2 * skip + 9, VELLIX_VALIGN_TOP), 0);
+    EXPECT_EQ(VellixTextGetLineCount(text.get()), 1);
+    const std::string before = state_of(text.get());
+    const struct {
+        Sint32 height, valign;
+        const char *message;
+    } bad[] = {
+        {-1, VELLIX_VALIGN_TOP, "VellixText: box height -1 outside 0 to 32767"},
+        {32768, VELLIX_VALIGN_TOP, "VellixText: box height 32768 outside 0 to 32767"},
+        {10, -1, "VellixText: unknown vertical alignment -1"},
+        {10, VELLIX_VALIGN_BOTTOM + 1, "VellixText: unknown vertical alignment 3"},
+    };
+    for (const auto &b : bad) {
+        EXPECT_EQ(VellixTextSetBox(text.get(), b.height, b.valign), -1);
+        EXPECT_STREQ(SDL_GetError(), b.message);
+        EXPECT_EQ(state_of(text.get()), before) << b.message;
+    }
+    EXPECT_EQ(VellixTextSetBox(nullptr, 10, VELLIX_VALIGN_TOP), -1);
     EXPECT_STREQ(SDL_GetError(), "VellixText: null text");
 }
 

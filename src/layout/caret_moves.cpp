@@ -99,42 +99,56 @@ Uint32 visual_step(const VellixText &text, Uint32 k, bool right) {
     return index > 0 ? line_edge(text, index - 1, !right) : k;
 }
 
-// Whether characters [from, to) hold a letter, digit or ideograph: a word,
-// not the spaces or punctuation between words.
-bool holds_word(const VellixText &text, Uint32 from, Uint32 to) {
-    for (Uint32 k = from; k < to; ++k)
-        if (u_isalnum(static_cast<UChar32>(text.chars[k].code_point))) return true;
-    return false;
+// The word boundaries of the text's characters as ICU's word iterator
+// gives them, walked once from the start: bit i of the set says whether a
+// boundary lies before character i (n + 1 bits, both ends set).  Null when
+// memory runs out.
+Uint32 *walk_word_boundaries(const VellixText &text) {
+    const Uint32 n = static_cast<Uint32>(text.chars.size());
+    auto *bits = static_cast<Uint32 *>(std::calloc(n / 32 + 1, sizeof(Uint32)));
+    if (!bits) return nullptr;
+    Segmenter words(text.chars.begin(), n, SegmentKind::word, text.options.language);
+    for (Uint32 b = 0;;) {
+        bits[b / 32] |= 1u << (b % 32);
+        if (b >= n) break;
+        b = words.following(b);
+    }
+    return bits;
 }
 
-// The boundary a word step from caret position k reaches.
-Uint32 word_step_over(const VellixText &text, Segmenter &words, Uint32 k, bool forwards) {
+bool is_word_boundary(const Uint32 *bits, Uint32 i) { return (bits[i / 32] >> (i % 32)) & 1u; }
+
+// The boundary a word step from caret position k reaches: the first one
+// past a segment holding a letter or digit.
+Uint32 word_step_over(const VellixText &text, const Uint32 *bits, Uint32 k, bool forwards) {
     const Uint32 n = static_cast<Uint32>(text.chars.size());
-    for (Uint32 at = k;;) {
-        const Uint32 next = forwards ? words.following(at) : words.preceding(at);
-        if (forwards ? holds_word(text, at, next) : holds_word(text, next, at)) return next;
-        if (forwards ? next >= n : next == 0) return next;
-        at = next;
+    Uint32 at = k;
+    bool word = false;
+    if (forwards) {
+        while (at < n) {
+            word = word || u_isalnum(static_cast<UChar32>(text.chars[at].code_point));
+            ++at;
+            if (word && is_word_boundary(bits, at)) break;
+        }
+    } else {
+        while (at > 0) {
+            --at;
+            word = word || u_isalnum(static_cast<UChar32>(text.chars[at].code_point));
+            if (word && is_word_boundary(bits, at)) break;
+        }
     }
+    return at;
 }
 
 // WORD_NEXT: the end of the word the caret is in or of the one after it;
 // WORD_PREVIOUS: the start of the word it is in or of the one before.  The
-// text keeps the word iterator its first word step opens; should memory
-// for it run out, the step opens one of its own.
+// first word step walks the text's word boundaries with ICU and the text
+// keeps them, so that a step costs only the characters it passes; should
+// memory for them run out, the step stays where it is.
 Uint32 word_step(const VellixText &text, Uint32 k, bool forwards) {
-    const Uint32 n = static_cast<Uint32>(text.chars.size());
-    if (!text.words) {
-        void *memory = std::malloc(sizeof(Segmenter));
-        if (memory) text.words = new (memory) Segmenter(text.chars.begin(), n, SegmentKind::word, text.options.language);
-    }
-    Uint32 found = k;
-    if (text.words) {
-        found = word_step_over(text, *text.words, k, forwards);
-    } else {
-        Segmenter words(text.chars.begin(), n, SegmentKind::word, text.options.language);
-        found = word_step_over(text, words, k, forwards);
-    }
+    if (!text.word_boundaries) text.word_boundaries = walk_word_boundaries(text);
+    if (!text.word_boundaries) return k;
+    const Uint32 found = word_step_over(text, text.word_boundaries, k, forwards);
     // Word boundaries fall on grapheme cluster boundaries; should one not,
     // the step still goes on.
     return forwards ? position_at_or_after(text, found) : grapheme_start_of(text, found);

@@ -24,10 +24,12 @@ constexpr Uint32 kEllipsis = 0x2026;
 // scripts) is walked from the last boundary known, which only moves
 // forward, so that a long run without opportunities is read once: lines
 // inside it are answered from the iterator's own memory of its boundaries.
+//
+// The segmenter may have answered before (a text laid out again keeps
+// its own): every walk here starts with a restart.
 class Opportunities {
 public:
-    explicit Opportunities(VellixText &text)
-        : chars_(text.chars.begin()), lines_(chars_, text.chars.size(), SegmentKind::line, text.options.language) {}
+    Opportunities(const VellixText &text, Segmenter &lines) : chars_(text.chars.begin()), lines_(lines) {}
 
     // Where a line from first that overflows at character end (first < end <
     // count) ends: at the last opportunity in (first, end] that no
@@ -91,7 +93,7 @@ private:
     }
 
     const Char *chars_;
-    Segmenter lines_;
+    Segmenter &lines_;
     Uint32 known_ = 0;      // the last boundary known (0 is one)
     bool walking_ = false;  // ICU's text starts at a boundary at or before known_
 };
@@ -120,21 +122,21 @@ bool next_line(VellixText &text, Opportunities &breaks, Uint32 first, Line &line
         line.end_char = line.shown_end = end;
         return true;
     }
+    // The pen in whole pixels is past wrap from this 26.6 value on.
+    const long long past = (static_cast<long long>(wrap) + 1) * 64 - 32;
     LinePen pen(text);
-    while (end < n) {
-        const Char &c = text.chars[end];
+    const Char *const chars = text.chars.begin();
+    for (; end < n; ++end) {
+        const Char &c = chars[end];
         if (c.kind == CharKind::line_end) {
             ++end;
             break;
         }
-        LinePen ahead = pen;
-        ahead.step(c, false);
-        if (!c.hangs && !c.continues && ahead.pen() > wrap && end > first) {
+        pen.advance(c);
+        if (pen.fine() >= past && !c.hangs && !c.continues && end > first) {
             if (!breaks.line_end(first, end, end)) return false;
             break;
         }
-        pen = ahead;
-        ++end;
     }
     line.end_char = line.shown_end = end;
     return true;
@@ -253,10 +255,16 @@ void truncate_last(VellixText &text, Line &line) {
 // Breaking, and with place set the fused path's placing too.
 bool break_all(VellixText &text, bool place) {
     const Uint32 n = static_cast<Uint32>(text.chars.size());
-    const Sint32 max_lines = text.options.max_lines;
+    // The lines kept: under the line limit, and those that fit the box's
+    // height (the first always), whichever are fewer.
+    std::size_t limit = text.options.max_lines > 0 ? static_cast<std::size_t>(text.options.max_lines) : SIZE_MAX;
+    long long bottom = 0;  // of the lines so far, within a box of set height
     // Break opportunities are looked for only where a line overflows: a
     // text whose lines all fit (or that isn't wrapped) never needs them.
-    Opportunities breaks(text);
+    // A text laid out again brings the segmenter it keeps; otherwise one
+    // is made here (it opens only when first asked).
+    Segmenter own(text.chars.begin(), n, SegmentKind::line, text.options.language);
+    Opportunities breaks(text, text.line_breaks ? *text.line_breaks : own);
     Uint32 first = 0;
     for (;;) {
         Line line = empty_line(n);
@@ -276,14 +284,22 @@ bool break_all(VellixText &text, bool place) {
             SDL_OutOfMemory();
             return false;
         }
+        if (text.box_height > 0) {
+            Line &pushed = text.lines.back();
+            measure_line(text, pushed);
+            if (text.lines.size() > 1) bottom += text.line_spacing;
+            bottom += pushed.height;
+            if (bottom > text.box_height && text.lines.size() > 1 && text.lines.size() - 1 < limit)
+                limit = text.lines.size() - 1;
+        }
         first = line.end_char;
         // The text's end, unless it ends with a line end: then an empty line
         // follows, where a caret after that line end goes.
         if (first >= n && (n == 0 || text.chars[n - 1].kind != CharKind::line_end || line.first_char == n)) break;
-        if (max_lines > 0 && text.lines.size() > static_cast<std::size_t>(max_lines)) break;
+        if (text.lines.size() > limit) break;
     }
-    if (max_lines > 0 && text.lines.size() > static_cast<std::size_t>(max_lines)) {
-        text.lines.truncate(static_cast<std::size_t>(max_lines));
+    if (text.lines.size() > limit) {
+        text.lines.truncate(limit);
         Line &last = text.lines.back();
         // Only an empty line after a final line end was cut: nothing to
         // stand for.

@@ -24,6 +24,11 @@ inline long long clamp_fine(long long v) {
     return v;
 }
 
+// A pen kept within kPenLimit pixels (as clamp_fine keeps them, and tab
+// stops are) in whole pixels: round_26_6 without the bounds, which such a
+// pen never passes.
+inline Sint32 round_pen(long long fine) { return static_cast<Sint32>((fine + 32) >> 6); }
+
 // Places a glyph whose pen is at (26.6) and returns the pen after it.
 inline long long place_glyph(Glyph &glyph, long long at) {
     glyph.pen = round_26_6(at);
@@ -32,6 +37,17 @@ inline long long place_glyph(Glyph &glyph, long long at) {
     glyph.y = glyph.y_offset == 0 ? 0 : round_26_6(glyph.y_offset);
     const long long after = clamp_fine(at + glyph.advance);
     glyph.pen_end = round_26_6(after);
+    return after;
+}
+
+// place_glyph for a pen kept within kPenLimit pixels, as a line's pen is
+// from its start, after clamp_fine and tab stops.
+inline long long place_glyph_on_pen(Glyph &glyph, long long at) {
+    glyph.pen = round_pen(at);
+    glyph.x = glyph.x_offset == 0 ? glyph.pen : round_26_6(at + glyph.x_offset);
+    glyph.y = glyph.y_offset == 0 ? 0 : round_26_6(glyph.y_offset);
+    const long long after = clamp_fine(at + glyph.advance);
+    glyph.pen_end = round_pen(after);
     return after;
 }
 
@@ -59,6 +75,20 @@ public:
         }
         for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) step(text_->glyphs[g], place);
         return start;
+    }
+
+    // step(c, false) without the pen where c starts.
+    void advance(const Char &c) {
+        if (c.kind == CharKind::tab) {
+            tab(c, pen());
+            return;
+        }
+        // Most characters have one glyph.
+        if (c.glyph_count == 1) {
+            step(text_->glyphs[c.first_glyph], false);
+            return;
+        }
+        for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) step(text_->glyphs[g], false);
     }
 
     // step(c, true) for a character of the per-character layout, which has
@@ -98,10 +128,23 @@ public:
     }
 
 private:
-    // Moves the pen from start (whole pixels) over a tab.
+    // Moves the pen from start (whole pixels) over a tab: to a set stop, or
+    // past them to the next uniform stop.  Before a right, centred or
+    // decimal stop the pen goes as far as its segment's lead, but never
+    // back.
     void tab(const Char &c, Sint32 start) {
-        pen_ = static_cast<long long>(next_tab_stop(start, tab_width_of(*text_, text_->runs[c.run]))) * 64;
         fresh_ = true;
+        const VellixTabStop *stop = text_->tab_stop_count > 0 ? next_set_stop(*text_, start) : nullptr;
+        if (!stop) {
+            pen_ = static_cast<long long>(next_tab_stop(start, tab_width_of(*text_, text_->runs[c.run]))) * 64;
+            return;
+        }
+        long long at = static_cast<long long>(stop->position) * 64;
+        if (stop->align != VELLIX_TAB_LEFT) {
+            at -= segment_lead(*text_, static_cast<Uint32>(&c - text_->chars.begin()), stop->align);
+            if (at < pen_) at = pen_;
+        }
+        pen_ = at;
     }
 
     VellixText *text_;

@@ -18,6 +18,45 @@ Sint32 tab_width_of(const VellixText &text, const Run &run) {
     return space ? 8 * space->advance : 0;
 }
 
+const VellixTabStop *next_set_stop(const VellixText &text, Sint32 pen) {
+    // A handful of stops: the first past the pen.
+    const VellixTabStop *const end = text.tab_stops + text.tab_stop_count;
+    for (const VellixTabStop *stop = text.tab_stops; stop < end; ++stop)
+        if (stop->position > pen) return stop;
+    return nullptr;
+}
+
+// The segment is measured as the line's pen would step over it after the
+// tab, from a fresh pen (the first glyph after a tab keeps no kerning), in
+// logical order: its characters' widths don't depend on their order, and
+// breaking, which has no display order yet, must find the very pens that
+// positioning does.
+long long segment_lead(VellixText &text, Uint32 tab, Sint32 align) {
+    const Uint32 n = static_cast<Uint32>(text.chars.size());
+    LinePen pen(text);
+    long long before_point = -1, point = 0;
+    Uint32 point_at = 0;
+    for (Uint32 k = tab + 1; k < n; ++k) {
+        const Char &c = text.chars[k];
+        if (c.kind == CharKind::tab || c.kind == CharKind::line_end) break;
+        const long long from = pen.fine();
+        pen.step(c, false);
+        if (align == VELLIX_TAB_DECIMAL && before_point < 0 && c.code_point == 0x2E) {
+            before_point = from;
+            point = pen.fine() - from;
+            point_at = k;
+        }
+    }
+    const long long width = pen.fine();
+    if (align == VELLIX_TAB_CENTER) return width / 2;
+    if (align != VELLIX_TAB_DECIMAL || before_point < 0) return width;
+    // A point running against the paragraph (a number in a right-to-left
+    // paragraph) has the segment's later part on the stop's near side.
+    const Char &at = text.chars[point_at];
+    const bool against = text.shaped && ((at.level & 1) != 0) != at.paragraph_rtl;
+    return against ? width - before_point - point / 2 : before_point + point / 2;
+}
+
 namespace {
 
 // Whether a character neither extends the grapheme cluster before it nor
@@ -32,12 +71,13 @@ bool joins_nothing(Uint32 c) {
     return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER;
 }
 
-// Marks the characters where grapheme clusters start, from ICU's character
-// boundaries where the characters alone don't tell.  ICU is asked for the
-// boundary following the character before such a place, which also tells
-// every place up to that boundary (ICU's iterator answers best going
-// forwards).  Should ICU fail, every character starts a cluster, as before
-// segmenting.
+}  // namespace
+
+// The grapheme marks come from ICU's character boundaries where the
+// characters alone don't tell.  ICU is asked for the boundary following the
+// character before such a place, which also tells every place up to that
+// boundary (ICU's iterator answers best going forwards).  Should ICU fail,
+// every character starts a cluster, as before segmenting.
 void mark_graphemes(VellixText &text) {
     Char *const chars = text.chars.begin();
     const Uint32 n = static_cast<Uint32>(text.chars.size());
@@ -58,6 +98,18 @@ void mark_graphemes(VellixText &text) {
     }
 }
 
+namespace {
+
+// A hidden character's glyphs are left unplaced, at 0, as shaping left
+// them: laying a text out again places its glyphs over the positions of
+// the layout before, and so doesn't clear them first.
+void leave_unplaced(VellixText &text, const Char &c) {
+    for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) {
+        Glyph &glyph = text.glyphs[g];
+        glyph.x = glyph.y = glyph.pen = glyph.pen_end = 0;
+    }
+}
+
 // Height and baseline: the largest line skip and the largest typographic
 // ascender of the runs the line uses.
 void fold_run(Line &line, const Run &run) {
@@ -65,17 +117,27 @@ void fold_run(Line &line, const Run &run) {
     if (run.ascender > line.baseline) line.baseline = run.ascender;
 }
 
-void measure_line(VellixText &text, Line &line) {
+}  // namespace
+
+Uint8 measure_line(VellixText &text, Line &line) {
     line.height = line.baseline = 0;
     const Uint32 end = line.ellipsis ? line.shown_end : line.end_char;
+    Uint8 levels = 0;
     bool any = false;
     if (line.first_char < end) {
         // Runs mostly go on for many characters.
         const Char *c = text.chars.begin() + line.first_char;
+        const Char *const shown = text.chars.begin() + line.shown_end;
         const Char *const stop = text.chars.begin() + end;
         Uint32 folded = c->run;
         fold_run(line, text.runs[folded]);
-        for (++c; c < stop; ++c) {
+        for (; c < shown; ++c) {
+            levels |= c->level;
+            if (c->run == folded) continue;
+            folded = c->run;
+            fold_run(line, text.runs[folded]);
+        }
+        for (; c < stop; ++c) {
             if (c->run == folded) continue;
             folded = c->run;
             fold_run(line, text.runs[folded]);
@@ -87,7 +149,10 @@ void measure_line(VellixText &text, Line &line) {
         any = true;
     }
     if (!any) fold_run(line, text.runs[line.first_char < text.chars.size() ? text.chars[line.first_char].run : text.end_run]);
+    return levels;
 }
+
+namespace {
 
 // Pens of the line's characters in logical order (the per-character
 // layout); those past the shown ones keep counting, so that carets among
@@ -107,7 +172,12 @@ void place_logical(VellixText &text, Line &line, Uint32 index) {
         line.end_x = pen.pen();
         for (; c < end; ++c) {
             c->line = index;
-            c->x = line.ellipsis ? line.end_x : pen.place_char(*c);
+            if (line.ellipsis) {
+                c->x = line.end_x;
+                leave_unplaced(text, *c);
+            } else {
+                c->x = pen.place_char(*c);
+            }
         }
     }
     const Sint32 after = pen.pen();
@@ -162,54 +232,66 @@ void place_left_to_right(VellixText &text, Line &line, Uint32 index) {
     const Uint32 shown = line.shown_end;
     Char *const chars = text.chars.begin();
     Glyph *const glyphs = text.glyphs.begin();
-    LinePen pen(text);
-    Sint32 trailing_edge = 0;
+    LinePen pen(text);  // steps over tabs
+    long long at = 0;   // the pen, in 26.6
     // The clusters' glyphs follow one another in the glyph array (unless
     // HarfBuzz's clusters went back in a span): the line's glyph range.
     bool contiguous = true;
     bool any_glyph = false;
     Uint32 glyphs_end = 0;
-    for (Uint32 k = first; k < shown;) {
+    // The cluster placed last: the character that starts it and its
+    // leading edge.  Its characters that continue it come after it and
+    // have no glyphs, so it ends where the pen is when the first of them
+    // comes.
+    bool open = false;
+    Uint32 cluster = first;
+    long long cluster_from = 0;
+    for (Uint32 k = first; k < shown; ++k) {
         Char &c = chars[k];
         c.line = index;
-        if (c.continues) {  // never at a line's start; skipped as place_visual skips it
-            ++k;
+        if (c.continues) {
+            // Never at a line's start; skipped there as place_visual skips
+            // it.  Most clusters are one character.
+            if (!open) continue;
+            const Uint32 last = place_cluster_carets(text, cluster, shown, cluster_from, at);
+            for (Uint32 j = k + 1; j <= last; ++j) chars[j].line = index;
+            k = last;
             continue;
         }
-        const long long from = pen.fine();
+        open = true;
+        cluster = k;
+        cluster_from = at;
         if (c.kind == CharKind::tab) {
+            pen.placed_to(at);
             pen.step(c, false);
+            at = pen.fine();
         } else if (c.glyph_count > 0) {
             const Uint32 glyphs_from = c.first_glyph;
-            const Uint32 glyphs_to = glyphs_from + c.glyph_count;
             if (!any_glyph) {
                 line.first_glyph = glyphs_from;
                 any_glyph = true;
-            } else if (glyphs_from != glyphs_end) {
-                contiguous = false;
+            } else {
+                contiguous = contiguous && glyphs_from == glyphs_end;
             }
-            glyphs_end = glyphs_to;
-            long long at = from;
-            for (Uint32 g = glyphs_from; g < glyphs_to; ++g) at = place_glyph(glyphs[g], at);
-            pen.placed_to(at);
+            // Most characters have one glyph.
+            if (c.glyph_count == 1) {
+                at = place_glyph_on_pen(glyphs[glyphs_from], at);
+                glyphs_end = glyphs_from + 1;
+            } else {
+                glyphs_end = glyphs_from + c.glyph_count;
+                for (Uint32 g = glyphs_from; g < glyphs_end; ++g) at = place_glyph_on_pen(glyphs[g], at);
+            }
         }
-        const long long to = pen.fine();
-        // Most clusters are one character.
-        Uint32 last = k;
-        if (k + 1 < shown && chars[k + 1].continues) {
-            last = place_cluster_carets(text, k, shown, from, to);
-            for (Uint32 j = k + 1; j <= last; ++j) chars[j].line = index;
-        } else {
-            c.x = round_26_6(from);
-        }
-        if (last + 1 == shown) trailing_edge = round_26_6(to);
-        k = last + 1;
+        c.x = round_pen(cluster_from);
     }
+    // The caret after the last shown character is its cluster's trailing
+    // edge.
+    const Sint32 trailing_edge = open ? round_pen(at) : 0;
     line.glyph_range = contiguous;
     if (!any_glyph) line.first_glyph = 0;
     line.end_glyph = any_glyph ? glyphs_end : 0;
     const long long ellipsis_advance = line.ellipsis ? line.ellipsis_glyph.advance : 0;
-    const long long total = clamp_fine(pen.fine() + ellipsis_advance);
+    const long long total = clamp_fine(at + ellipsis_advance);
     if (line.ellipsis) place_glyph(line.ellipsis_glyph, total - ellipsis_advance);
     line.end_x = round_26_6(total);
     line.width = line.end_x > 0 ? line.end_x : 0;
@@ -225,16 +307,9 @@ void place_left_to_right(VellixText &text, Line &line, Uint32 index) {
         Char &c = chars[k];
         c.line = index;
         c.x = line.ellipsis ? line.end_caret : line.end_caret + after.step(c, false);
+        leave_unplaced(text, c);
     }
     line.after_caret = line.ellipsis ? line.end_caret : line.end_caret + after.pen();
-}
-
-// Whether place_left_to_right may place a shaped line.
-bool all_left_to_right(const VellixText &text, const Line &line) {
-    if (line.right_to_left) return false;
-    for (Uint32 k = line.first_char; k < line.shown_end; ++k)
-        if (text.chars[k].level != 0) return false;
-    return true;
 }
 
 // Shaped lines: the shown characters' levels get the line's part of rule L1
@@ -337,6 +412,7 @@ bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &leve
     for (Uint32 k = line.shown_end; k < line.end_char; ++k) {
         Char &c = text.chars[k];
         const Sint32 moved = after.step(c, false);
+        leave_unplaced(text, c);
         if (line.ellipsis || k == line.shown_end) {
             c.x = line.end_caret;
             continue;
@@ -483,7 +559,6 @@ bool draw_line(VellixText &text, const Line &line, bool underlined) {
 }  // namespace
 
 bool position_lines(VellixText &text) {
-    mark_graphemes(text);
     Sint32 widest = 0;
     Array<Uint8> levels;
     Array<Uint32> types;
@@ -491,17 +566,19 @@ bool position_lines(VellixText &text) {
     Array<long long> extents;
     for (std::size_t i = 0; i < text.lines.size(); ++i) {
         Line &line = text.lines[i];
+        // A shaped line of a left-to-right paragraph whose shown characters
+        // are all at level 0 is placed by place_left_to_right.
+        const bool left_to_right = measure_line(text, line) == 0 && !line.right_to_left;
         if (line.placed) {
             // Placed while broken (break_and_place_per_character).
         } else if (!text.shaped) {
             place_logical(text, line, static_cast<Uint32>(i));
-        } else if (all_left_to_right(text, line)) {
+        } else if (left_to_right) {
             place_left_to_right(text, line, static_cast<Uint32>(i));
         } else if (!place_visual(text, line, static_cast<Uint32>(i), levels, types, order, extents)) {
             SDL_OutOfMemory();
             return false;
         }
-        measure_line(text, line);
         if (line.width > widest) widest = line.width;
     }
     text.width = text.options.wrap_width > 0 ? text.options.wrap_width : widest;
@@ -511,7 +588,16 @@ bool position_lines(VellixText &text) {
     // Pango); a forced direction keeps them literal.
     const bool automatic = (text.options.flags & (VELLIX_TEXT_LTR | VELLIX_TEXT_RTL)) == 0;
     const bool sided = text.options.align == VELLIX_ALIGN_LEFT || text.options.align == VELLIX_ALIGN_RIGHT;
+    // In a box of set height the lines start at its top, middle or bottom.
     long long y = 0;
+    long long content = 0;
+    if (text.box_height > 0) {
+        for (const Line &line : text.lines) content += line.height;
+        content += static_cast<long long>(text.line_spacing) * static_cast<long long>(text.lines.size() - 1);
+        const long long room = text.box_height - content;
+        if (room > 0 && text.box_valign == VELLIX_VALIGN_MIDDLE) y = room / 2;
+        if (room > 0 && text.box_valign == VELLIX_VALIGN_BOTTOM) y = room;
+    }
     Sint32 start = 0;
     for (std::size_t i = 0; i < text.lines.size(); ++i) {
         Line &line = text.lines[i];
@@ -544,7 +630,7 @@ bool position_lines(VellixText &text) {
         line.length = end - start;
         start = end;
     }
-    text.height = clamp_pen(y);
+    text.height = clamp_pen(text.box_height > content ? text.box_height : y);
 
     // Room for every glyph, and a bar or two per line.
     if (!text.draw.reserve(text.glyphs.size() + 2 * text.lines.size() + 2)) {

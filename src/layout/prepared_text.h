@@ -19,12 +19,13 @@
 //             paragraph's embedding levels and scripts, takes missing
 //             characters from the fallback fonts, and shapes each span of
 //             one face, script and level with HarfBuzz;
+//   marks     the characters where grapheme clusters start are marked,
+//             once: laying the text out again (below) keeps the marks;
 //   break     the characters' break opportunities (UAX #14, ICU) and
 //             the glyphs' advances cut the text into Lines: line ends,
 //             wrapping with hanging spaces, characters of over-wide words,
 //             and truncation with an ellipsis;
-//   position  the characters where grapheme clusters start are marked;
-//             each line's characters are put in display order (logical
+//   position  each line's characters are put in display order (logical
 //             order per character; reordered by rule L2 when shaped) and
 //             given their pen positions, tab stops included; lines get
 //             their alignment, height and baseline; and the draw list is
@@ -207,7 +208,7 @@ enum class CharKind : Uint8 {
 //   first_glyph,    shape (per character:       break (widths), position,
 //   glyph_count     itemize)                    selection, dump
 //   paragraph_rtl   shape                       break (line direction)
-//   grapheme_start  position                    carets, caret moves, selection,
+//   grapheme_start  marks                       carets, caret moves, selection,
 //                                               dump
 //   line, x         position                    carets, caret moves, selection,
 //                                               position (underlines), dump
@@ -232,10 +233,10 @@ struct Char {
     Uint32 glyph_count;
     bool paragraph_rtl;  // its paragraph runs right to left
 
-    // Positioning.  A grapheme cluster (UAX #29, from ICU) starts at it:
-    // carets and hit tests stop only there.
+    // Marks.  A grapheme cluster (UAX #29, from ICU) starts at it: carets
+    // and hit tests stop only there.
     bool grapheme_start;
-    // Its line, and its caret within the line's box: per character, the
+    // Positioning.  Its line, and its caret within the line's box: per character, the
     // pen where it starts (before the kerning of its first glyph); shaped,
     // its leading edge.
     Uint32 line;
@@ -405,6 +406,11 @@ enum class SourceForm {
 //   source_length,                            (the last line's range), carets
 //   options,
 //   option_storage
+//   line_spacing,         the paragraph       break (the box), position
+//   tab_stops,            property setters    (pens: line_pen.h, box)
+//   tab_stop_count,
+//   box_height,
+//   box_valign
 //   shaped                shape (shape_text)  break, position, dump
 //   chars, runs           itemize (shape      every later pass and query
 //                         adds fallback runs
@@ -417,7 +423,8 @@ enum class SourceForm {
 //                         fills fields)
 //   width, height, draw   position            the queries, draw, dump
 //   scratch               draw                draw
-//   words                 the first word step the word steps
+//   word_boundaries       the first word step the word steps
+//   line_breaks           laying out again    breaking (when laid out again)
 struct VellixText {
     // Creation: the text may be used while the face cache it refers into
     // is the one of that generation.
@@ -432,6 +439,14 @@ struct VellixText {
     bool unlaid;
     // Pixels added between lines (not after the last), set after creation.
     Sint32 line_spacing;
+    // Tab stops set after creation: sorted by position, one per position,
+    // malloc'd (null when there are none; tab_width's stops alone apply).
+    VellixTabStop *tab_stops;
+    Sint32 tab_stop_count;
+    // The box's height set after creation (0: as tall as its lines), and
+    // where the lines sit in it (VELLIX_VALIGN_*).
+    Sint32 box_height;
+    Sint32 box_valign;
 
     // Room after the record itself, in the same allocation, for the first
     // blocks of the arrays below (text_api.cpp).
@@ -456,10 +471,15 @@ struct VellixText {
     // Drawing: ARGB 8888, grown to the largest glyph drawn; drawing a text
     // that is otherwise read only changes it.
     mutable SDL_Surface *scratch;
-    // Word steps: the word boundaries of the characters, made (malloc'd) at
-    // the first word step and kept, so that later steps only ask ICU's
-    // iterator.
-    mutable vellix::detail::Segmenter *words;
+    // Word steps: the word boundaries of the characters as ICU finds them,
+    // one bit a boundary (bit i: before character i), walked (malloc'd) at
+    // the first word step and kept, so that later steps ask nothing.
+    mutable Uint32 *word_boundaries;
+    // Laying out again: the line break opportunities of the characters,
+    // made (malloc'd) the first time the text is laid out again and kept,
+    // so that a re-wrap neither copies the characters to ICU again nor
+    // clones its iterator.  Creation breaks with one of its own.
+    vellix::detail::Segmenter *line_breaks;
 };
 
 namespace vellix::detail {
@@ -490,20 +510,29 @@ bool position_lines(VellixText &text);
 // compares it with break_lines followed by position_lines.
 bool break_and_place_per_character(VellixText &text);
 
-// Resets everything breaking and positioning write to what shaping left.
+// Marks the characters where grapheme clusters start (UAX #29, from ICU),
+// once, after shaping: the marks depend on the characters alone, so laying
+// the text out again keeps them.
+void mark_graphemes(VellixText &text);
+
+// Empties the lines and the draw list that breaking and positioning wrote,
+// and the box.  The characters' lines and carets and the glyphs' positions
+// stay as they are: positioning writes every one of them again (a hidden
+// character's glyphs back to 0, as shaping left them).
 void clear_layout(VellixText &text);
 
 // The passes after shaping: breaking, then positioning (reordering, pens,
-// lines and the draw list), on a text whose lines, draw list and positions
-// are still as shaping left them; a wrapped per-character text takes the
-// fused path.  Creation's last step.
+// lines and the draw list), on a text with no lines and an empty draw list
+// (its positions may be a layout's before); a wrapped per-character text
+// takes the fused path.  Creation's last step.
 bool lay_out(VellixText &text);
 
 // Lays the text out anew from what creation kept (its characters, runs and
 // glyphs; nothing is itemized or shaped again), after its options' wrap
-// width, line limit, alignment or tab width changed: everything breaking
-// and positioning write is reset to what shaping left, so that the text
-// ends as one made with those options.  False only when memory runs out,
+// width, line limit, alignment or tab width, or its line spacing, tab
+// stops or box changed: the lines and the draw list are cleared and
+// everything positioning writes is written again, so that the text ends as
+// one made with those options.  False only when memory runs out,
 // with SDL's error set; the text must then be laid out again or freed
 // before it is used.
 bool lay_out_again(VellixText &text);
@@ -518,6 +547,12 @@ FaceCacheEntry *quiet_face(const FontDesc &desc);
 // the underline's thickness.
 void set_strike_bar(Run &run, FaceCacheEntry *face);
 
+// A line's height and baseline: the largest line skip and typographic
+// ascender of the runs it uses (its ellipsis's included).  Returns the
+// embedding levels of its shown characters or'ed together: 0 when they all
+// run left to right.
+Uint8 measure_line(VellixText &text, Line &line);
+
 // Tab stops: the next stop after pen, in a line of the given tab width.
 inline Sint32 next_tab_stop(Sint32 pen, Sint32 tab_width) {
     if (tab_width <= 0) return pen;
@@ -528,5 +563,15 @@ inline Sint32 next_tab_stop(Sint32 pen, Sint32 tab_width) {
 
 // The tab width in force in a run: the option's, or 8 spaces of its face.
 Sint32 tab_width_of(const VellixText &text, const Run &run);
+
+// The first of the text's set tab stops after pen (whole pixels), or null
+// past the last.
+const VellixTabStop *next_set_stop(const VellixText &text, Sint32 pen);
+
+// How far before an aligned stop the segment after the tab at character
+// tab starts (26.6): its width for a right stop, half of it for a centred
+// one, and for a decimal one the width up to the middle of its first
+// U+002E (see VellixTextSetTabStops()).
+long long segment_lead(VellixText &text, Uint32 tab, Sint32 align);
 
 }  // namespace vellix::detail

@@ -131,14 +131,20 @@ struct Source {
     WalkSource walk() const { return WalkSource{borrowed ? borrowed : units, offsets}; }
 };
 
+void free_segmenter(Segmenter *&segmenter) {
+    if (!segmenter) return;
+    segmenter->~Segmenter();
+    std::free(segmenter);
+    segmenter = nullptr;
+}
+
 void destroy(VellixText *text) {
     if (!text) return;
     if (text->scratch) SDL_FreeSurface(text->scratch);
-    if (text->words) {
-        text->words->~Segmenter();
-        std::free(text->words);
-    }
+    std::free(text->word_boundaries);
+    free_segmenter(text->line_breaks);
     std::free(text->option_storage);
+    std::free(text->tab_stops);
     text->~VellixText();
     std::free(text);
 }
@@ -188,7 +194,13 @@ VellixText *create(const Source &source, SourceForm form, const FontDesc *src, F
         return nullptr;
     }
     const bool shaped = (options.flags & VELLIX_TEXT_PER_CHARACTER) == 0;
-    if (itemized != 0 || !(shaped ? shape_text(*text) : shape_per_character(*text)) || !lay_out(*text)) {
+    if (itemized != 0 || !(shaped ? shape_text(*text) : shape_per_character(*text))) {
+        walk.discard(dst, src);
+        destroy(text);
+        return nullptr;
+    }
+    mark_graphemes(*text);
+    if (!lay_out(*text)) {
         walk.discard(dst, src);
         destroy(text);
         return nullptr;
@@ -208,19 +220,26 @@ void clear_layout(VellixText &text) {
     text.lines.clear();
     text.draw.clear();
     text.width = text.height = 0;
-    // Positions only: the characters' shaping fields and the glyphs' moves
-    // stay.  Breaking and positioning set every other field they read.
-    for (Char &c : text.chars) {
-        c.grapheme_start = false;
-        c.line = 0;
-        c.x = 0;
-    }
-    for (Glyph &g : text.glyphs) g.x = g.y = g.pen = g.pen_end = 0;
+    // The characters' and glyphs' fields stay: positioning gives every
+    // character its line and caret again, and places every glyph or sets
+    // it back to 0 (those of hidden characters), so nothing of the layout
+    // before is left.
 }
 
 bool lay_out_again(VellixText &text) {
     clear_layout(text);
-    return lay_out(text);
+    // The line break opportunities are kept from one re-layout to the next.
+    // Without memory for them, breaking makes its own; an iterator that
+    // failed is dropped, so that the next re-layout asks ICU anew.
+    if (!text.line_breaks) {
+        void *memory = std::malloc(sizeof(Segmenter));
+        if (memory)
+            text.line_breaks =
+                new (memory) Segmenter(text.chars.begin(), text.chars.size(), SegmentKind::line, text.options.language);
+    }
+    const bool laid = lay_out(text);
+    if (text.line_breaks && text.line_breaks->failed()) free_segmenter(text.line_breaks);
+    return laid;
 }
 
 bool usable(const VellixText *text) {
@@ -402,4 +421,96 @@ extern "C" VELLIX_API int VellixTextSetLineSpacing(VellixText *text, Sint32 extr
         return -1;
     }
     return lay_out_with(text, text->line_spacing, extra);
+}
+
+namespace vellix::detail {
+namespace {
+
+// The stops checked, then copied in position order, one per position (the
+// first given of those at one position), into a malloc'd array; *copy is
+// null for count 0.
+bool copy_stops(const VellixTabStop *stops, int count, VellixTabStop **copy, Sint32 *kept) {
+    *copy = nullptr;
+    *kept = 0;
+    if (count < 0 || (count > 0 && !stops)) {
+        SDL_SetError("VellixTextSetTabStops: %s", count < 0 ? "negative count" : "null stops");
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (stops[i].position < 0 || stops[i].position > kMaxWidth) {
+            SDL_SetError("VellixTextSetTabStops: stop %d at %d, outside 0 to %d", i, static_cast<int>(stops[i].position),
+                         kMaxWidth);
+            return false;
+        }
+        if (stops[i].align < VELLIX_TAB_LEFT || stops[i].align > VELLIX_TAB_DECIMAL) {
+            SDL_SetError("VellixTextSetTabStops: stop %d has unknown alignment %d", i, static_cast<int>(stops[i].align));
+            return false;
+        }
+    }
+    if (count == 0) return true;
+    auto *out = static_cast<VellixTabStop *>(std::malloc(static_cast<std::size_t>(count) * sizeof(VellixTabStop)));
+    if (!out) {
+        SDL_OutOfMemory();
+        return false;
+    }
+    // Insertion in order: a later stop at a position already held is
+    // dropped.
+    Sint32 n = 0;
+    for (int i = 0; i < count; ++i) {
+        Sint32 at = n;
+        while (at > 0 && out[at - 1].position > stops[i].position) --at;
+        if (at > 0 && out[at - 1].position == stops[i].position) continue;
+        std::memmove(out + at + 1, out + at, static_cast<std::size_t>(n - at) * sizeof(VellixTabStop));
+        out[at] = stops[i];
+        ++n;
+    }
+    *copy = out;
+    *kept = n;
+    return true;
+}
+
+}  // namespace
+}  // namespace vellix::detail
+
+extern "C" VELLIX_API int VellixTextSetTabStops(VellixText *text, const VellixTabStop *stops, int count) {
+    if (!usable(text)) return -1;
+    VellixTabStop *copy = nullptr;
+    Sint32 kept = 0;
+    if (!copy_stops(stops, count, &copy, &kept)) return -1;
+    VellixTabStop *const old = text->tab_stops;
+    const Sint32 old_count = text->tab_stop_count;
+    text->tab_stops = copy;
+    text->tab_stop_count = kept;
+    if (lay_out_again(*text)) {
+        std::free(old);
+        return 0;
+    }
+    // SDL's error stays the one of the pass that ran out.
+    std::free(copy);
+    text->tab_stops = old;
+    text->tab_stop_count = old_count;
+    if (!lay_out_again(*text)) text->unlaid = true;
+    return -1;
+}
+
+extern "C" VELLIX_API int VellixTextSetBox(VellixText *text, Sint32 height, Sint32 valign) {
+    if (!usable(text)) return -1;
+    // The box's height travels in the 16 bits of an SDL_Rect when drawn.
+    if (height < 0 || height > kMaxWidth) {
+        SDL_SetError("VellixText: box height %d outside 0 to %d", static_cast<int>(height), kMaxWidth);
+        return -1;
+    }
+    if (valign < VELLIX_VALIGN_TOP || valign > VELLIX_VALIGN_BOTTOM) {
+        SDL_SetError("VellixText: unknown vertical alignment %d", static_cast<int>(valign));
+        return -1;
+    }
+    const Sint32 old_height = text->box_height, old_valign = text->box_valign;
+    if (old_height == height && old_valign == valign) return 0;
+    text->box_height = height;
+    text->box_valign = valign;
+    if (lay_out_again(*text)) return 0;
+    text->box_height = old_height;
+    text->box_valign = old_valign;
+    if (!lay_out_again(*text)) text->unlaid = true;
+    return -1;
 }
