@@ -4,9 +4,13 @@
 // script and direction it needs and blitted onto a 32-bit surface.  SDL 2
 // and SDL 1.2 can't share a process, so this is a program of its own.
 //
-// After the benchmarks it prints one line per paragraph, from the medians
+// Beside them, the short label of the prepared-text benchmark ("Lighthouse"
+// in DejaVu Sans at 16 px) rendered with TTF_RenderUTF8_Blended, blitted
+// and freed, as an SDL 2 program makes a label.
+//
+// After the benchmarks it prints one line per benchmark, from the medians
 // of the repetitions (run it with --benchmark_repetitions=N):
-//   "peer <name>: X us per paragraph"
+//   "peer <name>: X us per paragraph" (or "per label")
 #include "world_paragraphs.h"
 
 #include <SDL.h>
@@ -74,10 +78,38 @@ void devanagari_peer(benchmark::State &state) {
     paragraph(state, bench_text::kDevanagariFont, "Deva", TTF_DIRECTION_LTR, bench_text::kDevanagariLines);
 }
 
+// The prepared-text benchmark's short label, font and place
+// (prepared_text_bench.cpp).
+constexpr const char *kLabelFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char *kShortLabel = "Lighthouse";
+constexpr int kLabelLeft = 8;
+constexpr int kLabelTop = 40;
+
+void short_label_peer(benchmark::State &state) {
+    TTF_Font *font = TTF_OpenFont(kLabelFont, 16);
+    if (!font) {
+        state.SkipWithError("the font can't be opened");
+        return;
+    }
+    SDL_Surface *dst = destination();
+    const SDL_Color white = {255, 255, 255, 255};
+    auto pass = [&] {
+        SDL_Surface *s = TTF_RenderUTF8_Blended(font, kShortLabel, white);
+        SDL_Rect at = {kLabelLeft, kLabelTop, 0, 0};
+        SDL_BlitSurface(s, nullptr, dst, &at);
+        SDL_FreeSurface(s);
+    };
+    pass();
+    for (auto _ : state) pass();
+    benchmark::DoNotOptimize(dst->pixels);
+    TTF_CloseFont(font);
+}
+
 void timed(benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMicrosecond)->UseRealTime(); }
 
 BENCHMARK(arabic_peer)->Name("arabic/peer")->Apply(timed);
 BENCHMARK(devanagari_peer)->Name("devanagari/peer")->Apply(timed);
+BENCHMARK(short_label_peer)->Name("short_label/peer")->Apply(timed);
 
 // Keeps the median of each benchmark (or its only run without repetitions).
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -110,12 +142,13 @@ int main(int argc, char **argv) {
     benchmark::Shutdown();
     std::fflush(stdout);
     std::printf("\n");
-    for (const char *name : {"arabic", "devanagari"}) {
+    for (const char *name : {"arabic", "devanagari", "short_label"}) {
         const auto found = reporter.medians.find(std::string(name) + "/peer");
         if (found == reporter.medians.end())
             std::printf("peer %s: not measured\n", name);
         else
-            std::printf("peer %s: %.1f us per paragraph\n", name, found->second);
+            std::printf("peer %s: %.1f us per %s\n", name, found->second,
+                        std::string(name) == "short_label" ? "label" : "paragraph");
     }
     TTF_Quit();
     SDL_Quit();

@@ -575,7 +575,7 @@ void check_shaped_whole(const VellixText *text, const Settings &s, const Source 
         const vellix::detail::Glyph &a = text->glyphs[i];
         const vellix::detail::Glyph &b = whole->glyphs[i];
         check(a.cluster == b.cluster && a.run == b.run && a.entry == b.entry && a.advance == b.advance &&
-              a.x_offset == b.x_offset && a.y_offset == b.y_offset && a.x == b.x && a.y == b.y);
+              a.x_offset == b.x_offset && a.y_offset == b.y_offset && a.x == b.x);
     }
     for (std::size_t i = 0; i < text->chars.size(); ++i)
         check(text->chars[i].first_glyph == whole->chars[i].first_glyph &&

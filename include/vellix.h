@@ -736,9 +736,12 @@ extern VELLIX_API SDL_Surface *VellixTextToSurface(const VellixText *text);
  * touch, relative to the box's top-left (x and y may be negative, the
  * rectangle may reach past the box): every glyph's coverage, slant and
  * second strike included, and every underline and bar.  All of it is 0
- * when nothing draws.  It equals VellixTextGetStyledInkBox() with a zero
- * style.  Out-parameters may be null and are written only on success.
- * Returns 0, or -1 for a null text or after shut-down.  Since 1.2. */
+ * when nothing draws.  Each edge is held within -0x3FFFFFFF to 0x3FFFFFFF,
+ * so that x + width and y + height fit in an Sint32: ink beyond that (only
+ * at sizes of millions of pixels) is not covered.  It equals
+ * VellixTextGetStyledInkBox() with a zero style.  Out-parameters may be
+ * null and are written only on success.  Returns 0, or -1 for a null text
+ * or after shut-down.  Since 1.2. */
 extern VELLIX_API int VellixTextGetInkBox(const VellixText *text, Sint32 *x, Sint32 *y, Sint32 *width,
                                           Sint32 *height);
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -236,5 +237,81 @@ TEST_P(LayOutAgainTest, FusedPerCharacterPathMatchesBreakingThenPositioning) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, LayOutAgainTest, ::testing::ValuesIn(kLaidOutAgain),
                          [](const ::testing::TestParamInfo<LaidOutAgain> &info) { return info.param.name; });
+
+// Texts made from the blocks that freed texts leave (the spare blocks) are
+// laid out exactly as texts made with none: each text of a sequence of
+// lengths, made after the one before was freed, against the same text made
+// right after a restart (which frees the spares); and the last laid out
+// again at other widths, which grows blocks it took.
+TEST(SpareBlocksTest, TextsMadeFromSpareBlocksAreLaidOutAsFreshOnes) {
+    const std::string words = "The keeper climbed the stair; the lamp was lit at dusk. ";
+    const std::size_t lengths[] = {720, 3000, 1500, 9000, 6000, 700};
+    const Uint32 modes[] = {0, VELLIX_TEXT_PER_CHARACTER};
+    const FontDesc desc = vtest::describe(VELLIX_DEJAVU_SANS, 16);
+    for (const Uint32 flags : modes) {
+        VellixTextOptions options;
+        std::memset(&options, 0, sizeof options);
+        options.wrap_width = 300;
+        options.flags = flags;
+        std::vector<std::string> sources, fresh;
+        for (const std::size_t length : lengths) {
+            std::string source;
+            while (source.size() < length) source += words;
+            source.resize(length);
+            sources.push_back(source);
+            ASSERT_EQ(SDL_InitFreeType(), 0);
+            VellixText *text = VellixTextFromUTF8(source.c_str(), &desc, nullptr, &options);
+            ASSERT_NE(text, nullptr) << SDL_GetError();
+            fresh.push_back(dump_of(*text));
+            VellixTextFree(text);
+            SDL_DoneFreeType();
+        }
+        ASSERT_EQ(SDL_InitFreeType(), 0);
+        VellixText *last = nullptr;
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            SCOPED_TRACE(lengths[i]);
+            VellixTextFree(last);
+            last = VellixTextFromUTF8(sources[i].c_str(), &desc, nullptr, &options);
+            ASSERT_NE(last, nullptr) << SDL_GetError();
+            EXPECT_EQ(dump_of(*last), fresh[i]) << first_difference(fresh[i], dump_of(*last));
+        }
+        // Narrower lines: more lines and draws than the blocks were made for.
+        ASSERT_EQ(VellixTextSetWrapWidth(last, 60), 0) << SDL_GetError();
+        ASSERT_EQ(VellixTextSetWrapWidth(last, 300), 0) << SDL_GetError();
+        EXPECT_EQ(dump_of(*last), fresh.back());
+        VellixTextFree(last);
+        SDL_DoneFreeType();
+    }
+}
+
+// The pool keeps blocks of 16 KiB to 1 MiB, 1 MiB in all, only while live,
+// and hands out a block only for a request it holds and that needs more
+// than half of it.
+TEST(SpareBlocksTest, KeepsAndHandsOutBlocksWithinItsBounds) {
+    using vellix::detail::SpareBlocks;
+    SpareBlocks pool;
+    void *block = std::malloc(64 << 10);
+    ASSERT_NE(block, nullptr);
+    EXPECT_FALSE(pool.give(block, 64 << 10)) << "kept before it is live";
+    pool.start();
+    void *small = std::malloc(1024);
+    EXPECT_FALSE(pool.give(small, 1024));
+    std::free(small);
+    ASSERT_TRUE(pool.give(block, 64 << 10));
+    std::size_t got = 0;
+    EXPECT_EQ(pool.take(65 << 10, &got), nullptr) << "smaller than asked";
+    EXPECT_EQ(pool.take(31 << 10, &got), nullptr) << "more than twice what is asked";
+    EXPECT_EQ(pool.take(40 << 10, &got), block);
+    EXPECT_EQ(got, std::size_t{64} << 10);
+    EXPECT_EQ(pool.take(40 << 10, &got), nullptr) << "handed out twice";
+    // 1 MiB in all.
+    void *big = std::malloc(SpareBlocks::kBound);
+    ASSERT_NE(big, nullptr);
+    ASSERT_TRUE(pool.give(big, SpareBlocks::kBound));
+    EXPECT_FALSE(pool.give(block, 64 << 10)) << "past the bound";
+    pool.release();
+    EXPECT_FALSE(pool.give(block, 64 << 10)) << "kept after release";
+    std::free(block);
+}
 
 }  // namespace

@@ -256,7 +256,12 @@ TEST_F(LayoutPixelsTest, InkBoxHoldsEveryPixelDrawingTouches) {
                           {"{b}{i}WWW{/}{/}", 40, 0},
                           {"\u00c5ngstr\u00f6m {u}jig  {/}{s}x{/}", 24, 0},
                           {"{u}wrapped  text   {/}here", 18, 60},
-                          {"{b}\u0641\u064a {i}jf{/}{/}", 28, 0}};
+                          {"{b}\u0641\u064a {i}jf{/}{/}", 28, 0},
+                          // From size -40 down the second bold strike lies
+                          // left of the first (the bold offset is -2 here),
+                          // past a glyph of one pixel.
+                          {"{b}WAVE{/}", -60, 0},
+                          {"{b}{i}o{/}{/}", -60, 0}};
     for (const Case &c : cases) {
         for (const bool clipped : {false, true}) {
             SCOPED_TRACE(std::string(c.markup) + (clipped ? " clipped" : ""));
@@ -305,6 +310,34 @@ TEST_F(LayoutPixelsTest, InkBoxHoldsEveryPixelDrawingTouches) {
         EXPECT_EQ((std::vector<Sint32>{x, y, w, h}), (std::vector<Sint32>{0, 0, 0, 0})) << blank;
     }
     EXPECT_EQ(VellixTextGetInkBox(nullptr, nullptr, nullptr, nullptr, nullptr), -1);
+}
+
+// The ink box's edges are held within +-0x3FFFFFFF, so that x + width fits;
+// an edge within that stays where it is.  At the smallest size every bold
+// glyph moves the pen millions of pixels to the left, so forty of them
+// reach past the left limit, and the box still holds the first glyph.
+TEST_F(LayoutPixelsTest, InkBoxPastItsLeftLimitKeepsItsRightEdge) {
+    desc.size = INT_MIN;
+    desc.style = STYLE_BOLD;
+    desc.r = desc.g = desc.b = 255;
+    const VellixTextOptions o = options();
+    Prepared text(VellixTextFromUTF8(std::string(40, 'W').c_str(), &desc, nullptr, &o));
+    ASSERT_TRUE(text) << SDL_GetError();
+    Sint32 x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(VellixTextGetInkBox(text.get(), &x, &y, &w, &h), 0);
+    ASSERT_EQ(x, -0x3FFFFFFF) << "the ink reaches past the left limit";
+    Owned s(SDL_CreateRGBSurface(SDL_SWSURFACE, 40, 20, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0));
+    ASSERT_TRUE(s);
+    ASSERT_EQ(VellixTextDraw(s.get(), 5, 5, text.get()), 0);
+    int touched = 0;
+    for (int py = 0; py < s->h; ++py)
+        for (int px = 0; px < s->w; ++px) {
+            if (static_cast<const Uint32 *>(s->pixels)[py * s->pitch / 4 + px] == 0) continue;
+            ++touched;
+            EXPECT_LT(px - 5, x + w) << px << "," << py;
+            EXPECT_TRUE(py - 5 >= y && py - 5 < y + h) << px << "," << py;
+        }
+    EXPECT_GT(touched, 0);
 }
 
 // A clip rectangle only cuts: inside it, a drawing is the drawing without
@@ -453,6 +486,39 @@ TEST_F(LayoutPixelsTest, DrawingLeavesTheSharedScratchSurfaceAlone) {
     Owned s(gradient(100, 40, 32));
     ASSERT_EQ(VellixTextDraw(s.get(), 0, 0, text.get()), 0);
     EXPECT_EQ(VellixCharSurface, nullptr);
+}
+
+// An underline longer than 65 535 pixels (an unwrapped line of 10 000
+// letters) is drawn in pieces, where it used to be left out: every column
+// of the line's start shows the bar from the baseline down, which the gaps
+// between the letters would leave untouched.
+TEST_F(LayoutPixelsTest, UnderlineLongerThanSixteenBitsIsDrawn) {
+    FontDesc d = desc;
+    d.style = STYLE_UNDERLINE;
+    const std::string letters(10000, 'a');
+    for (const Uint32 flags : {Uint32{VELLIX_TEXT_PER_CHARACTER}, Uint32{0}}) {
+        SCOPED_TRACE(flags);
+        const VellixTextOptions o = options(0, VELLIX_ALIGN_LEFT, 0, 0, flags);
+        Prepared text(VellixTextFromUTF8(letters.c_str(), &d, nullptr, &o));
+        ASSERT_TRUE(text) << SDL_GetError();
+        Sint32 w = 0, h = 0;
+        ASSERT_EQ(VellixTextGetSize(text.get(), &w, &h), 0);
+        ASSERT_GT(w, 70000);
+        VellixTextLine line;
+        ASSERT_EQ(VellixTextGetLine(text.get(), 0, &line), 0);
+        Owned drawn(gradient(200, 60, 32)), untouched(gradient(200, 60, 32));
+        ASSERT_EQ(VellixTextDraw(drawn.get(), 0, 10, text.get()), 0) << SDL_GetError();
+        int barred = 0;
+        for (int x = 0; x < 190; ++x) {
+            bool any = false;
+            for (int y = 10 + line.baseline; y < 10 + line.baseline + 5 && y < drawn->h; ++y) {
+                const SDL_Rect one{static_cast<Sint16>(x), static_cast<Sint16>(y), 1, 1};
+                any = any || largest_difference(drawn.get(), untouched.get(), nullptr, &one) != 0;
+            }
+            barred += any ? 1 : 0;
+        }
+        EXPECT_EQ(barred, 190);
+    }
 }
 
 }  // namespace

@@ -193,7 +193,7 @@ TEST_F(ShaperTest, PreparedOneRunLineEqualsHbShape) {
         std::vector<Placed> got;
         for (const vellix::detail::Glyph &g : text->glyphs) {
             ASSERT_NE(g.entry, nullptr);
-            got.emplace_back(g.x, g.y, g.entry->index);
+            got.emplace_back(g.x, vellix::detail::glyph_rise(g), g.entry->index);
         }
         ASSERT_EQ(text->lines.size(), 1u);
         EXPECT_EQ(text->lines[0].width, vellix::detail::round_26_6(pen));

@@ -109,7 +109,7 @@ Layout lay_out(const std::string &font, const std::string &text, Sint32 wrap_wid
     Layout out;
     if (!t) return out;
     for (const auto &g : t->glyphs)
-        out.glyphs.emplace_back(g.cluster, g.run, g.entry, g.advance, g.x_offset, g.y_offset, g.x, g.y);
+        out.glyphs.emplace_back(g.cluster, g.run, g.entry, g.advance, g.x_offset, g.y_offset, g.x, vellix::detail::glyph_rise(g));
     for (const auto &c : t->chars) out.chars.emplace_back(c.first_glyph, c.glyph_count, c.continues);
     for (int i = 0; i < VellixTextGetLineCount(t); ++i) {
         VellixTextLine line{};
@@ -403,6 +403,48 @@ TEST_F(WordCacheTest, NoCallSeesMoreThanThirtyMarksInARow) {
         EXPECT_EQ(std::get<1>(laid.chars[0]), 42u) << "41 glyphs and the joiner's";
         for (std::size_t i = 1; i <= 40; ++i) EXPECT_TRUE(std::get<2>(laid.chars[i])) << i;
         EXPECT_FALSE(std::get<2>(laid.chars[41]));
+    }
+}
+
+// A run is kept whole under its code points and the context HarfBuzz
+// reads around it: an Arabic run whose first letter joins the letter
+// before it, or the space, or nothing (the paragraph's start), and whose
+// last letter joins the letter after it or not, gets each time the
+// glyphs of shaping it with its own neighbours, whichever was kept first.
+TEST_F(WordCacheTest, KeptRunsFollowTheirContext) {
+    FaceCacheEntry *face = open(kNoto + "NotoSansArabic-Regular.ttf", 16);
+    ASSERT_NE(face, nullptr);
+    vellix::detail::Shaper shaper;
+    using G = std::tuple<Uint32, Uint32, Sint32, Sint32, Sint32>;
+    const std::string run = "\xD8\xA8\xD9\x84\xD9\x85";  // beh lam meem
+    const std::string beh = "\xD8\xA8";
+    const struct {
+        std::string before, after;
+    } contexts[] = {{"", ""}, {beh, ""}, {" ", ""}, {"", beh}, {beh, beh}, {"x ", " x"}};
+    auto shape_run = [&](const std::string &before, const std::string &after, bool cached) {
+        const std::vector<Uint32> paragraph = utf32((before + run + after).c_str());
+        const Sint32 start = static_cast<Sint32>(utf32(before.c_str()).size());
+        enable_word_caches(cached);
+        const vellix::detail::ShapeRun r{paragraph.data(), static_cast<Sint32>(paragraph.size()), start, 3,
+                                         HB_SCRIPT_ARABIC, true, nullptr};
+        const Sint32 count = shaper.shape(face, r);
+        enable_word_caches(true);
+        std::vector<G> out;
+        for (Sint32 i = 0; i < count; ++i) {
+            const ShapedGlyph g = shaper.glyph(i);
+            out.emplace_back(g.index, g.cluster - static_cast<Uint32>(start), g.x_advance, g.x_offset, g.y_offset);
+        }
+        return out;
+    };
+    std::vector<std::vector<G>> whole;
+    for (const auto &c : contexts) whole.push_back(shape_run(c.before, c.after, false));
+    EXPECT_NE(whole[0], whole[1]) << "the letter before changes the first";
+    EXPECT_NE(whole[0], whole[3]) << "the letter after changes the last";
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = 0; i < std::size(contexts); ++i) {
+            SCOPED_TRACE("pass " + std::to_string(pass) + " context " + std::to_string(i));
+            EXPECT_EQ(shape_run(contexts[i].before, contexts[i].after, true), whole[i]);
+        }
     }
 }
 

@@ -29,18 +29,25 @@ bool leaves_level_0(FriBidiCharType t) {
 // FriBidi types are read once and kept, and FriBidi answers the rest.
 constexpr FriBidiChar kKeptTypes = 0x0300;
 
+struct KeptTypes {
+    FriBidiCharType of[kKeptTypes];
+    bool leaves[kKeptTypes];
+    KeptTypes() {
+        for (FriBidiChar c = 0; c < kKeptTypes; ++c) {
+            of[c] = fribidi_get_bidi_type(c);
+            leaves[c] = leaves_level_0(of[c]);
+        }
+    }
+};
+
+const KeptTypes &kept_types() {
+    static const KeptTypes kept;
+    return kept;
+}
+
 // Writes the types of the text; returns whether none leaves level 0.
 bool get_types(const FriBidiChar *text, Sint32 length, FriBidiCharType *types) {
-    static const struct Kept {
-        FriBidiCharType of[kKeptTypes];
-        bool leaves[kKeptTypes];
-        Kept() {
-            for (FriBidiChar c = 0; c < kKeptTypes; ++c) {
-                of[c] = fribidi_get_bidi_type(c);
-                leaves[c] = leaves_level_0(of[c]);
-            }
-        }
-    } kept;
+    const KeptTypes &kept = kept_types();
     bool leaves = false;
     for (Sint32 i = 0; i < length; ++i) {
         const FriBidiChar c = text[i];
@@ -179,6 +186,10 @@ private:
 };
 
 }  // namespace
+
+Uint32 bidi_type_of(Uint32 code_point) {
+    return code_point < kKeptTypes ? kept_types().of[code_point] : fribidi_get_bidi_type(code_point);
+}
 
 BidiParagraph::~BidiParagraph() {
     std::free(types_);

@@ -52,6 +52,10 @@ private:
     Uint8 base_level_ = 0;
 };
 
+// FriBidi's type of a code point (FriBidiCharType), as a paragraph's
+// analysis gives it.
+Uint32 bidi_type_of(Uint32 code_point);
+
 // The rest of rule L1 on one line of count characters with FriBidi's types
 // and their resolved levels: white space at the line's end (and before a
 // tab) goes back to the paragraph's base level (0 or 1).  False only when

@@ -16,10 +16,12 @@
 #include "layout/draw_effects.h"
 
 #include "layout/box_blur.h"
+#include "layout/draw_list.h"
 
 #include "fonts/colour_glyphs.h"
 #include "fonts/glyph_effects.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -69,12 +71,15 @@ struct Piece {
     int shift(int row) const {
         return italic ? italic_shift(static_cast<int>(slant_bottom - y) - row) : 0;
     }
+    // Both strikes: a face's bold offset is negative from size -40 down, which
+    // puts the second strike to the left of the first.
     InkBox ink() const {
         const int rows = static_cast<int>(bitmap->rows);
         const int width = static_cast<int>(bitmap->width);
         if (rows <= 0 || width <= 0) return InkBox{0, 0, 0, 0};
-        const long long extra = strikes == 2 ? bold_offset : 0;
-        return InkBox{x + shift(rows - 1), y, x + width + shift(0) + extra, y + rows};
+        const long long second = strikes == 2 ? bold_offset : 0;
+        return InkBox{x + shift(rows - 1) + std::min(second, 0LL), y, x + width + shift(0) + std::max(second, 0LL),
+                      y + rows};
     }
 };
 
@@ -136,7 +141,7 @@ InkBox bar_box(const DrawOp &op, int grow) {
 // The glyphs' and bars' ink, and the outline's.
 void body_ink(const VellixText &text, const Effects &effects, InkBox &glyphs, InkBox &outline) {
     glyphs = outline = InkBox{0, 0, 0, 0};
-    for (const DrawOp &op : text.draw) {
+    for (const DrawOp &op : DrawList(text)) {
         if (!op.bitmap) {
             add_box(glyphs, bar_box(op, 0));
             if (effects.outline > 0) add_box(outline, bar_box(op, effects.outline));
@@ -305,7 +310,7 @@ bool draw_shadow(const VellixText &text, SDL_Surface *surface, long long x, long
         SDL_OutOfMemory();
         return false;
     }
-    for (const DrawOp &op : text.draw) {
+    for (const DrawOp &op : DrawList(text)) {
         if (!op.bitmap) {
             mask.fill(bar_box(op, 0));
             continue;
@@ -318,7 +323,7 @@ bool draw_shadow(const VellixText &text, SDL_Surface *surface, long long x, long
         });
     }
     if (effects.outline > 0 && effects.outline_mask_alpha > 0) {
-        for (const DrawOp &op : text.draw) {
+        for (const DrawOp &op : DrawList(text)) {
             if (!op.bitmap) {
                 const InkBox grown = bar_box(op, effects.outline);
                 if (effects.outline_mask_alpha == 255) {
@@ -419,7 +424,7 @@ bool draw_outline(const VellixText &text, SDL_Surface *surface, long long x, lon
     const GlyphPaint paint{effects.outline_r, effects.outline_g, effects.outline_b, effects.outline_alpha,
                            false, false, 0};
     Array<Uint8> storage, full;
-    for (const DrawOp &op : text.draw) {
+    for (const DrawOp &op : DrawList(text)) {
         if (!op.bitmap) {
             const InkBox grown = bar_box(op, effects.outline);
             const long long bx = x + grown.x0, by = y + grown.y0;
@@ -608,6 +613,10 @@ namespace {
 
 // The ink box written out, each figure held to +-2^30 (boxes of texts
 // far larger than any surface still give a rectangle whose sums fit).
+// Each edge is clamped to +-0x3FFFFFFF, so that x + width and y + height
+// fit in 32 bits: an edge within that stays where it is (clamping the
+// origin and the size apart would pull in the far edge of a box whose
+// origin is clamped).
 void write_ink(const InkBox &ink, Sint32 *x, Sint32 *y, Sint32 *width, Sint32 *height) {
     const auto clamp = [](long long v) {
         return static_cast<Sint32>(v > 0x3FFFFFFF ? 0x3FFFFFFF : v < -0x3FFFFFFF ? -0x3FFFFFFF
@@ -615,8 +624,8 @@ void write_ink(const InkBox &ink, Sint32 *x, Sint32 *y, Sint32 *width, Sint32 *h
     };
     if (x) *x = ink.empty() ? 0 : clamp(ink.x0);
     if (y) *y = ink.empty() ? 0 : clamp(ink.y0);
-    if (width) *width = ink.empty() ? 0 : clamp(ink.x1 - ink.x0);
-    if (height) *height = ink.empty() ? 0 : clamp(ink.y1 - ink.y0);
+    if (width) *width = ink.empty() ? 0 : clamp(ink.x1) - clamp(ink.x0);
+    if (height) *height = ink.empty() ? 0 : clamp(ink.y1) - clamp(ink.y0);
 }
 
 }  // namespace

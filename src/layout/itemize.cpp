@@ -80,7 +80,7 @@ public:
         // CR LF is one line end.
         if (code_point == kLineFeed && last_cr_ && at == last_cr_ + 1 && !text_.chars.empty()) {
             Char &cr = text_.chars.back();
-            cr.length = offset(at + 1) - cr.offset;
+            cr.length = static_cast<Uint8>(offset(at + 1) - cr.offset);
             cr.code_point = kLineFeed;
             last_cr_ = nullptr;
             return;
@@ -129,7 +129,7 @@ private:
         }
         c->code_point = code_point;
         c->offset = start;
-        c->length = end - start;
+        c->length = static_cast<Uint8>(end - start);
         c->kind = kind;
         c->hangs = hangs(code_point);
         c->run = run;

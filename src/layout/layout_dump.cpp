@@ -3,6 +3,8 @@
 // speed a later pass up.
 #include "layout/layout_dump.h"
 
+#include "layout/draw_list.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -114,7 +116,7 @@ void dump_positions(const VellixText &text, Array<char> &out) {
         if (l.ellipsis) {
             const Glyph &g = l.ellipsis_glyph;
             put(out, "    ellipsis run %u advance %d at %d,%d pen %d..%d\n", static_cast<unsigned>(g.run),
-                static_cast<int>(g.advance), static_cast<int>(g.x), static_cast<int>(g.y),
+                static_cast<int>(g.advance), static_cast<int>(g.x), static_cast<int>(glyph_rise(g)),
                 static_cast<int>(g.pen), static_cast<int>(g.pen_end));
         }
         for (Uint32 c = l.first_char; c < l.end_char && c < text.chars.size(); ++c) {
@@ -124,14 +126,17 @@ void dump_positions(const VellixText &text, Array<char> &out) {
     }
     for (std::size_t i = 0; i < text.glyphs.size(); ++i) {
         const Glyph &g = text.glyphs[i];
-        put(out, "  g%zu at %d,%d pen %d..%d\n", i, static_cast<int>(g.x), static_cast<int>(g.y),
+        put(out, "  g%zu at %d,%d pen %d..%d\n", i, static_cast<int>(g.x), static_cast<int>(glyph_rise(g)),
             static_cast<int>(g.pen), static_cast<int>(g.pen_end));
     }
 }
 
 void dump_draw(const VellixText &text, Array<char> &out) {
-    put(out, "draw: %zu\n", text.draw.size());
-    for (const DrawOp &op : text.draw) {
+    std::size_t count = 0;
+    const DrawList list(text);
+    for (auto at = list.begin(); at != list.end(); ++at) ++count;
+    put(out, "draw: %zu\n", count);
+    for (const DrawOp &op : DrawList(text)) {
         if (op.bitmap) {
             put(out, "  bitmap %ux%u at %d,%d run %u\n", static_cast<unsigned>(op.bitmap->width),
                 static_cast<unsigned>(op.bitmap->rows), static_cast<int>(op.x), static_cast<int>(op.y),

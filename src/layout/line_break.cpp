@@ -315,7 +315,7 @@ bool break_all(VellixText &text, bool place) {
                                                        : static_cast<Uint32>(text.glyphs.size());
                 for (Uint32 g = from; g < text.glyphs.size(); ++g) {
                     Glyph &glyph = text.glyphs[g];
-                    glyph.x = glyph.y = glyph.pen = glyph.pen_end = 0;
+                    glyph.x = glyph.pen = glyph.pen_end = 0;
                 }
             }
         }

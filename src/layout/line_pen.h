@@ -34,7 +34,6 @@ inline long long place_glyph(Glyph &glyph, long long at) {
     glyph.pen = round_26_6(at);
     // Most glyphs sit on the pen.
     glyph.x = glyph.x_offset == 0 ? glyph.pen : round_26_6(at + glyph.x_offset);
-    glyph.y = glyph.y_offset == 0 ? 0 : round_26_6(glyph.y_offset);
     const long long after = clamp_fine(at + glyph.advance);
     glyph.pen_end = round_26_6(after);
     return after;
@@ -45,7 +44,6 @@ inline long long place_glyph(Glyph &glyph, long long at) {
 inline long long place_glyph_on_pen(Glyph &glyph, long long at) {
     glyph.pen = round_pen(at);
     glyph.x = glyph.x_offset == 0 ? glyph.pen : round_26_6(at + glyph.x_offset);
-    glyph.y = glyph.y_offset == 0 ? 0 : round_26_6(glyph.y_offset);
     const long long after = clamp_fine(at + glyph.advance);
     glyph.pen_end = round_pen(after);
     return after;

@@ -2,6 +2,7 @@
 // character, in display order when shaped), each line its height, baseline
 // and alignment, and the draw list is written.
 #include "layout/bidi.h"
+#include "layout/draw_list.h"
 #include "layout/line_pen.h"
 #include "layout/segmentation.h"
 
@@ -106,7 +107,7 @@ namespace {
 void leave_unplaced(VellixText &text, const Char &c) {
     for (Uint32 g = c.first_glyph; g < c.first_glyph + c.glyph_count; ++g) {
         Glyph &glyph = text.glyphs[g];
-        glyph.x = glyph.y = glyph.pen = glyph.pen_end = 0;
+        glyph.x = glyph.pen = glyph.pen_end = 0;
     }
 }
 
@@ -328,7 +329,7 @@ bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &leve
     if (!levels.reserve(count) || !types.reserve(count) || !order.reserve(count)) return false;
     for (Uint32 k = first; k < line.shown_end; ++k) {
         levels.push(text.chars[k].level);
-        types.push(text.chars[k].bidi_type);
+        types.push(bidi_type_of(text.chars[k].code_point));
     }
     const Uint8 base = line.right_to_left ? 1 : 0;
     bool all_base = true;
@@ -428,18 +429,6 @@ bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &leve
     return true;
 }
 
-// The draw of glyph g with the bitmap of entry, its origin at
-// (left + g.x, baseline - g.y).  Called once per glyph: inlined into each
-// loop over a line's glyphs.
-inline __attribute__((always_inline)) void write_glyph(DrawOp &op, long long left, long long baseline, const Glyph &g,
-                                                       const GlyphCacheEntry &entry) {
-    op.bitmap = &entry.bitmap;
-    op.x = clamp_pen(left + g.x + entry.left);
-    op.y = clamp_pen(baseline - g.y - entry.top);
-    op.w = op.h = 0;
-    op.run = g.run;
-}
-
 inline __attribute__((always_inline)) bool add_glyph(VellixText &text, const Line &line, const Glyph &g) {
     if (!g.composite) return true;
     DrawOp *op = text.draw.append_unset();
@@ -482,15 +471,28 @@ public:
     bool flush() {
         if (!open_) return true;
         open_ = false;
-        DrawOp op;
-        op.bitmap = nullptr;
-        op.x = x_;
         const Run &run = text_.runs[run_];
-        op.y = clamp_pen(static_cast<long long>(line_.y) + line_.baseline - (strike_ ? run.strike_top : 0));
-        op.w = w_;
-        op.h = strike_ ? run.strike_height : run.underline_height;
-        op.run = run_;
-        return text_.draw.push(op);
+        const Sint32 top = clamp_pen(static_cast<long long>(line_.y) + line_.baseline - (strike_ ? run.strike_top : 0));
+        const Sint32 height = strike_ ? run.strike_height : run.underline_height;
+        // A bar of more than 65 535 pixels either way (a line that long, a
+        // face that large) is drawn as pieces that size at most.
+        constexpr Sint32 kPiece = 0xFFFF;
+        Sint32 y = 0;
+        do {
+            const Sint32 h = height - y > kPiece ? kPiece : height - y;
+            for (Sint32 x = 0; x < w_; x += kPiece) {
+                DrawOp op;
+                op.bitmap = nullptr;
+                op.x = clamp_pen(static_cast<long long>(x_) + x);
+                op.y = clamp_pen(static_cast<long long>(top) + y);
+                op.run = run_;
+                op.w = static_cast<Uint16>(w_ - x > kPiece ? kPiece : w_ - x);
+                op.h = static_cast<Uint16>(h > 0 ? h : 0);
+                if (!text_.draw.push(op)) return false;
+            }
+            y += kPiece;
+        } while (y < height);
+        return true;
     }
 
 private:
@@ -512,24 +514,14 @@ bool draw_line(VellixText &text, const Line &line, bool underlined) {
         };
         const Uint32 from = text.shaped ? line.first_glyph : glyph_at(line.first_char);
         const Uint32 to = text.shaped ? line.end_glyph : glyph_at(line.shown_end);
-        const long long left = line.x;
-        const long long baseline = static_cast<long long>(line.y) + line.baseline;
-        // Room for every glyph of the range, given back for those that
-        // draw nothing.
-        const std::size_t start = text.draw.size();
-        DrawOp *const ops = from < to ? text.draw.append_unset(to - from) : nullptr;
-        if (from < to && !ops) return false;
-        // Every glyph is written and only those that draw are kept: the
-        // spaces between words would make a branch on each mispredict.
-        static const GlyphCacheEntry no_ink{};
-        std::size_t written = 0;
-        const Glyph *const glyphs = text.glyphs.begin();
-        for (Uint32 g = from; g < to; ++g) {
-            const Glyph &glyph = glyphs[g];
-            write_glyph(ops[written], left, baseline, glyph, glyph.entry ? *glyph.entry : no_ink);
-            written += glyph.composite ? 1 : 0;
+        if (from < to) {
+            DrawSpan *span = text.draw_spans.append_unset();
+            if (!span) return false;
+            span->line = static_cast<Uint32>(&line - text.lines.begin());
+            span->first_glyph = from;
+            span->end_glyph = to;
+            span->before = static_cast<Uint32>(text.draw.size());
         }
-        text.draw.truncate(start + written);
         return !line.ellipsis || add_glyph(text, line, line.ellipsis_glyph);
     }
     Bars bars(text, line, false), strikes(text, line, true);
@@ -632,8 +624,8 @@ bool position_lines(VellixText &text) {
     }
     text.height = clamp_pen(text.box_height > content ? text.box_height : y);
 
-    // Room for every glyph, and a bar or two per line.
-    if (!text.draw.reserve(text.glyphs.size() + 2 * text.lines.size() + 2)) {
+    // A span of glyphs a line at most.
+    if (!text.draw_spans.reserve(text.lines.size())) {
         SDL_OutOfMemory();
         return false;
     }

@@ -79,6 +79,46 @@ private:
     unsigned char *end_ = nullptr;
 };
 
+// Blocks that freed texts' arrays leave, kept for the next texts' arrays
+// (text_api.cpp): a text made and freed again and again then takes the
+// same memory each time, where the allocator would hand the blocks back to
+// the system at each free and the next creation would fault them in again.
+// It keeps at most kSlots blocks of kSmallest to kBound bytes, kBound in
+// all (smaller blocks the allocator reuses well on its own), and only
+// while it is live: from the first creation to the next shut-down, which
+// frees them.
+class SpareBlocks {
+public:
+    static constexpr std::size_t kSlots = 8;
+    static constexpr std::size_t kSmallest = std::size_t{16} << 10;
+    static constexpr std::size_t kBound = std::size_t{1} << 20;
+
+    // A kept block of at least bytes and at most twice that, taken out of
+    // the pool (its size in *got), or null.
+    void *take(std::size_t bytes, std::size_t *got);
+    // Keeps a block of the given size, or refuses it (the caller frees it).
+    bool give(void *block, std::size_t bytes);
+    bool live() const { return live_; }
+    void start() { live_ = true; }
+    // Frees every block kept and keeps no more until started again.
+    void release();
+
+private:
+    struct Slot {
+        void *block;
+        std::size_t bytes;
+    };
+    Slot slots_[kSlots] = {};
+    std::size_t bytes_ = 0;
+    bool live_ = false;
+};
+
+// Asks the system to back a block of many megabytes with large pages where
+// it can (text_api.cpp): a text of a million characters fills about 80 MB
+// of fresh records, which in 4 KiB pages costs more in page faults than
+// laying it out.  Does nothing for a smaller block.
+void advise_large_block(void *block, std::size_t bytes);
+
 template <class T>
 class Array {
     static_assert(std::is_trivially_copyable_v<T>, "Array holds plain records");
@@ -88,12 +128,17 @@ public:
     Array(const Array &) = delete;
     Array &operator=(const Array &) = delete;
     ~Array() {
-        if (!in_arena()) std::free(data_);
+        if (in_arena()) return;
+        if (data_ && spares_ && spares_->give(data_, capacity_ * sizeof(T))) return;
+        std::free(data_);
     }
 
     // Takes blocks from arena while it has room, before the heap; only
     // before the first block is taken.
     void use_arena(Arena *arena) { arena_ = arena; }
+    // Takes its first heap block from spares when they have one of the
+    // size, and gives its block to them when it goes (null: neither).
+    void use_spares(SpareBlocks *spares) { spares_ = spares; }
 
     bool reserve(std::size_t capacity) {
         if (capacity <= capacity_) return true;
@@ -102,15 +147,29 @@ public:
             // A block in the arena moves to a larger one, there or on the
             // heap, by copying.
             void *moved = arena_->take(capacity * sizeof(T));
-            if (!moved) moved = std::malloc(capacity * sizeof(T));
+            std::size_t bytes = capacity * sizeof(T);
+            if (!moved && spares_) moved = spares_->take(bytes, &bytes);
+            if (!moved) {
+                moved = std::malloc(bytes);
+                if (moved) advise_large_block(moved, bytes);
+            }
             if (!moved) return false;
             if (size_ > 0) std::memcpy(moved, static_cast<void *>(data_), size_ * sizeof(T));
             data_ = static_cast<T *>(moved);
-            capacity_ = capacity;
+            capacity_ = bytes / sizeof(T);
             return true;
+        }
+        if (!data_ && spares_) {
+            std::size_t bytes = 0;
+            if (void *spare = spares_->take(capacity * sizeof(T), &bytes)) {
+                data_ = static_cast<T *>(spare);
+                capacity_ = bytes / sizeof(T);
+                return true;
+            }
         }
         void *grown = std::realloc(data_, capacity * sizeof(T));
         if (!grown) return false;
+        advise_large_block(grown, capacity * sizeof(T));
         data_ = static_cast<T *>(grown);
         capacity_ = capacity;
         return true;
@@ -153,6 +212,25 @@ public:
         return first;
     }
     void clear() { size_ = 0; }
+    // Gives the heap back the room past the last record when it is more
+    // than a quarter of the block (a block in the arena stays as it is):
+    // growth that was left unused would otherwise be held as long as the
+    // array lives.  Less is kept, so that the block fits the next text of
+    // the same length when it is a spare.
+    void shrink_to_fit() {
+        if (capacity_ - size_ <= capacity_ / 4 || in_arena()) return;
+        if (size_ == 0) {
+            std::free(data_);
+            data_ = nullptr;
+            capacity_ = 0;
+            return;
+        }
+        // Should the smaller block not be had, the larger one stays.
+        if (void *shrunk = std::realloc(data_, size_ * sizeof(T))) {
+            data_ = static_cast<T *>(shrunk);
+            capacity_ = size_;
+        }
+    }
     void truncate(std::size_t size) {
         if (size < size_) size_ = size;
     }
@@ -175,6 +253,7 @@ private:
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
     Arena *arena_ = nullptr;
+    SpareBlocks *spares_ = nullptr;
 };
 
 // What a character is to the layout.
@@ -191,7 +270,8 @@ enum class CharKind : Uint8 {
 //   code_point      itemize                     shape (fallback chain, HarfBuzz's
 //                                               buffer), break (Latin letters around
 //                                               an apostrophe), position (grapheme
-//                                               marks), word steps
+//                                               marks, FriBidi's type for rule L1),
+//                                               word steps
 //   offset, length  itemize                     position (line ranges), carets
 //                                               (offsets), dump
 //   run             itemize; rewritten by the   shape (spans of one face), break
@@ -204,7 +284,6 @@ enum class CharKind : Uint8 {
 //                                               carets in a cluster), carets,
 //                                               selection, dump
 //   continues       shape                       break, position, selection, dump
-//   bidi_type       shape (bidi)                position (rule L1)
 //   first_glyph,    shape (per character:       break (widths), position,
 //   glyph_count     itemize)                    selection, dump
 //   paragraph_rtl   shape                       break (line direction)
@@ -212,36 +291,47 @@ enum class CharKind : Uint8 {
 //                                               dump
 //   line, x         position                    carets, caret moves, selection,
 //                                               position (underlines), dump
+//
+// A text holds one per character as long as it lives, so the record is
+// kept small (32 bytes): the flags share a byte, and what is cheap to find
+// again (FriBidi's type of the code point) isn't kept.
 struct Char {
     // Itemizing.
     Uint32 code_point;
     Sint32 offset;  // where it starts in the source, in the source's units
-    Sint32 length;  // source units it takes (a CR LF pair: both)
     Uint32 run;     // the run whose face and paint are in force at it
     CharKind kind;
-    bool hangs;  // white space that hangs at the end of a wrapped line
+    // Source units it takes (a CR LF pair: both; a character of UTF-8
+    // takes at most 4, an escaped brace of markup 2).
+    Uint8 length;
 
     // Shaping.  Shaped text: its resolved embedding level (odd: right to
-    // left), and whether it lies inside a cluster that a character before
-    // it starts (no line starts there, and it has no glyphs of its own).
+    // left).  (FriBidi's type of it, which the line's rule L1 needs, is its
+    // code point's: bidi_type_of in layout/bidi.h.)
     Uint8 level;
-    bool continues;
-    Uint32 bidi_type;  // FriBidi's type of it, for the line's rule L1
-    // The glyphs [first_glyph, first_glyph + glyph_count).  A character
-    // inside a cluster that another character starts has none.
+
+    // One bit each, in one byte.
+    bool hangs : 1;  // itemizing: white space that hangs at the end of a wrapped line
+    // Shaping: it lies inside a cluster that a character before it starts
+    // (no line starts there, and it has no glyphs of its own).
+    bool continues : 1;
+    bool paragraph_rtl : 1;  // shaping: its paragraph runs right to left
+    // Marks: a grapheme cluster (UAX #29, from ICU) starts at it; carets
+    // and hit tests stop only there.
+    bool grapheme_start : 1;
+
+    // Shaping: the glyphs [first_glyph, first_glyph + glyph_count).  A
+    // character inside a cluster that another character starts has none.
     Uint32 first_glyph;
     Uint32 glyph_count;
-    bool paragraph_rtl;  // its paragraph runs right to left
 
-    // Marks.  A grapheme cluster (UAX #29, from ICU) starts at it: carets
-    // and hit tests stop only there.
-    bool grapheme_start;
-    // Positioning.  Its line, and its caret within the line's box: per character, the
-    // pen where it starts (before the kerning of its first glyph); shaped,
-    // its leading edge.
+    // Positioning: its line, and its caret within the line's box: per
+    // character, the pen where it starts (before the kerning of its first
+    // glyph); shaped, its leading edge.
     Uint32 line;
     Sint32 x;
 };
+static_assert(sizeof(Char) == 32, "a character's record stays packed: the text holds one per character");
 
 // A face and a paint the characters are drawn with.  The walk starts a run
 // wherever a tag or its own fallback changes the face or the paint; the
@@ -290,16 +380,22 @@ struct Run {
 //   cluster            shape (per character:        dump
 //                      itemize)
 //   run                shape (per character:        position (draw list,
-//                      itemize; the fallback chain  underlines), dump
-//                      rewrites it)
-//   entry, composite   shape (as run)               position (draw list), dump
+//                      itemize; the fallback chain  underlines), draw
+//                      rewrites it)                 (through DrawList), dump
+//   entry, composite   shape (as run)               position (draw list),
+//                                                   draw (through DrawList),
+//                                                   dump
 //   kerning, advance   shape (as run)               break (widths), position
 //                                                   (pens), dump
 //   x_offset, y_offset shape (HarfBuzz; 0 per       position, dump
 //                      character)
-//   x, y, pen, pen_end position (0 until placed)    position (draw list,
+//   x, pen, pen_end    position (0 until placed)    position (draw list,
 //                                                   underlines, carets),
-//                                                   selection, dump
+//                                                   draw (x, through
+//                                                   DrawList), selection, dump
+//
+// How far up from the baseline its origin goes is its y_offset rounded
+// (glyph_rise), which a record of its own would only repeat.
 struct Glyph {
     // Shaping.
     Uint32 cluster;                // the character it stands for (its first, for a cluster)
@@ -312,10 +408,10 @@ struct Glyph {
     Sint32 y_offset;               // shaped: origin up from the baseline
 
     // Positioning, in whole pixels within the line: where its origin goes,
-    // how far up from the baseline, and the pen before and after it (its
-    // underline's ends).
-    Sint32 x, y, pen, pen_end;
+    // and the pen before and after it (its underline's ends).
+    Sint32 x, pen, pen_end;
 };
+static_assert(sizeof(Glyph) == 48, "a glyph's record stays packed: the text holds one per glyph");
 
 // A 26.6 value held to the 32 bits it is kept in, and whole pixels in
 // 26.6: a glyph of a face at a size FreeType can't take as it is may
@@ -332,6 +428,9 @@ inline Sint32 round_26_6(long long v) {
     return r > 0x3FFFFFFF ? 0x3FFFFFFF : r < -0x3FFFFFFF ? -0x3FFFFFFF
                                                          : static_cast<Sint32>(r);
 }
+
+// How far up from the baseline a glyph's origin goes, in whole pixels.
+inline Sint32 glyph_rise(const Glyph &glyph) { return glyph.y_offset == 0 ? 0 : round_26_6(glyph.y_offset); }
 
 // One line of the laid-out text.
 //
@@ -383,12 +482,28 @@ struct Line {
 };
 
 // One thing to draw: a glyph bitmap with its top-left, or an underline bar;
-// positions relative to the text's top-left corner.
+// positions relative to the text's top-left corner.  Written by position
+// (the draw list), read by draw, the ink box and dump.
 struct DrawOp {
     const FT_Bitmap *bitmap;  // null: a bar w x h
     Sint32 x, y;
-    Sint32 w, h;
     Uint32 run;  // the paint
+    // A bar's size; a wider or taller bar is drawn as several (no surface
+    // is wider or taller than 65 535 pixels).
+    Uint16 w, h;
+};
+static_assert(sizeof(DrawOp) == 24, "a draw's record stays packed");
+
+// A span of one line's glyphs, [first_glyph, end_glyph), drawn as they are
+// placed (those whose composite is set, each at its origin on the line's
+// baseline) before the kept draw draw[before]: the draws of a line whose
+// glyphs are drawn in the order of the glyph array, without a record per
+// glyph.  Written by position (the draw list), read through DrawList
+// (layout/draw_list.h) by draw, the ink box and dump.
+struct DrawSpan {
+    Uint32 line;
+    Uint32 first_glyph, end_glyph;
+    Uint32 before;
 };
 
 enum class SourceForm {
@@ -417,11 +532,12 @@ enum class SourceForm {
 //                         and fills fields)
 //   end_run               itemize             break (ellipsis), position (an
 //                                             empty text's line)
-//   glyphs                shape (per          break, position, selection, dump
-//                         character: itemize)
+//   glyphs                shape (per          break, position, selection,
+//                         character: itemize) draw (DrawList), dump
 //   lines                 break (position     position, the queries, draw, dump
 //                         fills fields)
-//   width, height, draw   position            the queries, draw, dump
+//   width, height, draw,  position            the queries, draw, dump
+//   draw_spans
 //   scratch               draw                draw
 //   word_boundaries       the first word step the word steps
 //   line_breaks           laying out again    breaking (when laid out again)
@@ -464,9 +580,12 @@ struct VellixText {
     // Breaking.
     vellix::detail::Array<vellix::detail::Line> lines;
 
-    // Positioning: the box and the draw list.
+    // Positioning: the box and the draw list: the draws kept one by one,
+    // and the spans of glyphs drawn as placed in between (DrawList in
+    // layout/draw_list.h reads them in order).
     Sint32 width, height;
     vellix::detail::Array<vellix::detail::DrawOp> draw;
+    vellix::detail::Array<vellix::detail::DrawSpan> draw_spans;
 
     // Drawing: ARGB 8888, grown to the largest glyph drawn; drawing a text
     // that is otherwise read only changes it.

@@ -13,10 +13,61 @@
 #include "layout/script_runs.h"
 #include "layout/shaper_hb.h"
 
+#include "core/teardown.h"
 #include "fonts/face_cache.h"
+
+#include <new>
 
 namespace vellix::detail {
 namespace {
+
+// What shaping a text's paragraphs works in: HarfBuzz's buffer and the
+// shaper's arrays, the levels and the code points and scripts of the
+// paragraph in hand.  One is kept between creations, so that a short text
+// allocates none of them; one that served a text of more than
+// kKeptScratchChars characters is freed instead, so that what is kept
+// stays small.  A creation inside another (a host's hook making a text)
+// finds none kept and makes its own.
+struct ShapingScratch {
+    Shaper shaper;
+    BidiParagraph bidi;
+    Array<Uint32> code_points;
+    Array<hb_script_t> scripts;
+};
+
+constexpr Uint32 kKeptScratchChars = 4096;
+ShapingScratch *kept_scratch = nullptr;
+
+void free_kept_scratch() {
+    delete kept_scratch;
+    kept_scratch = nullptr;
+}
+
+// The kept scratch, or a new one, for one creation of chars characters.
+class ScratchLease {
+public:
+    explicit ScratchLease(Uint32 chars) : chars_(chars), scratch_(kept_scratch) {
+        kept_scratch = nullptr;
+        if (!scratch_) scratch_ = new (std::nothrow) ShapingScratch;
+    }
+    ~ScratchLease() {
+        if (!scratch_) return;
+        if (chars_ > kKeptScratchChars || kept_scratch) {
+            delete scratch_;
+            return;
+        }
+        kept_scratch = scratch_;
+        release_at_shut_down(free_kept_scratch);
+    }
+    ScratchLease(const ScratchLease &) = delete;
+    ScratchLease &operator=(const ScratchLease &) = delete;
+
+    ShapingScratch *get() const { return scratch_; }
+
+private:
+    Uint32 chars_;
+    ShapingScratch *scratch_;
+};
 
 BaseDirection direction_of(const VellixText &text) {
     if (text.options.flags & VELLIX_TEXT_LTR) return BaseDirection::left_to_right;
@@ -29,7 +80,13 @@ bool has_ink(const GlyphCacheEntry *entry) { return entry && entry->bitmap.width
 
 class ParagraphShaper {
 public:
-    explicit ParagraphShaper(VellixText &text) : text_(text), fallbacks_(text) {}
+    ParagraphShaper(VellixText &text, ShapingScratch &scratch)
+        : text_(text),
+          fallbacks_(text),
+          shaper_(scratch.shaper),
+          bidi_(scratch.bidi),
+          code_points_(scratch.code_points),
+          scripts_(scratch.scripts) {}
 
     // Shapes the characters [first, end), one paragraph.
     bool shape(Uint32 first, Uint32 end) {
@@ -45,12 +102,10 @@ public:
         resolve_scripts(code_points, static_cast<Sint32>(n), scripts_.begin());
         const bool rtl = bidi_.base_level() == 1;
         const Uint8 *const levels = bidi_.levels();
-        const Uint32 *const types = bidi_.types();
         const Uint32 no_glyphs_yet = static_cast<Uint32>(text_.glyphs.size());
         for (Uint32 i = 0; i < n; ++i) {
             Char &c = chars[i];
             c.level = levels[i];
-            c.bidi_type = types[i];
             c.paragraph_rtl = rtl;
             c.continues = false;
             c.first_glyph = no_glyphs_yet;
@@ -216,7 +271,7 @@ private:
             g.kerning = 0;
             g.x_offset = s.x_offset;
             g.y_offset = s.y_offset;
-            g.x = g.y = g.pen = g.pen_end = 0;
+            g.x = g.pen = g.pen_end = 0;
         }
         if (open) close_cluster(open_from, count, out, chars[to - 1].run, paint);
         return true;
@@ -282,24 +337,32 @@ private:
     // made.  A glyph that fails to load is asked for again each time, as
     // the cache itself would be.
     // inked tells whether the entry has a bitmap to draw.
+    // Only the memo's bits of use start zeroed: a short text asks for a
+    // few glyphs, and clearing every slot would cost it more than they do.
     const GlyphCacheEntry *entry_of(FaceCacheEntry *face, Uint32 index, bool &inked) {
-        Memo &memo = memo_[index % kMemoSize];
-        if (memo.entry && memo.face == face && memo.index == index) {
+        const Uint32 slot = index % kMemoSize;
+        Memo &memo = memo_[slot];
+        const Uint64 bit = Uint64{1} << (slot % 64);
+        Uint64 &used = memo_used_[slot / 64];
+        if ((used & bit) && memo.face == face && memo.index == index) {
             inked = memo.inked;
             return memo.entry;
         }
         const GlyphCacheEntry *entry = glyph(face, index);
         inked = has_ink(entry);
-        if (entry) memo = Memo{face, index, entry, inked};
+        if (entry) {
+            memo = Memo{face, index, entry, inked};
+            used |= bit;
+        }
         return entry;
     }
 
     VellixText &text_;
     Fallbacks fallbacks_;
-    Shaper shaper_;
-    BidiParagraph bidi_;
-    Array<Uint32> code_points_;
-    Array<hb_script_t> scripts_;
+    Shaper &shaper_;
+    BidiParagraph &bidi_;
+    Array<Uint32> &code_points_;
+    Array<hb_script_t> &scripts_;
     static constexpr Uint32 kMemoSize = 256;
     struct Memo {
         const FaceCacheEntry *face;
@@ -307,7 +370,8 @@ private:
         const GlyphCacheEntry *entry;
         bool inked;
     };
-    Memo memo_[kMemoSize] = {};
+    Uint64 memo_used_[kMemoSize / 64] = {};
+    Memo memo_[kMemoSize];  // a slot is set where its bit of memo_used_ is
 };
 
 }  // namespace
@@ -319,7 +383,12 @@ bool shape_text(VellixText &text) {
         SDL_OutOfMemory();
         return false;
     }
-    ParagraphShaper shaper(text);
+    const ScratchLease scratch(n);
+    if (!scratch.get()) {
+        SDL_OutOfMemory();
+        return false;
+    }
+    ParagraphShaper shaper(text, *scratch.get());
     for (Uint32 first = 0; first < n;) {
         Uint32 end = first;
         while (end < n && text.chars[end].kind != CharKind::line_end) ++end;

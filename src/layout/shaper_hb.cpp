@@ -101,6 +101,13 @@ constexpr hb_codepoint_t kGraphemeJoiner = 0x034Fu;
 // Above every code point: the marks of the end key (Shaper::end_key_).
 constexpr Uint32 kEndMarker = 0x110000u;
 constexpr Uint32 kEndOfText = 0x110001u;
+// And of the run key (Shaper::run_key_).
+constexpr Uint32 kRunMarker = 0x110002u;
+constexpr Uint32 kStartOfText = 0x110003u;
+
+// The characters of context HarfBuzz reads on each side of what it
+// shapes (its buffers keep five), which the keys hold.
+constexpr Sint32 kContextLength = 5;
 
 // The character shaped after a piece to read HarfBuzz's flag at the
 // piece's end: a noncharacter, which fonts don't map (its glyph is the
@@ -335,7 +342,7 @@ bool Shaper::split(const ShapeRun &run, const WordCache &cache, Sint32 props, Ui
     end_key_.clear();
     if (segments_.empty() || !segments_.back().cacheable) return true;
     const Segment &last = segments_.back();
-    const Sint32 after = end + 5 < run.paragraph_length ? end + 5 : run.paragraph_length;
+    const Sint32 after = end + kContextLength < run.paragraph_length ? end + kContextLength : run.paragraph_length;
     Uint32 *key = end_key_.append_unset(static_cast<std::size_t>(last.length + 2 + after - end));
     if (!key) return false;
     Uint32 *k = key;
@@ -374,6 +381,18 @@ bool Shaper::may_cut(Uint32 k) const {
 // face) is shaped whole, as without the cache, and the segments its
 // flags show clear at both ends are kept from it.
 Sint32 Shaper::shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cache, Sint32 props) {
+    run_keyed_ = false;
+    if (run.length <= static_cast<Sint32>(kMaxRunLength)) {
+        if (!make_run_key(run, props)) return -1;
+        KeptWord kept{};
+        if (find_run(cache, run_key_.begin(), static_cast<Uint32>(run_key_.size()), props, run_hash_, &kept)) {
+            words_.clear();
+            if (!add_kept(kept.glyphs, kept.count, static_cast<Uint32>(run.start))) return -1;
+            pieced_ = words_.begin();
+            return static_cast<Sint32>(words_.size());
+        }
+        run_keyed_ = true;
+    }
     Uint32 unknown = 0;
     if (!split(run, cache, props, &unknown)) return -1;
     if (unknown >= kShapeWholeFrom) return shape_whole(font, run, cache, props);
@@ -386,6 +405,7 @@ Sint32 Shaper::shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cach
     // Keeping a word may move the kept glyphs: once a word is kept, the
     // others are looked up again as they come.
     bool kept_any = false;
+    bool shaped_piece = false;
     Uint32 regrowths = 0;
     for (Uint32 i = 0; i < n;) {
         Segment &segment = segments_[i];
@@ -427,6 +447,7 @@ Sint32 Shaper::shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cach
             const Sint32 end = segments_[j - 1].start + segments_[j - 1].length;
             const bool probe = j < n || learn;
             if (!shape_piece(font, run, start, end - start, true, probe, false)) return -1;
+            shaped_piece = true;
             const LogicalGlyphs glyphs(buffer_, run.right_to_left);
             if (!glyphs.monotone()) return shape_whole(font, run, cache, props);
             const bool start_safe = glyphs.clear_at(0, static_cast<Uint32>(start));
@@ -460,7 +481,45 @@ Sint32 Shaper::shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cach
             // known.
         }
     }
-    return take_pieces(run);
+    // A run put together from kept words alone is put together as fast
+    // next time; one that needed HarfBuzz is kept whole.
+    const Sint32 count = take_pieces(run);
+    if (count > 0 && run_keyed_ && shaped_piece)
+        keep_run(cache, run_key_.begin(), static_cast<Uint32>(run_key_.size()), props, run_hash_, pieced_,
+                 static_cast<Uint32>(count), static_cast<Uint32>(run.start));
+    return count;
+}
+
+// Everything HarfBuzz reads of the run shaped whole besides its
+// properties and the font: the context before it (the up to
+// kContextLength characters hb_buffer_add_codepoints takes), kStartOfText
+// when the paragraph starts with the run (HB_BUFFER_FLAG_BOT), kRunMarker,
+// the run's code points, kEndMarker, the context after it and kEndOfText
+// when the paragraph ends with it (HB_BUFFER_FLAG_EOT).  The markers lie
+// above every code point, so no two runs or contexts share a key.
+bool Shaper::make_run_key(const ShapeRun &run, Sint32 props) {
+    const Uint32 *text = run.paragraph;
+    const Sint32 end = run.start + run.length;
+    const Sint32 before = run.start > kContextLength ? run.start - kContextLength : 0;
+    const Sint32 after = end + kContextLength < run.paragraph_length ? end + kContextLength : run.paragraph_length;
+    run_key_.clear();
+    Uint32 *key = run_key_.append_unset(static_cast<std::size_t>(after - before) + 4);
+    if (!key) return false;
+    Uint32 *k = key;
+    for (Sint32 c = before; c < run.start; ++c) *k++ = text[c];
+    if (run.start == 0) *k++ = kStartOfText;
+    *k++ = kRunMarker;
+    Uint32 h = word_hash_start(props);
+    for (Sint32 c = run.start; c < end; ++c) h = word_hash_step(h, *k++ = text[c]);
+    *k++ = kEndMarker;
+    for (Sint32 c = end; c < after; ++c) *k++ = text[c];
+    if (end == run.paragraph_length) *k++ = kEndOfText;
+    run_key_.truncate(static_cast<std::size_t>(k - key));
+    for (Sint32 c = before; c < run.start; ++c) h = word_hash_step(h, text[c]);
+    for (Sint32 c = end; c < after; ++c) h = word_hash_step(h, text[c]);
+    h = word_hash_step(h, static_cast<Uint32>(run.start == 0) | static_cast<Uint32>(end == run.paragraph_length) << 1);
+    run_hash_ = word_hash_end(h);
+    return true;
 }
 
 // The pieces' glyphs as the run's, in visual order: right to left, last
@@ -492,6 +551,12 @@ Sint32 Shaper::shape_whole(hb_font_t *font, const ShapeRun &run, WordCache &cach
     for (Uint32 s = 0; s < n && !to_keep; ++s) to_keep = segments_[s].cacheable && !segments_[s].known;
     to_keep = to_keep && worth_keeping(cache, props);
     if (!shape_piece(font, run, run.start, run.length, to_keep, false, false)) return -1;
+    if (run_keyed_) {
+        unsigned count = 0;
+        const hb_glyph_info_t *infos = hb_buffer_get_glyph_infos(buffer_, &count);
+        keep_run(cache, run_key_.begin(), static_cast<Uint32>(run_key_.size()), props, run_hash_, infos,
+                 hb_buffer_get_glyph_positions(buffer_, nullptr), count, static_cast<Uint32>(run.start));
+    }
     if (to_keep) {
         const LogicalGlyphs glyphs(buffer_, run.right_to_left);
         bool kept = false;

@@ -111,6 +111,15 @@ constexpr Sint32 kMaxNonStarters = 30;
 // its end whenever its last letter is kerned with whatever follows, is
 // also kept at the run's end under a key that holds the context after it
 // (end_key_).  The glyphs are those of shaping the run whole.
+//
+// Before any of that, a run of up to kMaxRunLength code points is looked
+// up whole (run_key_): HarfBuzz's glyphs for a run are a function of what
+// its buffer holds (the run, the context on each side, whether the
+// paragraph starts or ends there) and of the font and properties the
+// cache is kept for, so a run met again under the same key is copied
+// whether or not its flags clear any word in it.  This is how Arabic
+// (whose flags clear no boundary between words) and Devanagari lines
+// HarfBuzz flags between words are reused when a text is made again.
 class Shaper {
 public:
     Shaper();
@@ -172,6 +181,8 @@ private:
     Sint32 take_buffer();
     Sint32 shape_words(hb_font_t *font, const ShapeRun &run, WordCache &cache, Sint32 props);
     Sint32 shape_whole(hb_font_t *font, const ShapeRun &run, WordCache &cache, Sint32 props);
+    // Sets run_key_ and run_hash_ for the run; false when out of memory.
+    bool make_run_key(const ShapeRun &run, Sint32 props);
     bool split(const ShapeRun &run, const WordCache &cache, Sint32 props, Uint32 *unknown);
     // Whether the run may be cut before segment k (k = the number of
     // segments: the run's end) by what the cache knows: neither side is
@@ -205,6 +216,11 @@ private:
     // run can change.
     Array<Uint32> end_key_;
     Uint32 end_hash_ = 0;
+    // The run's key in the cache of whole runs (make_run_key), and whether
+    // the run, shaped, is to be kept under it.
+    Array<Uint32> run_key_;
+    Uint32 run_hash_ = 0;
+    bool run_keyed_ = false;
     bool end_found_ = false;
     KeptWord end_word_{};
 };

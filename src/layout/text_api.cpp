@@ -4,6 +4,9 @@
 #include "layout/itemize.h"
 #include "layout/segmentation.h"
 
+#include "core/teardown.h"
+
+#include <sys/mman.h>
 #include "text/markup.h"
 #include "text/utf8_text.h"
 
@@ -131,6 +134,68 @@ struct Source {
     WalkSource walk() const { return WalkSource{borrowed ? borrowed : units, offsets}; }
 };
 
+// The one pool, for every text (the library runs on one thread).
+SpareBlocks spare_blocks;
+
+void free_spares() { spare_blocks.release(); }
+
+}  // namespace
+
+void advise_large_block(void *block, std::size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+    // Blocks this large come from their own mapping; the large pages that
+    // lie wholly inside it are asked for (2 MiB on x86-64, a hint the
+    // system may ignore).
+    constexpr std::size_t kLargeBlock = std::size_t{8} << 20;
+    constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    if (bytes < kLargeBlock) return;
+    auto *const start = static_cast<unsigned char *>(block);
+    const std::size_t skip = (kLargePage - reinterpret_cast<std::uintptr_t>(start) % kLargePage) % kLargePage;
+    const std::size_t length = (bytes - skip) / kLargePage * kLargePage;
+    if (length > 0) madvise(start + skip, length, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
+void *SpareBlocks::take(std::size_t bytes, std::size_t *got) {
+    if (bytes < kSmallest || bytes > kBound) return nullptr;
+    // The smallest that holds bytes, and not twice as many.
+    Slot *best = nullptr;
+    for (Slot &slot : slots_)
+        if (slot.block && slot.bytes >= bytes && slot.bytes / 2 <= bytes && (!best || slot.bytes < best->bytes))
+            best = &slot;
+    if (!best) return nullptr;
+    void *block = best->block;
+    *got = best->bytes;
+    bytes_ -= best->bytes;
+    *best = Slot{nullptr, 0};
+    return block;
+}
+
+bool SpareBlocks::give(void *block, std::size_t bytes) {
+    if (!live_ || bytes < kSmallest || bytes > kBound - bytes_) return false;
+    for (Slot &slot : slots_) {
+        if (slot.block) continue;
+        slot = Slot{block, bytes};
+        bytes_ += bytes;
+        return true;
+    }
+    return false;
+}
+
+void SpareBlocks::release() {
+    for (Slot &slot : slots_) {
+        std::free(slot.block);
+        slot = Slot{nullptr, 0};
+    }
+    bytes_ = 0;
+    live_ = false;
+}
+
+namespace {
+
 void free_segmenter(Segmenter *&segmenter) {
     if (!segmenter) return;
     segmenter->~Segmenter();
@@ -173,6 +238,11 @@ VellixText *create(const Source &source, SourceForm form, const FontDesc *src, F
     text->glyphs.use_arena(&text->arena);
     text->lines.use_arena(&text->arena);
     text->draw.use_arena(&text->arena);
+    text->draw_spans.use_arena(&text->arena);
+    text->chars.use_spares(&spare_blocks);
+    text->glyphs.use_spares(&spare_blocks);
+    text->lines.use_spares(&spare_blocks);
+    text->draw.use_spares(&spare_blocks);
     text->generation = face_cache_generation();
     text->form = form;
     text->source_length = source.length;
@@ -206,6 +276,20 @@ VellixText *create(const Source &source, SourceForm form, const FontDesc *src, F
         return nullptr;
     }
     walk.finish(dst);
+    // What the passes grew beyond their records goes back to the heap: the
+    // text holds its records and no more while it lives.
+    text->chars.shrink_to_fit();
+    text->runs.shrink_to_fit();
+    text->glyphs.shrink_to_fit();
+    text->lines.shrink_to_fit();
+    text->draw.shrink_to_fit();
+    text->draw_spans.shrink_to_fit();
+    // From now until shut-down, freed texts leave their blocks to the
+    // next ones.
+    if (!spare_blocks.live()) {
+        spare_blocks.start();
+        release_at_shut_down(free_spares);
+    }
     return text;
 }
 
@@ -219,6 +303,7 @@ bool lay_out(VellixText &text) {
 void clear_layout(VellixText &text) {
     text.lines.clear();
     text.draw.clear();
+    text.draw_spans.clear();
     text.width = text.height = 0;
     // The characters' and glyphs' fields stay: positioning gives every
     // character its line and caret again, and places every glyph or sets

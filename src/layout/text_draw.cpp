@@ -2,6 +2,7 @@
 // list composited, and nothing else, per glyph.
 #include "layout/text_draw.h"
 #include "layout/colour_images.h"
+#include "layout/draw_list.h"
 
 #include "layout/draw_effects.h"
 
@@ -45,7 +46,7 @@ bool draw_ops(const VellixText &text, SDL_Surface *surface, long long x, long lo
     bool drawn = true;
     const Scratch scratch{&text.scratch, true, blit};
     Array<Uint8> full;
-    for (const DrawOp &op : text.draw) {
+    for (const DrawOp &op : DrawList(text)) {
         const Run &run = text.runs[op.run];
         const long long ox = x + op.x;
         const long long oy = y + op.y;
@@ -75,7 +76,7 @@ bool draw_ops(const VellixText &text, SDL_Surface *surface, long long x, long lo
             }
             continue;
         }
-        if (!fits_position(ox) || !fits_position(oy) || op.w > 65535 || op.h > 65535 || op.h < 0) continue;
+        if (!fits_position(ox) || !fits_position(oy)) continue;
         GlyphPaint bar_paint = layer_paint(run.paint, paint);
         if (paint && paint->opacity != 255) {
             if (paint->opacity == 0 || op.w == 0 || op.h == 0) continue;

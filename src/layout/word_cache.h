@@ -10,6 +10,8 @@
 // The rest is known so that the shaper needn't ask again.  A key is the
 // word's code points, or for a word kept at a run's end, those followed by
 // values above U+10FFFF and the context after it (Shaper::end_key_).
+// Whole runs are kept too, under a key with their context on both sides
+// (find_run).
 #pragma once
 
 #include "layout/shaper_hb.h"
@@ -67,6 +69,23 @@ void keep_word(WordCache &cache, const Uint32 *text, Uint32 length, Sint32 props
 // Keeps a word unsafe at one end at least, without glyphs.
 void keep_unsafe_word(WordCache &cache, const Uint32 *text, Uint32 length, Sint32 props, Uint32 hash,
                       bool safe_start, bool safe_end);
+
+// Whole runs, kept apart from the words: key[0, length) holds everything
+// HarfBuzz reads of a run shaped whole (the run's code points, the
+// context on each side and whether the paragraph starts or ends there;
+// Shaper::run_key_), so a run met again under the same key has the same
+// glyphs whatever the flags say.  find_run gives its glyphs in visual
+// order, clusters counted from the run's start (valid until the next
+// keep); keep_run keeps count glyphs of HarfBuzz's or of the shaper's,
+// their clusters less cluster_start.  Runs longer than kMaxRunLength are
+// not kept: at about 24 bytes a code point (its key and its glyph), a
+// run that long takes a fifth of the runs' room.
+constexpr Uint32 kMaxRunLength = 1024;
+bool find_run(const WordCache &cache, const Uint32 *key, Uint32 length, Sint32 props, Uint32 hash, KeptWord *run);
+void keep_run(WordCache &cache, const Uint32 *key, Uint32 length, Sint32 props, Uint32 hash,
+              const hb_glyph_info_t *infos, const hb_glyph_position_t *positions, Uint32 count, Uint32 cluster_start);
+void keep_run(WordCache &cache, const Uint32 *key, Uint32 length, Sint32 props, Uint32 hash,
+              const ShapedGlyph *glyphs, Uint32 count, Uint32 cluster_start);
 
 // Whether a run of the properties props shaped whole is worth reading for
 // words to keep: asking HarfBuzz for its flags costs a little, and a
