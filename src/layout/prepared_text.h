@@ -113,12 +113,6 @@ private:
     bool live_ = false;
 };
 
-// Asks the system to back a block of many megabytes with large pages where
-// it can (text_api.cpp): a text of a million characters fills about 80 MB
-// of fresh records, which in 4 KiB pages costs more in page faults than
-// laying it out.  Does nothing for a smaller block.
-void advise_large_block(void *block, std::size_t bytes);
-
 template <class T>
 class Array {
     static_assert(std::is_trivially_copyable_v<T>, "Array holds plain records");
@@ -149,10 +143,7 @@ public:
             void *moved = arena_->take(capacity * sizeof(T));
             std::size_t bytes = capacity * sizeof(T);
             if (!moved && spares_) moved = spares_->take(bytes, &bytes);
-            if (!moved) {
-                moved = std::malloc(bytes);
-                if (moved) advise_large_block(moved, bytes);
-            }
+            if (!moved) moved = std::malloc(bytes);
             if (!moved) return false;
             if (size_ > 0) std::memcpy(moved, static_cast<void *>(data_), size_ * sizeof(T));
             data_ = static_cast<T *>(moved);
@@ -169,7 +160,6 @@ public:
         }
         void *grown = std::realloc(data_, capacity * sizeof(T));
         if (!grown) return false;
-        advise_large_block(grown, capacity * sizeof(T));
         data_ = static_cast<T *>(grown);
         capacity_ = capacity;
         return true;

@@ -5,8 +5,6 @@
 #include "layout/segmentation.h"
 
 #include "core/teardown.h"
-
-#include <sys/mman.h>
 #include "text/markup.h"
 #include "text/utf8_text.h"
 
@@ -140,24 +138,6 @@ SpareBlocks spare_blocks;
 void free_spares() { spare_blocks.release(); }
 
 }  // namespace
-
-void advise_large_block(void *block, std::size_t bytes) {
-#if defined(MADV_HUGEPAGE)
-    // Blocks this large come from their own mapping; the large pages that
-    // lie wholly inside it are asked for (2 MiB on x86-64, a hint the
-    // system may ignore).
-    constexpr std::size_t kLargeBlock = std::size_t{8} << 20;
-    constexpr std::size_t kLargePage = std::size_t{2} << 20;
-    if (bytes < kLargeBlock) return;
-    auto *const start = static_cast<unsigned char *>(block);
-    const std::size_t skip = (kLargePage - reinterpret_cast<std::uintptr_t>(start) % kLargePage) % kLargePage;
-    const std::size_t length = (bytes - skip) / kLargePage * kLargePage;
-    if (length > 0) madvise(start + skip, length, MADV_HUGEPAGE);
-#else
-    (void)block;
-    (void)bytes;
-#endif
-}
 
 void *SpareBlocks::take(std::size_t bytes, std::size_t *got) {
     if (bytes < kSmallest || bytes > kBound) return nullptr;
