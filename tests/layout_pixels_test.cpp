@@ -367,50 +367,113 @@ TEST_F(LayoutPixelsTest, InsideTheClipRectangleDrawingIsTheUnclippedDrawingAndTh
     }
 }
 
+// A 32-bit surface of the given channel masks with the gradient, and its
+// fourth byte scattered where it has no alpha channel, so that a blend that
+// writes that byte shows too.
+SDL_Surface *gradient_in(int w, int h, Uint32 r, Uint32 g, Uint32 b, Uint32 a) {
+    SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, r, g, b, a);
+    if (!s) return nullptr;
+    const Uint32 spare = ~(s->format->Rmask | s->format->Gmask | s->format->Bmask | s->format->Amask);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Uint32 pixel = SDL_MapRGBA(s->format, static_cast<Uint8>(x * 3), static_cast<Uint8>(y * 5), 90,
+                                             static_cast<Uint8>(x * 7 + y * 11));
+            static_cast<Uint32 *>(s->pixels)[y * s->pitch / 4 + x] = pixel | (spare & (0x9Du * static_cast<Uint32>(x + y) * 0x01010101u));
+        }
+    return s;
+}
+
+// Whether two surfaces agree in every bit.  sdl12-compat's blit leaves a
+// destination's own alpha depending on the blitted and the clip
+// rectangles, so that two SDL blits of the same pixels disagree there:
+// under it only the colour channels of such a surface are compared.
+bool same_bits(const SDL_Surface *a, const SDL_Surface *b, int *differing) {
+    const SDL_PixelFormat &f = *a->format;
+    const bool compat = SDL_Linked_Version()->patch >= 50;
+    const Uint32 compared = compat && f.Amask ? f.Rmask | f.Gmask | f.Bmask : 0xFFFFFFFFu;
+    *differing = 0;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x)
+            if ((static_cast<const Uint32 *>(a->pixels)[y * a->pitch / 4 + x] ^
+                 static_cast<const Uint32 *>(b->pixels)[y * b->pitch / 4 + x]) &
+                compared)
+                ++*differing;
+    return *differing == 0;
+}
+
 // Each glyph of a prepared text is exactly SDL's blit of an ARGB 8888
 // surface holding the paint's colour and the glyph's coverage in alpha
 // (scaled by the opacity below 255, (c * alpha) >> 8, as the plain calls
-// scale it), unclipped: for glyphs 3 to 18 pixels wide (narrower than 4,
-// multiples of 4 and others) and for one whose bearing reaches left of the
-// box.
+// scale it), to every bit of a 32-bit destination in any channel order,
+// with or without its own alpha, unclipped and clipped: for glyphs 3 to 18
+// pixels wide (narrower than 4, multiples of 4 and others) and for one
+// whose bearing reaches left of the box.
 TEST_F(LayoutPixelsTest, EachGlyphIsSdlsBlitOfItsCoverageInAnArgbSurface) {
+    struct Layout {
+        const char *name;
+        Uint32 r, g, b, a;
+    };
+    constexpr Layout kLayouts[] = {
+        {"XRGB", 0x00FF0000, 0x0000FF00, 0x000000FF, 0},
+        {"ARGB", 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+        {"XBGR", 0x000000FF, 0x0000FF00, 0x00FF0000, 0},
+        {"ABGR", 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000},
+        {"RGBX", 0xFF000000, 0x00FF0000, 0x0000FF00, 0},
+        {"RGBA", 0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF},
+        {"BGRX", 0x0000FF00, 0x00FF0000, 0xFF000000, 0},
+        {"BGRA", 0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF},
+        {"GXBR", 0x000000FF, 0xFF000000, 0x0000FF00, 0},
+        {"RABG", 0x0000FF00, 0x000000FF, 0xFF000000, 0x00FF0000},
+    };
     FontDesc face_desc = desc;
     ASSERT_EQ(VellixGetFontFace(&face_desc), 0);
-    for (const int alpha : {255, 160}) {
-        for (const char c : std::string("il.,rtcnoWm@j")) {
-            SCOPED_TRACE(std::string(1, c) + " at opacity " + std::to_string(alpha));
-            desc.alpha = alpha;
-            face_desc.alpha = alpha;
-            const char text_of[2] = {c, 0};
-            const VellixTextOptions o = options();
-            Prepared text(VellixTextFromUTF8(text_of, &desc, nullptr, &o));
-            ASSERT_TRUE(text);
-            VellixTextLine line;
-            ASSERT_EQ(VellixTextGetLine(text.get(), 0, &line), 0);
-            const GlyphCacheEntry *glyph =
-                VellixGetGlyph(&face_desc, FT_Get_Char_Index(face_desc.face->face, static_cast<FT_ULong>(c)));
-            ASSERT_NE(glyph, nullptr);
-            const int w = static_cast<int>(glyph->bitmap.width), rows = static_cast<int>(glyph->bitmap.rows);
-            ASSERT_GT(w * rows, 0);
-            SCOPED_TRACE(std::to_string(w) + " pixels wide");
+    for (const Layout &layout : kLayouts) {
+        for (const int alpha : {255, 160}) {
+            for (const char c : std::string("il.,rtcnoWm@j")) {
+                SCOPED_TRACE(std::string(layout.name) + ": " + std::string(1, c) + " at opacity " + std::to_string(alpha));
+                desc.alpha = alpha;
+                face_desc.alpha = alpha;
+                const char text_of[2] = {c, 0};
+                const VellixTextOptions o = options();
+                Prepared text(VellixTextFromUTF8(text_of, &desc, nullptr, &o));
+                ASSERT_TRUE(text);
+                VellixTextLine line;
+                ASSERT_EQ(VellixTextGetLine(text.get(), 0, &line), 0);
+                const GlyphCacheEntry *glyph =
+                    VellixGetGlyph(&face_desc, FT_Get_Char_Index(face_desc.face->face, static_cast<FT_ULong>(c)));
+                ASSERT_NE(glyph, nullptr);
+                const int w = static_cast<int>(glyph->bitmap.width), rows = static_cast<int>(glyph->bitmap.rows);
+                ASSERT_GT(w * rows, 0);
+                SCOPED_TRACE(std::to_string(w) + " pixels wide");
 
-            Owned coverage(SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, w, rows, 32, 0x00FF0000, 0x0000FF00,
-                                                0x000000FF, 0xFF000000));
-            ASSERT_TRUE(coverage);
-            for (int y = 0; y < rows; ++y)
-                for (int x = 0; x < w; ++x) {
-                    const Uint32 cov = glyph->bitmap.buffer[y * glyph->bitmap.pitch + x];
-                    const Uint32 a = alpha == 255 ? cov : (cov * static_cast<Uint32>(alpha)) >> 8;
-                    static_cast<Uint32 *>(coverage->pixels)[y * coverage->pitch / 4 + x] =
-                        SDL_MapRGBA(coverage->format, desc.r, desc.g, desc.b, static_cast<Uint8>(a));
+                Owned coverage(SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, w, rows, 32, 0x00FF0000, 0x0000FF00,
+                                                    0x000000FF, 0xFF000000));
+                ASSERT_TRUE(coverage);
+                for (int y = 0; y < rows; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const Uint32 cov = glyph->bitmap.buffer[y * glyph->bitmap.pitch + x];
+                        const Uint32 a = alpha == 255 ? cov : (cov * static_cast<Uint32>(alpha)) >> 8;
+                        static_cast<Uint32 *>(coverage->pixels)[y * coverage->pitch / 4 + x] =
+                            SDL_MapRGBA(coverage->format, desc.r, desc.g, desc.b, static_cast<Uint8>(a));
+                    }
+                // The whole glyph, and clipped through its middle.
+                const SDL_Rect clips[] = {{0, 0, 60, 40}, {static_cast<Sint16>(12 + w / 2), static_cast<Sint16>(8 + rows / 3), 30, 9}};
+                for (const SDL_Rect &clip : clips) {
+                    SCOPED_TRACE("clip at " + std::to_string(clip.x) + ", " + std::to_string(clip.y));
+                    Owned drawn(gradient_in(60, 40, layout.r, layout.g, layout.b, layout.a));
+                    Owned blitted(gradient_in(60, 40, layout.r, layout.g, layout.b, layout.a));
+                    ASSERT_TRUE(drawn && blitted);
+                    SDL_Rect c0 = clip, c1 = clip;
+                    SDL_SetClipRect(drawn.get(), &c0);
+                    SDL_SetClipRect(blitted.get(), &c1);
+                    ASSERT_EQ(VellixTextDraw(drawn.get(), 10, 5, text.get()), 0);
+                    SDL_Rect at{static_cast<Sint16>(10 + glyph->left),
+                                static_cast<Sint16>(5 + line.baseline - glyph->top), 0, 0};
+                    ASSERT_EQ(SDL_BlitSurface(coverage.get(), nullptr, blitted.get(), &at), 0);
+                    int differing = 0;
+                    EXPECT_TRUE(same_bits(drawn.get(), blitted.get(), &differing)) << differing << " differ";
                 }
-            Owned drawn(gradient(60, 40, 32)), blitted(gradient(60, 40, 32));
-            ASSERT_EQ(VellixTextDraw(drawn.get(), 10, 5, text.get()), 0);
-            SDL_Rect at{static_cast<Sint16>(10 + glyph->left), static_cast<Sint16>(5 + line.baseline - glyph->top), 0,
-                        0};
-            ASSERT_EQ(SDL_BlitSurface(coverage.get(), nullptr, blitted.get(), &at), 0);
-            int differing = 0;
-            EXPECT_EQ(largest_difference(drawn.get(), blitted.get(), &differing), 0) << differing << " differ";
+            }
         }
     }
 }

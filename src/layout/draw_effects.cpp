@@ -24,6 +24,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vellix::detail {
 namespace {
 
@@ -185,6 +189,35 @@ public:
         return static_cast<Uint8>(m + c - ((t + (t >> 8)) >> 8));
     }
 
+    // over() of count coverage bytes onto count mask bytes, sixteen and
+    // then eight at a time with SSE2: every intermediate stays below 2^16.
+    static void over_row(Uint8 *out, const Uint8 *in, std::size_t count) {
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i k128 = _mm_set1_epi16(128);
+        const auto over8 = [&](__m128i m, __m128i c) {
+            const __m128i t = _mm_add_epi16(_mm_mullo_epi16(m, c), k128);
+            return _mm_sub_epi16(_mm_add_epi16(m, c), _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8));
+        };
+        for (; i + 16 <= count; i += 16) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i *>(out + i));
+            const __m128i lo = over8(_mm_unpacklo_epi8(m, zero), _mm_unpacklo_epi8(c, zero));
+            const __m128i hi = over8(_mm_unpackhi_epi8(m, zero), _mm_unpackhi_epi8(c, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(lo, hi));
+        }
+        // Rows of glyphs are mostly narrower than sixteen.
+        for (; i + 8 <= count; i += 8) {
+            const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(in + i));
+            const __m128i m = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(out + i));
+            const __m128i v = over8(_mm_unpacklo_epi8(m, zero), _mm_unpacklo_epi8(c, zero));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(v, zero));
+        }
+#endif
+        for (; i < count; ++i) out[i] = over(out[i], in[i]);
+    }
+
     // Coverage c at (x, y), combined with what is there by "over".
     void put(long long x, long long y, unsigned c) {
         if (c == 0 || x < area_.x0 || x >= area_.x1 || y < area_.y0 || y >= area_.y1) return;
@@ -213,7 +246,9 @@ public:
                                       static_cast<std::size_t>(x + from - area_.x0)];
                 const Uint8 *in = row + static_cast<std::size_t>(from) * step + (image ? 3 : 0);
                 const auto count = static_cast<std::size_t>(to - from);
-                if (alpha == 255) {
+                if (alpha == 255 && !image) {
+                    over_row(out, in, count);
+                } else if (alpha == 255) {
                     for (std::size_t i = 0; i < count; ++i) out[i] = over(out[i], in[i * step]);
                 } else {
                     for (std::size_t i = 0; i < count; ++i)

@@ -404,7 +404,7 @@ struct Glyph {
     // and the pen before and after it (its underline's ends).
     Sint32 x, pen, pen_end;
 };
-static_assert(sizeof(Glyph) == 48, "a glyph's record stays packed: the text holds one per glyph");
+static_assert(sizeof(Glyph) == 40 + sizeof(void *), "a glyph's record stays packed: the text holds one per glyph");
 
 // A 26.6 value held to the 32 bits it is kept in, and whole pixels in
 // 26.6: a glyph of a face at a size FreeType can't take as it is may
@@ -494,7 +494,7 @@ struct DrawOp {
     // is wider or taller than 65 535 pixels).
     Uint16 w, h;
 };
-static_assert(sizeof(DrawOp) == 24, "a draw's record stays packed");
+static_assert(sizeof(DrawOp) == 16 + sizeof(void *), "a draw's record stays packed");
 
 // A span of one line's glyphs, [first_glyph, end_glyph), drawn as they are
 // placed (those whose composite is set, each at its origin on the line's

@@ -105,64 +105,6 @@ bool draw_ops(const VellixText &text, SDL_Surface *surface, long long x, long lo
     return drawn;
 }
 
-// Where SDL's blit would leave the label's alpha as it was, this combines
-// alpha too.  Clipped like SDL_UpperBlit.
-void blend_over(SDL_Surface *scratch, SDL_Rect *source, SDL_Surface *label, SDL_Rect *target) {
-    int sx = source->x, sy = source->y, w = source->w, h = source->h;
-    int dx = target->x, dy = target->y;
-    const SDL_Rect &clip = label->clip_rect;
-    if (dx < clip.x) {
-        sx += clip.x - dx;
-        w -= clip.x - dx;
-        dx = clip.x;
-    }
-    if (dy < clip.y) {
-        sy += clip.y - dy;
-        h -= clip.y - dy;
-        dy = clip.y;
-    }
-    if (dx + w > clip.x + clip.w) w = clip.x + clip.w - dx;
-    if (dy + h > clip.y + clip.h) h = clip.y + clip.h - dy;
-    if (w <= 0 || h <= 0) return;
-    for (int row = 0; row < h; ++row) {
-        const auto *in = reinterpret_cast<const Uint32 *>(static_cast<const Uint8 *>(scratch->pixels) +
-                                                          static_cast<std::ptrdiff_t>(sy + row) * scratch->pitch) +
-                         sx;
-        auto *out = reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(label->pixels) +
-                                               static_cast<std::ptrdiff_t>(dy + row) * label->pitch) +
-                    dx;
-        for (int i = 0; i < w; ++i) {
-            const Uint32 s = in[i];
-            const Uint32 sa = s >> 24;
-            const Uint32 d = out[i];
-            // Nothing under it yet, as for most pixels of running text: the
-            // label's pixels are 0 until a glyph's coverage reaches them.  A
-            // select rather than a branch on the coverage, which changes
-            // from pixel to pixel.
-            if (d == 0) {
-                out[i] = sa != 0 ? s : 0;
-                continue;
-            }
-            if (sa == 0) continue;
-            const Uint32 da = d >> 24;
-            if (sa == 255 || da == 0) {
-                out[i] = s;
-                continue;
-            }
-            // Alpha and premultiplied colour, both scaled by 255.
-            const Uint32 under = da * (255 - sa);
-            const Uint32 total = sa * 255 + under;
-            Uint32 pixel = ((total + 127) / 255) << 24;
-            for (int shift = 0; shift < 24; shift += 8) {
-                const Uint32 sc = (s >> shift) & 0xFF;
-                const Uint32 dc = (d >> shift) & 0xFF;
-                pixel |= ((sc * sa * 255 + dc * under + total / 2) / total) << shift;
-            }
-            out[i] = pixel;
-        }
-    }
-}
-
 }  // namespace vellix::detail
 
 using namespace vellix::detail;

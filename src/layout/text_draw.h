@@ -22,10 +22,6 @@ struct GlyphLayerPaint {
 bool draw_ops(const VellixText &text, SDL_Surface *surface, long long x, long long y, bool label, StrikeBlit blit,
               const GlyphLayerPaint *paint);
 
-// Combines the prepared rectangle of the scratch surface with the label
-// under it by the "over" rule, colour and alpha alike: the blit of labels.
-void blend_over(SDL_Surface *scratch, SDL_Rect *source, SDL_Surface *label, SDL_Rect *target);
-
 // The cache entry whose bitmap a draw op points to: every glyph op's does.
 inline const GlyphCacheEntry &entry_of(const FT_Bitmap *bitmap) {
     return *reinterpret_cast<const GlyphCacheEntry *>(reinterpret_cast<const char *>(bitmap) -

@@ -1,13 +1,17 @@
 // Compositing one glyph bitmap through the scratch surface.
 //
-// The library blends nothing itself.  A glyph is written into
+// The plain calls blend nothing themselves.  A glyph is written into
 // VellixCharSurface, a 32-bit RGBA software surface: the colour bytes of the
 // blitted rectangle hold the description's colour, the alpha bytes the
 // glyph's coverage scaled by the description's opacity.  SDL's alpha blit
 // then blends that rectangle onto the destination, once, or twice
-// bold_offset apart for bold.
+// bold_offset apart for bold.  A prepared text blends its coverage straight
+// into the destination wherever that gives SDL's very pixels
+// (text/coverage_blend.h), and goes through its own scratch surface only
+// elsewhere.
 #include "text/composite.h"
 #include "core/messages.h"
+#include "text/coverage_blend.h"
 
 #include <cstring>
 
@@ -143,6 +147,43 @@ void blit_strikes(SDL_Surface *scratch, SDL_Surface *surface, int sx, int sy, in
     }
 }
 
+// The blend of the scratch surface's rectangle (sx, sy, sw, sh) at (dx,
+// dy), done from the coverage itself: scratch row j is bitmap row j moved
+// right by its slant, and the columns the bitmap doesn't cover hold alpha
+// 0, which no rule blends.  A destination that can't be locked, or that is
+// locked already, is left as it is, as SDL's blit leaves it.
+void blend_direct(SDL_Surface *surface, const FT_Bitmap &bitmap, const GlyphPaint &desc, CoverageRule rule, int sx,
+                  int sy, int sw, int sh, int dx, int dy) {
+    // SDL's blit refuses a destination the caller holds locked.
+    if (sw <= 0 || sh <= 0 || surface->locked) return;
+    const bool lock = SDL_MUSTLOCK(surface);
+    if (lock && SDL_LockSurface(surface) != 0) return;
+    const CoverageTarget target = coverage_target(rule, surface, desc.r, desc.g, desc.b);
+    const int rows = static_cast<int>(bitmap.rows);
+    const int width = static_cast<int>(bitmap.width);
+    Uint8 *const first = static_cast<Uint8 *>(surface->pixels) + static_cast<std::ptrdiff_t>(dy) * surface->pitch;
+    if (!desc.italic) {
+        // Upright: the same columns of every row.
+        const int to = sx + sw < width ? sx + sw : width;
+        if (sx < to)
+            blend_coverage_rows(target, first + static_cast<std::ptrdiff_t>(dx) * 4, surface->pitch,
+                                bitmap.buffer + static_cast<std::ptrdiff_t>(sy) * bitmap.pitch + sx, bitmap.pitch,
+                                to - sx, sh, desc.alpha);
+    } else {
+        for (int j = sy; j < sy + sh; ++j) {
+            const int shift = italic_shift(rows - j);
+            const int from = sx - shift > 0 ? sx - shift : 0;
+            const int to = sx + sw - shift < width ? sx + sw - shift : width;
+            if (from >= to) continue;
+            auto *out = reinterpret_cast<Uint32 *>(first + static_cast<std::ptrdiff_t>(j - sy) * surface->pitch) +
+                        (dx + from + shift - sx);
+            blend_coverage_row(target, out, bitmap.buffer + static_cast<std::ptrdiff_t>(j) * bitmap.pitch + from,
+                               to - from, desc.alpha);
+        }
+    }
+    if (lock) SDL_UnlockSurface(surface);
+}
+
 // Composites bitmap with its top-left at (x, y), both within the 16-bit
 // range, and, when second_strike is set, blits the same rectangle again
 // bold_offset columns to the right.
@@ -161,6 +202,37 @@ int composite_at(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, co
     int dx = x;
     int dy = y;
     if (dx > clip_right || dy > clip_bottom || clip.y > dy + rows || clip.x > dx + full_width) return 0;
+
+    // The source rectangle, clipped right, bottom, left, top in turn.  After
+    // the rejection above none of its values is negative.
+    int sx = 0;
+    int sy = 0;
+    int sw = full_width;
+    int sh = rows;
+    if (dx + sw > clip_right) sw = clip_right - dx;
+    if (dy + sh > clip_bottom) sh = clip_bottom - dy;
+    if (dx < clip.x) {
+        const int d = clip.x - dx;
+        sw -= d;
+        sx += d;
+        dx = clip.x;
+    }
+    if (dy < clip.y) {
+        const int d = clip.y - dy;
+        sh -= d;
+        sy += d;
+        dy = clip.y;
+    }
+
+    if (where.own_layout && !second_strike && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+        const CoverageRule rule = where.blit == nullptr      ? sdl_coverage_rule(surface)
+                                  : where.blit == blend_over ? CoverageRule::kLabelOver
+                                                             : CoverageRule::kNone;
+        if (rule != CoverageRule::kNone) {
+            blend_direct(surface, bitmap, desc, rule, sx, sy, sw, sh, dx, dy);
+            return 0;
+        }
+    }
 
     // The scratch surface is replaced, at exactly this glyph's size, only
     // when the glyph doesn't fit it; otherwise it is reused as it is.
@@ -185,27 +257,6 @@ int composite_at(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, co
             return -1;
         }
         *where.surface = scratch;
-    }
-
-    // The source rectangle, clipped right, bottom, left, top in turn.  After
-    // the rejection above none of its values is negative.
-    int sx = 0;
-    int sy = 0;
-    int sw = full_width;
-    int sh = rows;
-    if (dx + sw > clip_right) sw = clip_right - dx;
-    if (dy + sh > clip_bottom) sh = clip_bottom - dy;
-    if (dx < clip.x) {
-        const int d = clip.x - dx;
-        sw -= d;
-        sx += d;
-        dx = clip.x;
-    }
-    if (dy < clip.y) {
-        const int d = clip.y - dy;
-        sh -= d;
-        sy += d;
-        dy = clip.y;
     }
 
     // The scratch surface carries nothing from the glyph before: every pixel
@@ -277,6 +328,64 @@ int composite_at(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, co
 }
 
 }  // namespace
+
+// Where SDL's blit would leave the label's alpha as it was, this combines
+// alpha too.  Clipped like SDL_UpperBlit.
+void blend_over(SDL_Surface *scratch, SDL_Rect *source, SDL_Surface *label, SDL_Rect *target) {
+    int sx = source->x, sy = source->y, w = source->w, h = source->h;
+    int dx = target->x, dy = target->y;
+    const SDL_Rect &clip = label->clip_rect;
+    if (dx < clip.x) {
+        sx += clip.x - dx;
+        w -= clip.x - dx;
+        dx = clip.x;
+    }
+    if (dy < clip.y) {
+        sy += clip.y - dy;
+        h -= clip.y - dy;
+        dy = clip.y;
+    }
+    if (dx + w > clip.x + clip.w) w = clip.x + clip.w - dx;
+    if (dy + h > clip.y + clip.h) h = clip.y + clip.h - dy;
+    if (w <= 0 || h <= 0) return;
+    for (int row = 0; row < h; ++row) {
+        const auto *in = reinterpret_cast<const Uint32 *>(static_cast<const Uint8 *>(scratch->pixels) +
+                                                          static_cast<std::ptrdiff_t>(sy + row) * scratch->pitch) +
+                         sx;
+        auto *out = reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(label->pixels) +
+                                               static_cast<std::ptrdiff_t>(dy + row) * label->pitch) +
+                    dx;
+        for (int i = 0; i < w; ++i) {
+            const Uint32 s = in[i];
+            const Uint32 sa = s >> 24;
+            const Uint32 d = out[i];
+            // Nothing under it yet, as for most pixels of running text: the
+            // label's pixels are 0 until a glyph's coverage reaches them.  A
+            // select rather than a branch on the coverage, which changes
+            // from pixel to pixel.
+            if (d == 0) {
+                out[i] = sa != 0 ? s : 0;
+                continue;
+            }
+            if (sa == 0) continue;
+            const Uint32 da = d >> 24;
+            if (sa == 255 || da == 0) {
+                out[i] = s;
+                continue;
+            }
+            // Alpha and premultiplied colour, both scaled by 255.
+            const Uint32 under = da * (255 - sa);
+            const Uint32 total = sa * 255 + under;
+            Uint32 pixel = ((total + 127) / 255) << 24;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const Uint32 sc = (s >> shift) & 0xFF;
+                const Uint32 dc = (d >> shift) & 0xFF;
+                pixel |= ((sc * sa * 255 + dc * under + total / 2) / total) << shift;
+            }
+            out[i] = pixel;
+        }
+    }
+}
 
 bool refuse_scratch_destination(const SDL_Surface *surface) {
     if (!surface || surface != VellixCharSurface) return false;

@@ -51,6 +51,12 @@ struct GlyphPaint {
 // target, as SDL_UpperBlit does (which is what is used without one).
 using StrikeBlit = void (*)(SDL_Surface *scratch, SDL_Rect *source, SDL_Surface *surface, SDL_Rect *target);
 
+// Combines the prepared rectangle of the scratch surface with the label
+// under it by the "over" rule, colour and alpha alike: the blit of labels.
+// Clipped like SDL_UpperBlit.  Coverage composited with it as the blit is
+// blended straight into the label by the same rule.
+void blend_over(SDL_Surface *scratch, SDL_Rect *source, SDL_Surface *label, SDL_Rect *target);
+
 // The scratch surface a compositing goes through.  The plain calls use
 // VellixCharSurface: RGBA with alpha in the low byte, replaced at exactly a
 // glyph's size whenever one doesn't fit, messages printed.  A prepared text
@@ -64,7 +70,12 @@ struct Scratch {
     StrikeBlit blit;
 };
 
-// The same procedure through a scratch surface of the caller's.
+// The same procedure through a scratch surface of the caller's.  A
+// prepared text's own scratch surface is only the way of last resort: 8-bit
+// coverage goes straight into a 32-bit destination of whole byte channels
+// wherever the blend of the SDL in use is reproduced to the bit
+// (text/coverage_blend.h), and into labels when blit is blend_over; the
+// destination is locked around it when SDL_MUSTLOCK says so.
 int composite_bitmap(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, const GlyphPaint &paint,
                      const Scratch &scratch);
 
