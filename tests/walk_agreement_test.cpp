@@ -159,8 +159,10 @@ TEST_F(WalkAgreementTest, EachWalkStartsFromItsOwnSourceAlone) {
         bool same_key;  // the destination's key is the source's (no tag)
     };
     const Step steps[] = {
-        {"leftovers", &leftovers, &letters, true},  {"plain after leftovers", &plain, &letters, true},
-        {"a name tag", &plain, &tagged, false}, {"plain after the tag", &plain, &letters, true},
+        {"leftovers", &leftovers, &letters, true},
+        {"plain after leftovers", &plain, &letters, true},
+        {"a name tag", &plain, &tagged, false},
+        {"plain after the tag", &plain, &letters, true},
         {"leftovers again", &leftovers, &letters, true},
     };
     for (const Step &step : steps) {
