@@ -190,7 +190,8 @@ public:
     }
 
     // over() of count coverage bytes onto count mask bytes, sixteen and
-    // then eight at a time with SSE2: every intermediate stays below 2^16.
+    // then eight and four at a time with SSE2: every intermediate stays
+    // below 2^16.
     static void over_row(Uint8 *out, const Uint8 *in, std::size_t count) {
         std::size_t i = 0;
 #if defined(__SSE2__)
@@ -213,6 +214,15 @@ public:
             const __m128i m = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(out + i));
             const __m128i v = over8(_mm_unpacklo_epi8(m, zero), _mm_unpacklo_epi8(c, zero));
             _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(v, zero));
+        }
+        for (; i + 4 <= count; i += 4) {
+            int c4 = 0, m4 = 0;
+            std::memcpy(&c4, in + i, 4);
+            std::memcpy(&m4, out + i, 4);
+            const __m128i v = over8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(m4), zero),
+                                    _mm_unpacklo_epi8(_mm_cvtsi32_si128(c4), zero));
+            const int r4 = _mm_cvtsi128_si32(_mm_packus_epi16(v, zero));
+            std::memcpy(out + i, &r4, 4);
         }
 #endif
         for (; i < count; ++i) out[i] = over(out[i], in[i]);
