@@ -59,6 +59,15 @@ const WorkedText kWorkedTexts[] = {
      0, VELLIX_WQY_ZENHEI},
     {"combining-marks", VELLIX_DEJAVU_SANS, 16, "e\xCC\x81 a\xCC\x8A\xCC\x81 x", false, 0, 0, VELLIX_ALIGN_LEFT, 0, 0,
      nullptr},
+    // The per-character shaper's kerning partners: across a control
+    // character and a tag, set by U+2028 (the next line drops its kerning),
+    // and none after a character from a fallback font.
+    {"kerning-partners-per-character", FIXTURE_PATH(FIXTURE_FONT), 16,
+     "A\x01VA\xE2\x80\xA8VA\x08\x01\x02\x02V\x08\xC2\x80"
+     "A",
+     false, 0, 0, VELLIX_ALIGN_LEFT, 0, VELLIX_TEXT_PER_CHARACTER, nullptr},
+    {"fallback-chain-per-character", VELLIX_DEJAVU_SANS, 16, "AV\xE8\x8C\xB6VA", false, 0, 0, VELLIX_ALIGN_LEFT, 0,
+     VELLIX_TEXT_PER_CHARACTER, VELLIX_WQY_ZENHEI},
 };
 
 std::string dump_of(const VellixText &text) {
@@ -217,17 +226,20 @@ TEST_P(LayOutAgainTest, GivesTheLayoutOfATextMadeAtTheNewWidth) {
 }
 
 // The fused path of wrapped per-character lines gives exactly what
-// breaking and then positioning give.
+// breaking, reordering and then positioning give.
 TEST_P(LayOutAgainTest, FusedPerCharacterPathMatchesBreakingThenPositioning) {
     if (!(GetParam().flags & VELLIX_TEXT_PER_CHARACTER)) GTEST_SKIP() << "shaped texts take no fused path";
     for (const Sint32 width : {1, 30, 75, 120, 1000}) {
         VellixText *text = make(width);
         ASSERT_NE(text, nullptr) << SDL_GetError();
         vellix::detail::clear_layout(*text);
-        ASSERT_TRUE(vellix::detail::break_lines(*text) && vellix::detail::position_lines(*text)) << SDL_GetError();
+        ASSERT_TRUE(vellix::detail::break_lines(*text) && vellix::detail::reorder_lines(*text) &&
+                    vellix::detail::position_lines(*text))
+            << SDL_GetError();
         const std::string plain = dump_of(*text);
         vellix::detail::clear_layout(*text);
-        ASSERT_TRUE(vellix::detail::break_and_place_per_character(*text) && vellix::detail::position_lines(*text))
+        ASSERT_TRUE(vellix::detail::break_and_place_per_character(*text) && vellix::detail::reorder_lines(*text) &&
+                    vellix::detail::position_lines(*text))
             << SDL_GetError();
         const std::string fused = dump_of(*text);
         EXPECT_EQ(plain, fused) << "at " << width << ": first difference at " << first_difference(plain, fused);

@@ -378,41 +378,55 @@ TEST_F(LayoutTest, OffsetsAreSourceUnitsAndCodePointsAboveFFFFAreOneCharacter) {
     EXPECT_EQ(x, bold_a + 8);
 }
 
-// Per character, a long line's carets are the plain calls' pens: each is
-// what SDL_GetTextSizeUTF8 measures of the text before it.  Long enough
-// that the glyphs and kerning pairs are looked up through the creation's
-// memo, with a stretch at another size (another face entry, the same glyph
-// indices) and a stretch in bold in between.
-TEST_F(LayoutTest, PerCharacterCaretsOfALongTextAreThePlainCallsPens) {
-    std::string source;
-    std::vector<Sint32> starts;  // where each printable character starts
-    const auto add = [&](const char *characters) {
-        for (const char *c = characters; *c; ++c) {
-            starts.push_back(static_cast<Sint32>(source.size()));
-            source += *c;
+// Per character, a line's carets are the plain calls' pens: each is what
+// SDL_GetTextSizeUTF8 measures of the text before it.  The long text is
+// long enough that the glyphs and kerning pairs are looked up through the
+// creation's memo, with a stretch at another size (another face entry, the
+// same glyph indices) and a stretch in bold in between; the short one asks
+// the cache directly, with a control character and a tag inside kerning
+// pairs, which keep them together.
+TEST_F(LayoutTest, PerCharacterCaretsAreThePlainCallsPens) {
+    struct Source {
+        std::string bytes;
+        std::vector<Sint32> starts;  // where each printable character starts
+        void add(const char *characters) {
+            for (const char *c = characters; *c; ++c) {
+                starts.push_back(static_cast<Sint32>(bytes.size()));
+                bytes += *c;
+            }
         }
     };
-    for (int i = 0; i < 12; ++i) add("AV VA BAV ");
-    source += "\x08\x02\x02\x14";  // size 20
-    for (int i = 0; i < 12; ++i) add("AV VA BAV ");
-    source += "\x08\xC2\x80\x08\x01\x02\x02";  // back to 16, bold
-    for (int i = 0; i < 12; ++i) add("AV VA BAV ");
-    source += "\x08\xC2\x80";
-    ASSERT_GT(source.size(), 256u);
-    Prepared text = utf8(source.c_str(), options(0, VELLIX_ALIGN_LEFT, 0, 0, VELLIX_TEXT_PER_CHARACTER));
-    ASSERT_TRUE(text) << SDL_GetError();
-    for (const Sint32 start : starts) {
-        if (start == 0) continue;  // the first caret: at 0
-        const std::string before = source.substr(0, static_cast<std::size_t>(start));
-        FontDesc end;
-        Sint32 pen = -1;
-        ASSERT_EQ(SDL_GetTextSizeUTF8(before.c_str(), &desc, &end, &pen, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr),
-                  0);
-        VellixClearFontChangeHistory(&end);
-        Sint32 x = -1;
-        ASSERT_EQ(VellixTextGetCaret(text.get(), start, &x, nullptr, nullptr), 0) << SDL_GetError();
-        EXPECT_EQ(x, pen) << "at " << start;
+    Source long_text, short_text;
+    for (int i = 0; i < 12; ++i) long_text.add("AV VA BAV ");
+    long_text.bytes += "\x08\x02\x02\x14";  // size 20
+    for (int i = 0; i < 12; ++i) long_text.add("AV VA BAV ");
+    long_text.bytes += "\x08\xC2\x80\x08\x01\x02\x02";  // back to 16, bold
+    for (int i = 0; i < 12; ++i) long_text.add("AV VA BAV ");
+    long_text.bytes += "\x08\xC2\x80";
+    ASSERT_GT(long_text.bytes.size(), 256u);
+    short_text.add("A");
+    short_text.bytes += "\x01";
+    short_text.add("VA ");
+    short_text.bytes += "\x08\x01\x02\x02";  // bold from here
+    short_text.add("V");
+    short_text.bytes += "\x08\xC2\x80";
+    short_text.add("AV");
+    for (const Source *source : {&long_text, &short_text}) {
+        Prepared text = utf8(source->bytes.c_str(), options(0, VELLIX_ALIGN_LEFT, 0, 0, VELLIX_TEXT_PER_CHARACTER));
+        ASSERT_TRUE(text) << SDL_GetError();
+        for (const Sint32 start : source->starts) {
+            if (start == 0) continue;  // the first caret: at 0
+            const std::string before = source->bytes.substr(0, static_cast<std::size_t>(start));
+            FontDesc end;
+            Sint32 pen = -1;
+            ASSERT_EQ(SDL_GetTextSizeUTF8(before.c_str(), &desc, &end, &pen, nullptr, nullptr, nullptr, nullptr,
+                                          nullptr, nullptr),
+                      0);
+            VellixClearFontChangeHistory(&end);
+            Sint32 x = -1;
+            ASSERT_EQ(VellixTextGetCaret(text.get(), start, &x, nullptr, nullptr), 0) << SDL_GetError();
+            EXPECT_EQ(x, pen) << "at " << start << " of " << source->bytes.size();
+        }
     }
 }
 

@@ -199,6 +199,7 @@ BidiParagraph::~BidiParagraph() {
 void BidiParagraph::release() {
     length_ = 0;
     base_level_ = 0;
+    plainly_left_to_right_ = false;
 }
 
 // The arrays are kept from paragraph to paragraph and grow as needed.
@@ -234,6 +235,7 @@ bool BidiParagraph::analyze(const Uint32 *text, Sint32 length, BaseDirection dir
             std::memset(levels, 0, static_cast<std::size_t>(length));
             length_ = length;
             base_level_ = 0;
+            plainly_left_to_right_ = true;
             return true;
         }
         auto *brackets = static_cast<FriBidiBracketType *>(std::malloc(count * sizeof(FriBidiBracketType)));

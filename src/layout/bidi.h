@@ -29,6 +29,10 @@ public:
 
     // 0 for a left-to-right paragraph, 1 for a right-to-left one.
     Uint8 base_level() const { return base_level_; }
+    // Every level is 0, known without resolving them: the paragraph holds
+    // nothing but left-to-right, European and neutral types (false may
+    // still be a paragraph whose levels all resolved to 0).
+    bool plainly_left_to_right() const { return plainly_left_to_right_; }
     Sint32 length() const { return length_; }
     // length() levels, one per code point; odd levels run right to left.
     const Uint8 *levels() const { return levels_; }
@@ -50,6 +54,7 @@ private:
     std::size_t capacity_ = 0;
     Sint32 length_ = 0;
     Uint8 base_level_ = 0;
+    bool plainly_left_to_right_ = false;
 };
 
 // FriBidi's type of a code point (FriBidiCharType), as a paragraph's

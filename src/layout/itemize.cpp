@@ -6,9 +6,6 @@
 #include "core/font_desc.h"
 #include "core/messages.h"
 
-#include <memory>
-#include <new>
-
 namespace vellix::detail {
 namespace {
 
@@ -35,26 +32,10 @@ bool same_paint(const Run &run, const FaceCacheEntry *face, const FontDesc &work
            run.strike == ((work.style & STYLE_STRIKETHROUGH) != 0);
 }
 
-// Whole pixels in 26.6, as to_26_6 gives them; most need no clamping.
-inline Sint32 whole_to_26_6(Sint32 pixels) {
-    constexpr Sint32 unclamped = 0x7FFFFFFF / 64;
-    if (pixels >= -unclamped && pixels <= unclamped) return static_cast<Sint32>(static_cast<Uint32>(pixels) << 6);
-    return to_26_6(pixels);
-}
-
-// The step from pen to next that pen_add made.
-Sint32 pen_step(Sint32 pen, Sint32 next) {
-    return static_cast<Sint32>(static_cast<Uint32>(next) - static_cast<Uint32>(pen));
-}
-
 class Itemizer {
 public:
-    Itemizer(VellixText &text, const WalkSource &source, const TextWalk &walk, LookupMemo *memo)
-        : text_(text),
-          source_(source),
-          per_character_((text.options.flags & VELLIX_TEXT_PER_CHARACTER) != 0),
-          walk_(walk),
-          memo_(memo) {
+    Itemizer(VellixText &text, const WalkSource &source, const TextWalk &walk)
+        : text_(text), source_(source), walk_(walk) {
         // The name's 8192 bytes are left unwritten: they are read only once
         // have_last_ is set, when a whole key has been copied in.
         last_key_.size = 0;
@@ -63,15 +44,12 @@ public:
 
     void face(const FaceCacheEntry &) {}
 
-    LookupMemo *lookup_memo() const { return memo_; }
-
-    // A printable character, with the glyph, kerning and advance the walk
-    // gave it; U+2028 and U+2029 end lines instead.
+    // A printable character in the face the walk chose for it; U+2028 and
+    // U+2029 end lines instead.  Its glyphs are the shapers' to find.
     void glyph(const FontDesc &work, const WalkStep &step) {
         const bool ends_line = step.code_point == kLineSeparator || step.code_point == kParagraphSeparator;
-        Char *c = add(step.code_point, step.at, step.units, ends_line ? CharKind::line_end : CharKind::printable,
-                      work, step.face);
-        if (c && !ends_line && per_character_) add_glyph(*c, step);
+        add(step.code_point, step.at, step.units, ends_line ? CharKind::line_end : CharKind::printable, work,
+            step.face);
     }
 
     // The control characters the walk skips: tabs and line ends take their
@@ -120,8 +98,6 @@ private:
             start = source_.offsets[unit];
             end = source_.offsets[unit + units];
         }
-        const Uint32 first_glyph = static_cast<Uint32>(text_.glyphs.size());
-        added_ = static_cast<Uint32>(text_.chars.size());
         Char *c = text_.chars.append();
         if (!c) {
             failed_ = true;
@@ -133,42 +109,12 @@ private:
         c->kind = kind;
         c->hangs = hangs(code_point);
         c->run = run;
-        c->first_glyph = first_glyph;
         if (kind != CharKind::line_end || code_point != kCarriageReturn) last_cr_ = nullptr;
         return c;
     }
 
-    // The per-character layout's one glyph for a printable character, with
-    // the very glyph, kerning and advance the walk found (whole pixels),
-    // which are the plain calls' positions.
-    void add_glyph(Char &c, const WalkStep &step) {
-        const Uint32 cluster = added_;  // c is the last character so far
-        const Uint32 run = c.run;
-        // A space has nothing to composite; opacity 0 draws no glyph.  (No
-        // branches: spaces come as often as words end.)
-        const bool composite = (step.glyph != nullptr) & (c.code_point != 0x0020) & run_drawn_;
-        // The walk's pen wraps around as the plain calls' pen does;
-        // differences taken the same way give back its steps.
-        const Sint32 kerning = whole_to_26_6(pen_step(step.pen, step.kerned_pen));
-        const Sint32 advance = whole_to_26_6(pen_step(step.kerned_pen, step.new_pen));
-        Glyph *g = text_.glyphs.append();
-        if (!g) {
-            failed_ = true;
-            return;
-        }
-        g->cluster = cluster;
-        g->run = run;
-        g->entry = step.glyph;
-        g->composite = composite;
-        g->kerning = kerning;
-        g->advance = advance;
-        c.glyph_count = 1;
-    }
-
     // The run of the characters drawn from here: the current one while face
     // and paint stay, a new one otherwise.
-    // Also notes whether that run draws (it is in the text's runs and its
-    // opacity isn't 0), for the characters that take it.
     Uint32 run_for(const FontDesc &work, FaceCacheEntry *face) {
         // The paint stays while the walk leaves the working copy alone.
         if (have_run_ && run_at_ == walk_.changes() && run_face_ == face && !text_.runs.empty())
@@ -176,9 +122,7 @@ private:
         have_run_ = true;
         run_at_ = walk_.changes();
         run_face_ = face;
-        const Uint32 run = find_run(work, face);
-        run_drawn_ = run < text_.runs.size() && text_.runs[run].paint.alpha != 0;
-        return run;
+        return find_run(work, face);
     }
 
     // A new run is rare beside the characters it serves: kept out of line,
@@ -235,7 +179,6 @@ private:
 
     VellixText &text_;
     const WalkSource &source_;
-    const bool per_character_;
     const Uint16 *last_cr_ = nullptr;
     bool failed_ = false;
     bool have_last_ = false;
@@ -243,19 +186,12 @@ private:
     FaceCacheEntry *last_face_ = nullptr;
     const TextWalk &walk_;
     bool have_run_ = false;
-    Uint32 added_ = 0;  // the index of the character add made last
-    bool run_drawn_ = false;
     unsigned long run_at_ = 0;
     const FaceCacheEntry *run_face_ = nullptr;
     bool have_answer_ = false;
     unsigned long answered_at_ = 0;
     FaceCacheEntry *answer_ = nullptr;
-    LookupMemo *const memo_;
 };
-
-// Texts shorter than this look their glyphs up in the face cache directly:
-// clearing the memo would cost them more than it saves.
-constexpr std::size_t kMemoFromUnits = 128;
 
 }  // namespace
 
@@ -280,17 +216,11 @@ int itemize(VellixText &text, const WalkSource &source, TextWalk &walk) {
     // No more characters than units: room for them all at once.
     std::size_t units = 0;
     while (source.units[units] != 0) ++units;
-    const bool per_character = (text.options.flags & VELLIX_TEXT_PER_CHARACTER) != 0;
-    if (!text.chars.reserve(units) || (per_character && !text.glyphs.reserve(units))) {
+    if (!text.chars.reserve(units)) {
         SDL_OutOfMemory();
         return -2;
     }
-    // The per-character layout looks every character's glyph up in the
-    // walk (the shaper finds its own); without memory for the memo, the
-    // walk asks the cache.
-    std::unique_ptr<LookupMemo> memo;
-    if (per_character && units >= kMemoFromUnits) memo.reset(new (std::nothrow) LookupMemo);
-    Itemizer itemizer(text, source, walk, memo.get());
+    Itemizer itemizer(text, source, walk);
     Sint32 pen = 0;
     if (walk.run(source.units, pen, itemizer) != 0) return -1;
     itemizer.finish(walk.work);

@@ -7,9 +7,8 @@
 namespace vellix::detail {
 
 // Walks source with walk, appending one Char per character (tags left out)
-// and the Runs, and sets the text's end face and run.  In the per-character
-// layout (VELLIX_TEXT_PER_CHARACTER) each printable character also gets its
-// one Glyph, with the glyph, kerning and advance the walk found.  Returns 0; -1 when
+// and the Runs, and sets the text's end face and run; glyphs are left to
+// the shapers.  Returns 0; -1 when
 // neither the font in force nor the default can be opened (the walk has
 // printed its message; the caller abandons the walk); -2 when memory ran
 // out (SDL's error set; the caller discards the walk).

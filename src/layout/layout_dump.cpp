@@ -105,6 +105,26 @@ void dump_lines(const VellixText &text, Array<char> &out) {
     }
 }
 
+// Each line's display order: logical, or its shown characters from the
+// left, each with its level after rule L1.
+void dump_reordering(const VellixText &text, Array<char> &out) {
+    put(out, "reorder: %zu lines\n", text.lines.size());
+    for (std::size_t i = 0; i < text.lines.size(); ++i) {
+        const Line &l = text.lines[i];
+        if (l.logical) {
+            put(out, "  l%zu logical order\n", i);
+            continue;
+        }
+        put(out, "  l%zu", i);
+        for (Uint32 s = 0; s < l.shown_end - l.first_char; ++s) {
+            const Uint32 c = text.visual[l.first_slot + s];
+            put(out, " c%u/%u", static_cast<unsigned>(c),
+                static_cast<unsigned>(text.visual_levels[l.first_slot + (c - l.first_char)]));
+        }
+        put(out, "%s", "\n");
+    }
+}
+
 void dump_positions(const VellixText &text, Array<char> &out) {
     put(out, "position: %dx%d\n", static_cast<int>(text.width), static_cast<int>(text.height));
     for (std::size_t i = 0; i < text.lines.size(); ++i) {
@@ -155,6 +175,7 @@ void dump_layout(const VellixText &text, Array<char> &out) {
     dump_runs(text, out);
     dump_shaping(text, out);
     dump_lines(text, out);
+    dump_reordering(text, out);
     dump_positions(text, out);
     dump_draw(text, out);
 }

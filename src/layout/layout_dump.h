@@ -1,6 +1,7 @@
 // A prepared text's passes written out as plain text, one section per pass
 // in the order they run: the characters and runs itemizing gave, the
-// glyphs shaping gave, the lines breaking cut, where positioning put the
+// glyphs shaping gave, the lines breaking cut, the display order
+// reordering gave each line, where positioning put the
 // characters, glyphs and lines, and the draw list.  The tests keep dumps of
 // worked texts as golden files, so that a change to one pass shows in
 // review as a change to that pass's section.

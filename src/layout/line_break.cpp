@@ -2,10 +2,9 @@
 // (ICU's, in the text's language) or, in a word wider than the width,
 // between characters, and the last line kept under a line limit ends with
 // U+2026.
+#include "layout/glyph_memo.h"
 #include "layout/line_pen.h"
 #include "layout/segmentation.h"
-
-#include "fonts/face_cache.h"
 
 namespace vellix::detail {
 namespace {
@@ -217,7 +216,7 @@ void truncate_last(VellixText &text, Line &line) {
     g.cluster = line.shown_end;
     g.run = run_index;
     if (run.face) {
-        g.entry = glyph(run.face, char_index(run.face, kEllipsis));
+        g.entry = take_char_glyph(run.face, kEllipsis);
         if (g.entry)
             g.advance = to_26_6(static_cast<long long>(g.entry->advance) + (run.paint.bold ? run.paint.bold_offset : 0));
     }

@@ -1,21 +1,19 @@
-// Positioning: each line's characters get their pens (in logical order per
-// character, in display order when shaped), each line its height, baseline
-// and alignment, and the draw list is written.
-#include "layout/bidi.h"
+// Positioning: each line's characters get their pens in the display order
+// reordering gave, each line its height, baseline and alignment, and the
+// draw list is written.
 #include "layout/draw_list.h"
+#include "layout/glyph_memo.h"
 #include "layout/line_pen.h"
 #include "layout/segmentation.h"
 
 #include <unicode/uchar.h>
-
-#include "fonts/face_cache.h"
 
 namespace vellix::detail {
 
 Sint32 tab_width_of(const VellixText &text, const Run &run) {
     if (text.options.tab_width > 0) return text.options.tab_width;
     if (!run.face) return 0;
-    const GlyphCacheEntry *space = glyph(run.face, char_index(run.face, 0x0020));
+    const GlyphCacheEntry *space = take_char_glyph(run.face, 0x0020);
     return space ? 8 * space->advance : 0;
 }
 
@@ -313,34 +311,19 @@ void place_left_to_right(VellixText &text, Line &line, Uint32 index) {
     line.after_caret = line.ellipsis ? line.end_caret : line.end_caret + after.pen();
 }
 
-// Shaped lines: the shown characters' levels get the line's part of rule L1
-// and go into display order by rule L2; they are placed in that order (a
-// right-to-left paragraph's ellipsis at the left, a left-to-right one's at
-// the right), and each character's caret is its leading edge; the caret after the last shown character is on that character's
-// trailing edge (next to it, as the logical order has it), or before the
-// ellipsis.  Characters past the shown ones take that caret, moving on
-// over hanging spaces as the pen would, in the paragraph's direction.
-bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &levels, Array<Uint32> &types,
-                  Array<Sint32> &order, Array<long long> &extents) {
+// Shaped lines in the order of their visual slots: the shown characters
+// are placed in display order (a right-to-left paragraph's ellipsis at the
+// left, a left-to-right one's at the right), and each character's caret is
+// its leading edge in the direction of its level after rule L1; the caret
+// after the last shown character is on that character's trailing edge
+// (next to it, as the logical order has it), or before the ellipsis.
+// Characters past the shown ones take that caret, moving on over hanging
+// spaces as the pen would, in the paragraph's direction.
+bool place_visual(VellixText &text, Line &line, Uint32 index, Array<long long> &extents) {
     const Uint32 first = line.first_char;
     const Uint32 count = line.shown_end - first;
-    levels.clear();
-    types.clear();
-    if (!levels.reserve(count) || !types.reserve(count) || !order.reserve(count)) return false;
-    for (Uint32 k = first; k < line.shown_end; ++k) {
-        levels.push(text.chars[k].level);
-        types.push(bidi_type_of(text.chars[k].code_point));
-    }
-    const Uint8 base = line.right_to_left ? 1 : 0;
-    bool all_base = true;
-    for (Uint32 i = 0; i < count && all_base; ++i) all_base = levels.begin()[i] == base;
-    if (all_base && base == 0) {
-        // Left to right throughout: display order is logical order.
-        for (Uint32 i = 0; i < count; ++i) order.begin()[i] = static_cast<Sint32>(i);
-    } else {
-        if (!reset_line_levels(types.begin(), static_cast<Sint32>(count), base, levels.begin())) return false;
-        visual_order(levels.begin(), static_cast<Sint32>(count), order.begin());
-    }
+    const Uint32 *const order = text.visual.begin() + line.first_slot;
+    const Uint8 *const levels = text.visual_levels.begin() + line.first_slot;
     for (Uint32 k = first; k < line.end_char; ++k) text.chars[k].line = index;
 
     // Each shown slot's extent [from, to) in 26.6 from the line's left
@@ -356,7 +339,7 @@ bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &leve
     LinePen pen(text);
     for (Uint32 n = 0; n < count; ++n) {
         const Uint32 i = rtl ? count - 1 - n : n;
-        const Char &c = text.chars[first + static_cast<Uint32>(order.begin()[i])];
+        const Char &c = text.chars[order[i]];
         from_of[i] = pen.fine();
         if (!c.continues) pen.step(c, false);
         to_of[i] = pen.fine();
@@ -373,7 +356,7 @@ bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &leve
 
     Sint32 trailing_edge = 0;
     for (Uint32 i = 0; i < count; ++i) {
-        const Uint32 k = first + static_cast<Uint32>(order.begin()[i]);
+        const Uint32 k = order[i];
         Char &c = text.chars[k];
         if (c.continues) continue;
         long long at = from_of[i];
@@ -381,13 +364,13 @@ bool place_visual(VellixText &text, Line &line, Uint32 index, Array<Uint8> &leve
         // A character whose level L1 changed (white space at the line's
         // end, before a tab) takes the direction of its new level.
         const Uint8 kept = c.level;
-        c.level = levels.begin()[k - first];
+        c.level = levels[k - first];
         const Uint32 last = place_cluster_carets(text, k, line.shown_end, from_of[i], to_of[i]);
         c.level = kept;
         // The caret after the line's last character in logical order sits
         // on that character's trailing edge.
         if (last + 1 == line.shown_end) {
-            trailing_edge = round_26_6((levels.begin()[k - first] & 1) ? from_of[i] : to_of[i]);
+            trailing_edge = round_26_6((levels[k - first] & 1) ? from_of[i] : to_of[i]);
         }
     }
     if (line.ellipsis) place_glyph(line.ellipsis_glyph, rtl ? 0 : total - ellipsis_advance);
@@ -552,22 +535,17 @@ bool draw_line(VellixText &text, const Line &line, bool underlined) {
 
 bool position_lines(VellixText &text) {
     Sint32 widest = 0;
-    Array<Uint8> levels;
-    Array<Uint32> types;
-    Array<Sint32> order;
     Array<long long> extents;
     for (std::size_t i = 0; i < text.lines.size(); ++i) {
         Line &line = text.lines[i];
-        // A shaped line of a left-to-right paragraph whose shown characters
-        // are all at level 0 is placed by place_left_to_right.
-        const bool left_to_right = measure_line(text, line) == 0 && !line.right_to_left;
+        measure_line(text, line);
         if (line.placed) {
             // Placed while broken (break_and_place_per_character).
         } else if (!text.shaped) {
             place_logical(text, line, static_cast<Uint32>(i));
-        } else if (left_to_right) {
+        } else if (line.logical) {
             place_left_to_right(text, line, static_cast<Uint32>(i));
-        } else if (!place_visual(text, line, static_cast<Uint32>(i), levels, types, order, extents)) {
+        } else if (!place_visual(text, line, static_cast<Uint32>(i), extents)) {
             SDL_OutOfMemory();
             return false;
         }

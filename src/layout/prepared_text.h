@@ -10,24 +10,28 @@
 //             characters drawn in one face with one paint;
 //   shape     each run becomes Glyphs, each with the index of the character
 //             it stands for (its cluster), its advance, offsets and the
-//             kerning before it, in 26.6 pixels.  In the per-character
-//             layout the itemizer already gave each printable character
-//             its one glyph with the very values the walk found (whole
-//             pixels), which are the plain calls' positions, and the
-//             per-character shaper only applies the fallback chain; the
-//             shaper (shape_text.cpp) finds each
-//             paragraph's embedding levels and scripts, takes missing
-//             characters from the fallback fonts, and shapes each span of
-//             one face, script and level with HarfBuzz;
+//             kerning before it, in 26.6 pixels, by one of two shapers
+//             that write the same records and take their glyphs through
+//             one memo (glyph_memo.h).  The per-character shaper
+//             (shape_plain.cpp) gives each printable character one glyph
+//             with the plain calls' kern-table kerning and advance (whole
+//             pixels), which are their positions, and takes characters
+//             the face lacks from the fallback fonts; the HarfBuzz shaper
+//             (shape_text.cpp) finds each paragraph's embedding levels and
+//             scripts, takes missing characters from the fallback fonts,
+//             and shapes each span of one face, script and level;
 //   marks     the characters where grapheme clusters start are marked,
 //             once: laying the text out again (below) keeps the marks;
 //   break     the characters' break opportunities (UAX #14, ICU) and
 //             the glyphs' advances cut the text into Lines: line ends,
 //             wrapping with hanging spaces, characters of over-wide words,
 //             and truncation with an ellipsis;
-//   position  each line's characters are put in display order (logical
-//             order per character; reordered by rule L2 when shaped) and
-//             given their pen positions, tab stops included; lines get
+//   reorder   each line's shown characters are put in display order:
+//             logical order per character and on shaped left-to-right
+//             lines at level 0; otherwise the line's part of rule L1 and
+//             rule L2's order, written as the line's visual slots;
+//   position  each line's characters are given their pen positions in
+//             display order, tab stops included; lines get
 //             their alignment, height and baseline; and the draw list is
 //             written;
 //   draw      the draw list is composited: nothing else happens per glyph.
@@ -257,11 +261,11 @@ enum class CharKind : Uint8 {
 // One character of the text, in logical order, tags left out.
 //
 //   field           written by                  read by
-//   code_point      itemize                     shape (fallback chain, HarfBuzz's
-//                                               buffer), break (Latin letters around
-//                                               an apostrophe), position (grapheme
-//                                               marks, FriBidi's type for rule L1),
-//                                               word steps
+//   code_point      itemize                     shape (glyphs, fallback chain,
+//                                               HarfBuzz's buffer), marks, break
+//                                               (Latin letters around an
+//                                               apostrophe), reorder (FriBidi's
+//                                               type for rule L1), word steps
 //   offset, length  itemize                     position (line ranges), carets
 //                                               (offsets), dump
 //   run             itemize; rewritten by the   shape (spans of one face), break
@@ -270,12 +274,12 @@ enum class CharKind : Uint8 {
 //   kind            itemize                     shape, break, position, carets,
 //                                               selection, dump
 //   hangs           itemize                     break, dump
-//   level           shape (bidi)                shape (spans), position (rule L2,
-//                                               carets in a cluster), carets,
-//                                               selection, dump
+//   level           shape (bidi)                shape (spans), reorder (rules L1
+//                                               and L2), position (carets in a
+//                                               cluster), carets, selection, dump
 //   continues       shape                       break, position, selection, dump
-//   first_glyph,    shape (per character:       break (widths), position,
-//   glyph_count     itemize)                    selection, dump
+//   first_glyph,    shape                       break (widths), position,
+//   glyph_count                                 selection, dump
 //   paragraph_rtl   shape                       break (line direction)
 //   grapheme_start  marks                       carets, caret moves, selection,
 //                                               dump
@@ -367,15 +371,14 @@ struct Run {
 // ellipsis is a glyph too (Line::ellipsis_glyph), made by breaking.
 //
 //   field              written by                   read by
-//   cluster            shape (per character:        dump
-//                      itemize)
-//   run                shape (per character:        position (draw list,
-//                      itemize; the fallback chain  underlines), draw
-//                      rewrites it)                 (through DrawList), dump
-//   entry, composite   shape (as run)               position (draw list),
+//   cluster            shape                        dump
+//   run                shape (the fallback chain    position (draw list,
+//                      rewrites it)                 underlines), draw
+//                                                   (through DrawList), dump
+//   entry, composite   shape                        position (draw list),
 //                                                   draw (through DrawList),
 //                                                   dump
-//   kerning, advance   shape (as run)               break (widths), position
+//   kerning, advance   shape                        break (widths), position
 //                                                   (pens), dump
 //   x_offset, y_offset shape (HarfBuzz; 0 per       position, dump
 //                      character)
@@ -425,16 +428,17 @@ inline Sint32 glyph_rise(const Glyph &glyph) { return glyph.y_offset == 0 ? 0 : 
 // One line of the laid-out text.
 //
 //   field                  written by               read by
-//   first_char, end_char   break                    position, carets, caret
-//                                                   moves, selection, dump
-//   shown_end              break (the ellipsis's    position, carets, caret
-//                          cut included)            moves, selection, dump
+//   first_char, end_char   break                    reorder, position, carets,
+//                                                   caret moves, selection, dump
+//   shown_end              break (the ellipsis's    reorder, position, carets,
+//                          cut included)            caret moves, selection, dump
 //   ellipsis,              break (the glyph's       position, carets,
 //   ellipsis_glyph         x, y, pen, pen_end:      selection, dump
 //                          position)
-//   right_to_left          break                    position, caret moves,
-//                                                   dump
+//   right_to_left          break                    reorder, position, caret
+//                                                   moves, dump
 //   placed                 break (the fused path)   position
+//   logical, first_slot    reorder                  position, dump
 //   end_x, end_caret,      position                 position, carets,
 //   after_caret, width                              selection, dump
 //   height, baseline       position                 position, the line and
@@ -457,6 +461,14 @@ struct Line {
     // then leaves.
     bool placed;
     Glyph ellipsis_glyph;  // its glyph, when it has one
+
+    // Reordering.  Its shown characters are shown in logical order, or
+    // else in the order of its visual slots: the characters
+    // visual[first_slot + i] from the left, and visual_levels[first_slot +
+    // i] the level (after rule L1) of its i-th shown character in logical
+    // order, for i up to shown_end - first_char.
+    bool logical;
+    Uint32 first_slot;
 
     // Positioning.
     Sint32 end_x;        // the pen after its last shown character (or the ellipsis)
@@ -527,16 +539,20 @@ enum class SourceForm {
 //   tab_stop_count,
 //   box_height,
 //   box_valign
-//   shaped                shape (shape_text)  break, position, dump
+//   shaped                shape               break, reorder, position, dump
+//   left_to_right         shape               reorder
 //   chars, runs           itemize (shape      every later pass and query
 //                         adds fallback runs
 //                         and fills fields)
 //   end_run               itemize             break (ellipsis), position (an
 //                                             empty text's line)
-//   glyphs                shape (per          break, position, selection,
-//                         character: itemize) draw (DrawList), dump
-//   lines                 break (position     position, the queries, draw, dump
-//                         fills fields)
+//   glyphs                shape               break, position, selection,
+//                                             draw (DrawList), dump
+//   lines                 break (reorder and  position, the queries, draw, dump
+//                         position fill
+//                         fields)
+//   visual,               reorder             position, dump
+//   visual_levels
 //   width, height, draw,  position            the queries, draw, dump
 //   draw_spans
 //   scratch, kept_shadow  draw                draw
@@ -577,9 +593,17 @@ struct VellixText {
     // Shaping.
     vellix::detail::Array<vellix::detail::Glyph> glyphs;
     bool shaped;  // shaped with bidi; otherwise the per-character layout
+    // Shaped, and every paragraph plainly left to right (BidiParagraph):
+    // every character is at level 0.
+    bool left_to_right;
 
     // Breaking.
     vellix::detail::Array<vellix::detail::Line> lines;
+
+    // Reordering: the visual slots of the lines not in logical order (see
+    // Line::first_slot).
+    vellix::detail::Array<Uint32> visual;
+    vellix::detail::Array<Uint8> visual_levels;
 
     // Positioning: the box and the draw list: the draws kept one by one,
     // and the spans of glyphs drawn as placed in between (DrawList in
@@ -625,13 +649,14 @@ bool usable(const VellixText *text);
 bool shape_per_character(VellixText &text);
 bool shape_text(VellixText &text);
 bool break_lines(VellixText &text);
+bool reorder_lines(VellixText &text);
 bool position_lines(VellixText &text);
 
 // The per-character layout's fused path for wrapped lines: break_lines,
 // placing each line's characters and glyphs as they are stepped over,
 // exactly as position_lines would (which then leaves those lines), so
 // that a wrapped per-character text is walked once, not twice.  A test
-// compares it with break_lines followed by position_lines.
+// compares it with break_lines, reorder_lines and position_lines.
 bool break_and_place_per_character(VellixText &text);
 
 // Marks the characters where grapheme clusters start (UAX #29, from ICU),
@@ -639,16 +664,17 @@ bool break_and_place_per_character(VellixText &text);
 // the text out again keeps them.
 void mark_graphemes(VellixText &text);
 
-// Empties the lines and the draw list that breaking and positioning wrote,
-// and the box.  The characters' lines and carets and the glyphs' positions
-// stay as they are: positioning writes every one of them again (a hidden
-// character's glyphs back to 0, as shaping left them).
+// Empties the lines, the visual slots and the draw list that breaking,
+// reordering and positioning wrote, and the box.  The characters' lines and
+// carets and the glyphs' positions stay as they are: positioning writes
+// every one of them again (a hidden character's glyphs back to 0, as
+// shaping left them).
 void clear_layout(VellixText &text);
 
-// The passes after shaping: breaking, then positioning (reordering, pens,
-// lines and the draw list), on a text with no lines and an empty draw list
-// (its positions may be a layout's before); a wrapped per-character text
-// takes the fused path.  Creation's last step.
+// The passes after shaping: breaking, reordering, then positioning (pens,
+// lines and the draw list), on a text with no lines, no visual slots and an
+// empty draw list (its positions may be a layout's before); a wrapped
+// per-character text takes the fused path.  Creation's last step.
 bool lay_out(VellixText &text);
 
 // Lays the text out anew from what creation kept (its characters, runs and

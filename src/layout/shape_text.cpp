@@ -9,6 +9,7 @@
 // so that a tag inside a cluster takes effect from the cluster's start.
 #include "layout/bidi.h"
 #include "layout/fallbacks.h"
+#include "layout/glyph_memo.h"
 #include "layout/prepared_text.h"
 #include "layout/script_runs.h"
 #include "layout/shaper_hb.h"
@@ -75,9 +76,6 @@ BaseDirection direction_of(const VellixText &text) {
     return BaseDirection::automatic;
 }
 
-// Whether a glyph cache entry has a bitmap to draw.
-bool has_ink(const GlyphCacheEntry *entry) { return entry && entry->bitmap.width > 0 && entry->bitmap.rows > 0; }
-
 class ParagraphShaper {
 public:
     ParagraphShaper(VellixText &text, ShapingScratch &scratch)
@@ -101,6 +99,7 @@ public:
         if (!bidi_.analyze(code_points, static_cast<Sint32>(n), direction_of(text_))) return false;
         resolve_scripts(code_points, static_cast<Sint32>(n), scripts_.begin());
         const bool rtl = bidi_.base_level() == 1;
+        if (!bidi_.plainly_left_to_right()) text_.left_to_right = false;
         const Uint8 *const levels = bidi_.levels();
         const Uint32 no_glyphs_yet = static_cast<Uint32>(text_.glyphs.size());
         for (Uint32 i = 0; i < n; ++i) {
@@ -266,7 +265,7 @@ private:
             Glyph &g = out[i];
             bool inked;
             g.cluster = at;
-            g.entry = entry_of(face, s.index, inked);
+            g.entry = memo_.glyph(face, s.index, inked);
             paint_glyph(g, s.x_advance, inked, paint);
             g.kerning = 0;
             g.x_offset = s.x_offset;
@@ -324,37 +323,11 @@ private:
         if (!g) return false;
         g->cluster = cluster;
         // Whether the glyph has ink, until paint_cluster adds the opacity.
-        g->entry = entry_of(face, s.index, g->composite);
+        g->entry = memo_.glyph(face, s.index, g->composite);
         g->advance = s.x_advance;
         g->x_offset = s.x_offset;
         g->y_offset = s.y_offset;
         return true;
-    }
-
-    // The glyph cache's entry for a glyph, through a small memo of the
-    // entries this creation has asked for: a text uses a few dozen glyphs
-    // over and over, and the cache keeps its entries while the text is
-    // made.  A glyph that fails to load is asked for again each time, as
-    // the cache itself would be.
-    // inked tells whether the entry has a bitmap to draw.
-    // Only the memo's bits of use start zeroed: a short text asks for a
-    // few glyphs, and clearing every slot would cost it more than they do.
-    const GlyphCacheEntry *entry_of(FaceCacheEntry *face, Uint32 index, bool &inked) {
-        const Uint32 slot = index % kMemoSize;
-        Memo &memo = memo_[slot];
-        const Uint64 bit = Uint64{1} << (slot % 64);
-        Uint64 &used = memo_used_[slot / 64];
-        if ((used & bit) && memo.face == face && memo.index == index) {
-            inked = memo.inked;
-            return memo.entry;
-        }
-        const GlyphCacheEntry *entry = glyph(face, index);
-        inked = has_ink(entry);
-        if (entry) {
-            memo = Memo{face, index, entry, inked};
-            used |= bit;
-        }
-        return entry;
     }
 
     VellixText &text_;
@@ -363,21 +336,16 @@ private:
     BidiParagraph &bidi_;
     Array<Uint32> &code_points_;
     Array<hb_script_t> &scripts_;
-    static constexpr Uint32 kMemoSize = 256;
-    struct Memo {
-        const FaceCacheEntry *face;
-        Uint32 index;
-        const GlyphCacheEntry *entry;
-        bool inked;
-    };
-    Uint64 memo_used_[kMemoSize / 64] = {};
-    Memo memo_[kMemoSize];  // a slot is set where its bit of memo_used_ is
+    // The glyphs this creation has asked for: a text uses a few dozen over
+    // and over, and the cache keeps its entries while the text is made.
+    GlyphMemo memo_;
 };
 
 }  // namespace
 
 bool shape_text(VellixText &text) {
     text.shaped = true;
+    text.left_to_right = true;
     const Uint32 n = static_cast<Uint32>(text.chars.size());
     if (!text.glyphs.reserve(n)) {
         SDL_OutOfMemory();

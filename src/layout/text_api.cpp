@@ -217,6 +217,8 @@ VellixText *create(const Source &source, SourceForm form, const FontDesc *src, F
     text->runs.use_arena(&text->arena);
     text->glyphs.use_arena(&text->arena);
     text->lines.use_arena(&text->arena);
+    text->visual.use_arena(&text->arena);
+    text->visual_levels.use_arena(&text->arena);
     text->draw.use_arena(&text->arena);
     text->draw_spans.use_arena(&text->arena);
     text->chars.use_spares(&spare_blocks);
@@ -233,8 +235,8 @@ VellixText *create(const Source &source, SourceForm form, const FontDesc *src, F
     rules.tags = (options.flags & VELLIX_TEXT_NO_TAGS) == 0;
     rules.surrogate_pairs = true;
     rules.swap_font_only = true;
-    // The shaper finds its own glyphs.
-    rules.glyphs = (options.flags & VELLIX_TEXT_PER_CHARACTER) != 0;
+    // The shapers find the glyphs.
+    rules.glyphs = false;
     TextWalk walk(*src, WalkMessages::drawing, rules);
     const int itemized = itemize(*text, source.walk(), walk);
     if (itemized == -1) {
@@ -277,11 +279,14 @@ VellixText *create(const Source &source, SourceForm form, const FontDesc *src, F
 
 bool lay_out(VellixText &text) {
     const bool fused = !text.shaped && text.options.wrap_width > 0;
-    return (fused ? break_and_place_per_character(text) : break_lines(text)) && position_lines(text);
+    return (fused ? break_and_place_per_character(text) : break_lines(text)) && reorder_lines(text) &&
+           position_lines(text);
 }
 
 void clear_layout(VellixText &text) {
     text.lines.clear();
+    text.visual.clear();
+    text.visual_levels.clear();
     text.draw.clear();
     text.draw_spans.clear();
     text.width = text.height = 0;

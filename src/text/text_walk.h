@@ -10,7 +10,7 @@
 #include "core/font_desc.h"
 #include "core/text_forms.h"
 #include "fonts/face_cache.h"
-#include "text/lookup_memo.h"
+#include "fonts/glyph_cache.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -62,13 +62,6 @@ template <class Visitor>
 struct sees_controls<Visitor, std::void_t<decltype(std::declval<Visitor &>().control(
                                   std::declval<const FontDesc &>(), Uint32{}, std::declval<const Uint16 *>()))>>
     : std::true_type {};
-
-// A visitor that walks long texts may define lookup_memo(), returning the
-// memo the walk asks before the face cache (or null to ask the cache).
-template <class Visitor, class = void>
-struct keeps_memo : std::false_type {};
-template <class Visitor>
-struct keeps_memo<Visitor, std::void_t<decltype(std::declval<Visitor &>().lookup_memo())>> : std::true_type {};
 
 // Pen arithmetic is signed 32-bit and wraps rather than overflowing.
 inline Sint32 pen_add(Sint32 pen, Sint32 delta) {
@@ -196,23 +189,13 @@ int TextWalk::run(const Uint16 *text, Sint32 &pen, Visitor &visitor) {
         if (rules_.glyphs) {
             // Tags and control characters in between keep previous, so a
             // pair is kerned across them (in the new face, if a tag changed
-            // it).  The memo's branch and the cache's are kept apart so
-            // that a walk without a memo compiles as if there were none.
-            LookupMemo *memo = nullptr;
-            if constexpr (keeps_memo<Visitor>::value) memo = visitor.lookup_memo();
-            if (memo) {
-                Uint32 index = 0;
-                glyph = memo->glyph(face, character, index);
-                if (face->kerning && previous && index) kerned_pen = pen_add(pen, memo->kerning(face, previous, index));
-                previous = index;
-            } else {
-                const Uint32 index = char_index(face, character);
-                if (face->kerning && previous && index) {
-                    kerned_pen = pen_add(pen, kerning_pixels(face, previous, index));
-                }
-                previous = index;
-                glyph = vellix::detail::glyph(face, index);
+            // it).
+            const Uint32 index = char_index(face, character);
+            if (face->kerning && previous && index) {
+                kerned_pen = pen_add(pen, kerning_pixels(face, previous, index));
             }
+            previous = index;
+            glyph = vellix::detail::glyph(face, index);
             new_pen = kerned_pen;
             if (glyph) {
                 new_pen = pen_add(new_pen, glyph->advance);
