@@ -164,6 +164,7 @@ void strip_pass(const In &in, const Out &out, std::size_t down, int r) {
 // down 16-bit values.
 void down_columns(uint8_t *pixels, std::size_t across, std::size_t down, std::size_t pitch, const int *radii,
                   int count, std::uint16_t *lanes) {
+    if (count < 1 || count > 3) return;
     std::uint16_t *const strips[2] = {lanes, lanes + 16 * down};
     for (std::size_t i = 0; i < across; i += 16) {
         const ByteRows bytes{pixels + i, pitch};
@@ -261,7 +262,7 @@ struct Scratch {
 bool box_blur(uint8_t *pixels, std::size_t width, std::size_t rows, std::size_t pitch, int radius) {
     if (radius <= 0 || width == 0 || rows == 0) return true;
     if (radius > 3 * kMaxPassRadius) radius = 3 * kMaxPassRadius;
-    int radii[3];
+    int radii[3] = {0, 0, 0};
     int count = 0;
     for (const int r : {(radius + 2) / 3, (radius + 1) / 3, radius / 3})
         if (r > 0) radii[count++] = r;
@@ -273,7 +274,7 @@ bool box_blur(uint8_t *pixels, std::size_t width, std::size_t rows, std::size_t 
     const std::size_t bytes = pitch * padded_rows;
     const std::size_t longest = pitch > padded_rows ? pitch : padded_rows;
 #if defined(__SSE2__)
-    Scratch scratch(bytes + 2 * 16 * longest * sizeof(std::uint16_t));
+    Scratch scratch(bytes + longest * 32 * sizeof(std::uint16_t));
     if (!scratch.memory) return false;
     auto *const flipped = static_cast<uint8_t *>(scratch.memory);
     auto *const lanes = reinterpret_cast<std::uint16_t *>(flipped + bytes);
