@@ -5,7 +5,12 @@
 //             against TTF_SetFontOutline(font, 1) + TTF_RenderUTF8_Blended
 //             + blit + free of each line;
 //   shadow:   a 10-character label drawn with a shadow of blur radius 4,
-//             against the same label drawn plain;
+//             against the same label drawn plain (the label keeps its
+//             blurred mask from one draw to the next; shadow/remade
+//             changes the style's outline alpha, which draws nothing
+//             without an outline but is part of what a kept mask is made
+//             from, at each draw, so that every draw makes and blurs its
+//             mask anew, as a first draw does);
 //   emoji:    a line of 10 colour emoji (the COLR emoji fixture, through
 //             the fallback chain of DejaVu Sans), drawn warm, against a
 //             line of 10 Latin letters at the same size.
@@ -133,6 +138,21 @@ void shadow_ours(benchmark::State &state) {
 }
 void shadow_plain(benchmark::State &state) { draw(state, prepared_label, nullptr, 300, 300); }
 
+void shadow_remade(benchmark::State &state) {
+    start_vellix(state);
+    const VellixText *text = prepared_label();
+    SDL_Surface *dst = destination();
+    if (!text) return state.SkipWithError(SDL_GetError());
+    VellixDrawStyle styles[2] = {shadow_style(), shadow_style()};
+    styles[1].outline_alpha = 1;
+    int k = 0;
+    for (auto _ : state) {
+        VellixTextDrawStyled(dst, 300, 300, text, &styles[k]);
+        k = 1 - k;
+    }
+    benchmark::DoNotOptimize(dst->pixels);
+}
+
 void emoji_ours(benchmark::State &state) { draw(state, prepared_emoji, nullptr, 300, 200); }
 void emoji_letters(benchmark::State &state) { draw(state, prepared_letters, nullptr, 300, 200); }
 
@@ -143,6 +163,7 @@ BENCHMARK(outline_plain)->Name("outline/plain")->Apply(timed);
 BENCHMARK(outline_peer)->Name("outline/peer")->Apply(timed);
 BENCHMARK(shadow_ours)->Name("shadow/ours")->Apply(timed);
 BENCHMARK(shadow_plain)->Name("shadow/plain")->Apply(timed);
+BENCHMARK(shadow_remade)->Name("shadow/remade")->Apply(timed);
 
 }  // namespace
 
@@ -152,6 +173,7 @@ int main(int argc, char **argv) {
     print_line(reporter, "outlined draw vs plain", "outline/ours", "outline/plain", 2.5);
     print_line(reporter, "outlined draw vs peer outline", "outline/ours", "outline/peer", 1.0);
     print_line(reporter, "shadowed label vs plain", "shadow/ours", "shadow/plain", 3.0);
+    print_line(reporter, "shadowed label remade vs plain", "shadow/remade", "shadow/plain", 0.0);
     print_line(reporter, "emoji line vs latin line", "emoji/ours", "emoji/letters", 2.0);
     VellixTextFree(lines_text);
     VellixTextFree(label_text);

@@ -5,6 +5,7 @@
 // emoji come from a bitmap colour font in the fallback chain.
 #include "sections.h"
 
+#include "captions.h"
 #include "prepared.h"
 
 #include <cstdio>
@@ -19,10 +20,6 @@ VellixDrawStyle blank_style() {
     std::memset(&s, 0, sizeof s);
     s.size = sizeof s;
     return s;
-}
-
-void note(Page &page, const Fonts &fonts, int x, int y, const char *text) {
-    page.draw(x, y, TaggedText().text(text), page.desc(fonts.sans, 12, kMuted));
 }
 
 // Stripes over the gradient: a background no single colour reads on.

@@ -3,6 +3,7 @@
 // hit tests.
 #include "sections.h"
 
+#include "captions.h"
 #include "prepared.h"
 
 #include <algorithm>
@@ -14,23 +15,6 @@ namespace {
 constexpr Colour kPanel = {34, 39, 52};
 constexpr Colour kLineBox = {52, 60, 78};
 constexpr Colour kProbe = {255, 150, 70};
-
-constexpr const char *kDialogue =
-    "{b}{#7abeff}Mira:{/}{/} The ferry leaves at {#ffd25a}dawn{/}, and the harbour master "
-    "won't wait for anyone. Bring the {i}brass key{/}, the chart of the strait and "
-    "{u}no more than one bag{/}: we travel light.";
-
-// A small muted caption whose baseline is y.
-void note(Page &page, const Fonts &fonts, int x, int y, const char *text) {
-    page.draw(x, y, TaggedText().text(text), page.desc(fonts.sans, 12, kMuted));
-}
-
-// Says on the page that a prepared text couldn't be made, and why.
-void unavailable(Page &page, const Fonts &fonts, int x, int top) {
-    char why[256];
-    std::snprintf(why, sizeof why, "(no prepared text: %s)", SDL_GetError());
-    note(page, fonts, x, top + 14, why);
-}
 
 // The paragraph in a panel of the given width with the text's own box
 // inside it, optionally framing each line's box; returns the panel's height.

@@ -4,6 +4,7 @@
 // text re-wrapped to three widths, then held in a box of set height.
 #include "sections.h"
 
+#include "captions.h"
 #include "prepared.h"
 
 #include <algorithm>
@@ -20,21 +21,6 @@ constexpr Colour kSelection = {52, 92, 160};
 constexpr Colour kCaret = {255, 255, 255};
 constexpr Colour kStep = {255, 150, 70};
 constexpr Colour kStop = {70, 80, 104};
-
-constexpr const char *kDialogue =
-    "{b}{#7abeff}Mira:{/}{/} The ferry leaves at {#ffd25a}dawn{/}, and the harbour master "
-    "won't wait for anyone. Bring the {i}brass key{/}, the chart of the strait and "
-    "{u}no more than one bag{/}: we travel light.";
-
-void note(Page &page, const Fonts &fonts, int x, int y, const char *text) {
-    page.draw(x, y, TaggedText().text(text), page.desc(fonts.sans, 12, kMuted));
-}
-
-void unavailable(Page &page, const Fonts &fonts, int x, int top) {
-    char why[256];
-    std::snprintf(why, sizeof why, "(no prepared text: %s)", SDL_GetError());
-    note(page, fonts, x, top + 14, why);
-}
 
 // A field holding a left-to-right line with a Hebrew name in it: the
 // selection runs from the Latin text into the Hebrew, so it is two

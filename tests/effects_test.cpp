@@ -301,6 +301,41 @@ TEST_F(EffectsTest, ShadowIsTheBlurredCoverageOfGlyphAndOutline) {
     }
 }
 
+// A text keeps its last blurred shadow mask for the next draw: drawing it
+// again with another blur, outline or offset, under another clip, or after
+// it is laid out again, draws what a text drawn the first time draws.
+TEST_F(EffectsTest, ShadowDrawnAgainFollowsEveryChange) {
+    struct Step {
+        int blur, outline, dx, wrap;
+        SDL_Rect clip;
+    };
+    const SDL_Rect whole = {0, 0, 320, 200};
+    const Step steps[] = {{4, 0, 3, 0, whole}, {4, 0, 3, 0, whole}, {6, 0, 3, 0, whole}, {6, 1, 3, 0, whole}, {6, 1, -4, 0, whole}, {6, 1, -4, 0, {90, 60, 40, 30}}, {6, 1, -4, 60, whole}, {6, 1, -4, 60, {0, 0, 320, 70}}};
+    const char *const markup = "Score 1234";
+    Prepared kept(VellixTextFromMarkup(markup, &desc, nullptr, nullptr));
+    ASSERT_TRUE(kept.get());
+    for (const Step &step : steps) {
+        SCOPED_TRACE("blur " + std::to_string(step.blur) + " outline " + std::to_string(step.outline) + " dx " +
+                     std::to_string(step.dx) + " wrap " + std::to_string(step.wrap) + " clip " +
+                     std::to_string(step.clip.w) + " x " + std::to_string(step.clip.h));
+        VellixDrawStyle s = style();
+        s.shadow_x = step.dx, s.shadow_y = 3, s.shadow_blur = step.blur;
+        s.shadow_g = 40, s.shadow_alpha = 200;
+        s.outline = step.outline, s.outline_alpha = 160;
+        Prepared fresh(VellixTextFromMarkup(markup, &desc, nullptr, nullptr));
+        ASSERT_TRUE(fresh.get());
+        ASSERT_EQ(VellixTextSetWrapWidth(fresh.get(), step.wrap), 0);
+        ASSERT_EQ(VellixTextSetWrapWidth(kept.get(), step.wrap), 0);
+        Owned drawn(gradient(320, 200)), expected(gradient(320, 200));
+        SDL_SetClipRect(drawn.get(), &step.clip);
+        SDL_SetClipRect(expected.get(), &step.clip);
+        ASSERT_EQ(VellixTextDrawStyled(drawn.get(), 60, 50, kept.get(), &s), 0) << SDL_GetError();
+        ASSERT_EQ(VellixTextDrawStyled(expected.get(), 60, 50, fresh.get(), &s), 0) << SDL_GetError();
+        int worst = 0;
+        EXPECT_EQ(differing(drawn.get(), expected.get(), &worst), 0) << "largest gap " << worst;
+    }
+}
+
 // Recolouring and opacity are what the plain drawing draws of the same text
 // in that colour and at the scaled opacity; underlines are recoloured too
 // and faded with the glyphs; a zero style is the plain drawing.

@@ -2,13 +2,15 @@
 // the 2r + 1 pixels around a pixel is the one before it plus the pixel
 // entering the window and minus the one leaving it.  The average is
 // (sum + n / 2) / n, with a multiply in place of the division (sums stay
-// below 2^16, see Divisor).  Passes down keep one row of 16-bit column
-// sums and work on 16 columns at a time with SSE2 where the compiler has
-// it; passes across run the same way down the transposed mask.
+// below 2^16, see Divisor).  With SSE2 the passes of one direction go
+// down 16 columns at a time, one after the other, their sums in
+// registers; without it a row of column sums goes down the rows.  Passes
+// across run the same way down the transposed mask.
 #include "layout/box_blur.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -55,58 +57,140 @@ inline __m128i average8(__m128i sum, __m128i half, __m128i narrow, __m128i n, __
 }
 #endif
 
-// One pass of radius r down the columns: to (across x down, rows pitch
-// apart) from from.  across is a multiple of 16.  With SSE2, 16 columns
-// at a time go all the way down, their sums held in two registers;
-// without it, a row of sums goes down with the rows.
+// The three passes of one direction down 16 columns at a time, in place:
+// each pass goes all the way down the strip before the next starts, its
+// 16-bit results kept in a strip of 16 lanes a row (the first pass reads
+// the mask's bytes, the last writes them back), so that the passes
+// between neither pack nor unpack.  Each pass runs in up to three
+// stretches of rows, the window's far end inside or past the strip and
+// its near end before or inside it, so that no row tests either.
 #if defined(__SSE2__)
-template <bool exact16>
-void down_columns(const uint8_t *from, uint8_t *to, std::size_t across, std::size_t down, std::size_t pitch, int r,
-                  const Divisor &d) {
-    const auto reach = static_cast<std::size_t>(r);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i half = _mm_set1_epi16(static_cast<short>(d.half));
-    const __m128i narrow = _mm_set1_epi16(static_cast<short>(d.narrow));
-    const __m128i n = _mm_set1_epi16(static_cast<short>(d.n));
-    const __m128i below_n = _mm_set1_epi16(static_cast<short>(d.n - 1));
-    const auto load = [](const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
-    for (std::size_t i = 0; i < across; i += 16) {
-        __m128i low = zero, high = zero;
-        for (std::size_t j = 0; j < reach && j < down; ++j) {
-            const __m128i v = load(from + j * pitch + i);
-            low = _mm_add_epi16(low, _mm_unpacklo_epi8(v, zero));
-            high = _mm_add_epi16(high, _mm_unpackhi_epi8(v, zero));
+struct Lanes16 {
+    __m128i low, high;
+};
+
+inline __m128i load128(const void *p) { return _mm_loadu_si128(static_cast<const __m128i *>(p)); }
+inline void store128(void *p, __m128i v) { _mm_storeu_si128(static_cast<__m128i *>(p), v); }
+
+// A strip's row as sixteen 16-bit lanes: from the mask's bytes (pitch
+// apart) or from a strip of lanes (16 apart).
+struct ByteRows {
+    const uint8_t *at;
+    std::size_t pitch;
+    Lanes16 operator[](std::size_t j) const {
+        const __m128i v = load128(at + j * pitch);
+        const __m128i zero = _mm_setzero_si128();
+        return Lanes16{_mm_unpacklo_epi8(v, zero), _mm_unpackhi_epi8(v, zero)};
+    }
+};
+struct LaneRows {
+    const std::uint16_t *at;
+    Lanes16 operator[](std::size_t j) const { return Lanes16{load128(at + j * 16), load128(at + j * 16 + 8)}; }
+};
+
+struct ByteOut {
+    uint8_t *at;
+    std::size_t pitch;
+    void put(std::size_t j, const Lanes16 &v) const { store128(at + j * pitch, _mm_packus_epi16(v.low, v.high)); }
+};
+struct LaneOut {
+    std::uint16_t *at;
+    void put(std::size_t j, const Lanes16 &v) const {
+        store128(at + j * 16, v.low);
+        store128(at + j * 16 + 8, v.high);
+    }
+};
+
+struct Averager {
+    __m128i half, narrow, n, below_n;
+    bool exact16;
+    explicit Averager(const Divisor &d)
+        : half(_mm_set1_epi16(static_cast<short>(d.half))), narrow(_mm_set1_epi16(static_cast<short>(d.narrow))), n(_mm_set1_epi16(static_cast<short>(d.n))), below_n(_mm_set1_epi16(static_cast<short>(d.n - 1))), exact16(d.exact16) {}
+};
+
+template <bool exact16, bool enter, bool leave, class In, class Out>
+inline void stretch(const In &in, const Out &out, std::size_t from, std::size_t to, std::size_t reach, Lanes16 &sum,
+                    const Averager &a) {
+    for (std::size_t j = from; j < to; ++j) {
+        if (enter) {
+            const Lanes16 v = in[j + reach];
+            sum.low = _mm_add_epi16(sum.low, v.low);
+            sum.high = _mm_add_epi16(sum.high, v.high);
         }
-        for (std::size_t j = 0; j < down; ++j) {
-            if (j + reach < down) {
-                const __m128i v = load(from + (j + reach) * pitch + i);
-                low = _mm_add_epi16(low, _mm_unpacklo_epi8(v, zero));
-                high = _mm_add_epi16(high, _mm_unpackhi_epi8(v, zero));
-            }
-            if (j >= reach + 1) {
-                const __m128i v = load(from + (j - reach - 1) * pitch + i);
-                low = _mm_sub_epi16(low, _mm_unpacklo_epi8(v, zero));
-                high = _mm_sub_epi16(high, _mm_unpackhi_epi8(v, zero));
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + j * pitch + i),
-                             _mm_packus_epi16(average8<exact16>(low, half, narrow, n, below_n),
-                                              average8<exact16>(high, half, narrow, n, below_n)));
+        if (leave) {
+            const Lanes16 v = in[j - reach - 1];
+            sum.low = _mm_sub_epi16(sum.low, v.low);
+            sum.high = _mm_sub_epi16(sum.high, v.high);
+        }
+        out.put(j, Lanes16{average8<exact16>(sum.low, a.half, a.narrow, a.n, a.below_n),
+                           average8<exact16>(sum.high, a.half, a.narrow, a.n, a.below_n)});
+    }
+}
+
+template <bool exact16, class In, class Out>
+void strip_pass_as(const In &in, const Out &out, std::size_t down, std::size_t reach, const Averager &a) {
+    Lanes16 sum{_mm_setzero_si128(), _mm_setzero_si128()};
+    for (std::size_t j = 0; j < reach && j < down; ++j) {
+        const Lanes16 v = in[j];
+        sum.low = _mm_add_epi16(sum.low, v.low);
+        sum.high = _mm_add_epi16(sum.high, v.high);
+    }
+    // Rows [0, entering) take a row entering, rows [leaving, down) lose one.
+    const std::size_t entering = down > reach ? down - reach : 0;
+    const std::size_t leaving = reach + 1 < down ? reach + 1 : down;
+    if (entering <= leaving) {
+        stretch<exact16, true, false>(in, out, 0, entering, reach, sum, a);
+        stretch<exact16, false, false>(in, out, entering, leaving, reach, sum, a);
+        stretch<exact16, false, true>(in, out, leaving, down, reach, sum, a);
+    } else {
+        stretch<exact16, true, false>(in, out, 0, leaving, reach, sum, a);
+        stretch<exact16, true, true>(in, out, leaving, entering, reach, sum, a);
+        stretch<exact16, false, true>(in, out, entering, down, reach, sum, a);
+    }
+}
+
+template <class In, class Out>
+void strip_pass(const In &in, const Out &out, std::size_t down, int r) {
+    const Averager a{Divisor(r)};
+    if (a.exact16) {
+        strip_pass_as<true>(in, out, down, static_cast<std::size_t>(r), a);
+    } else {
+        strip_pass_as<false>(in, out, down, static_cast<std::size_t>(r), a);
+    }
+}
+
+// The passes of radii (count of them, 1 to 3) down the columns of the
+// across x down mask at pixels, rows pitch apart; lanes holds 2 x 16 x
+// down 16-bit values.
+void down_columns(uint8_t *pixels, std::size_t across, std::size_t down, std::size_t pitch, const int *radii,
+                  int count, std::uint16_t *lanes) {
+    if (count < 1 || count > 3) return;
+    std::uint16_t *const strips[2] = {lanes, lanes + 16 * down};
+    for (std::size_t i = 0; i < across; i += 16) {
+        const ByteRows bytes{pixels + i, pitch};
+        const ByteOut back{pixels + i, pitch};
+        // The first pass can't write back at once: rows it has yet to
+        // leave would be overwritten.
+        strip_pass(bytes, LaneOut{strips[0]}, down, radii[0]);
+        int at = 0;
+        for (int k = 1; k + 1 < count; ++k, at = 1 - at)
+            strip_pass(LaneRows{strips[at]}, LaneOut{strips[1 - at]}, down, radii[k]);
+        if (count == 1) {
+            const LaneRows result{strips[0]};
+            for (std::size_t j = 0; j < down; ++j) back.put(j, result[j]);
+        } else {
+            strip_pass(LaneRows{strips[at]}, back, down, radii[count - 1]);
         }
     }
 }
 #endif
 
+#if !defined(__SSE2__)
+// One pass of radius r down the columns, from from to to: a row of sums
+// goes down with the rows.
 void down_pass(const uint8_t *from, uint8_t *to, std::size_t across, std::size_t down, std::size_t pitch, int r,
                std::uint16_t *sums) {
     const Divisor d(r);
-#if defined(__SSE2__)
-    (void)sums;
-    if (d.exact16) {
-        down_columns<true>(from, to, across, down, pitch, r, d);
-    } else {
-        down_columns<false>(from, to, across, down, pitch, r, d);
-    }
-#else
     const auto reach = static_cast<std::size_t>(r);
     std::memset(sums, 0, across * sizeof *sums);
     for (std::size_t j = 0; j < reach && j < down; ++j)
@@ -123,8 +207,18 @@ void down_pass(const uint8_t *from, uint8_t *to, std::size_t across, std::size_t
             out[i] = d.average(s);
         }
     }
-#endif
 }
+
+// The passes of radii (count of them) down the columns, in place: each
+// pass into copy and back, copy across x down bytes pitch apart.
+void down_columns(uint8_t *pixels, std::size_t across, std::size_t down, std::size_t pitch, const int *radii,
+                  int count, uint8_t *copy, std::uint16_t *sums) {
+    for (int k = 0; k < count; ++k) {
+        down_pass(pixels, copy, across, down, pitch, radii[k], sums);
+        for (std::size_t j = 0; j < down; ++j) std::memcpy(pixels + j * pitch, copy + j * pitch, across);
+    }
+}
+#endif
 
 // to (across rows of down) = from (down rows of across) transposed: whole
 // 16 x 16 blocks through SSE2 (four rounds of interleaving rows k and k + 8
@@ -136,7 +230,9 @@ void transpose(const uint8_t *from, uint8_t *to, std::size_t across, std::size_t
             __m128i x[16], y[16];
             for (std::size_t k = 0; k < 16; ++k)
                 x[k] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + (j0 + k) * across + i0));
+#pragma GCC unroll 4
             for (int round = 0; round < 4; ++round) {
+#pragma GCC unroll 8
                 for (std::size_t k = 0; k < 8; ++k) {
                     y[2 * k] = _mm_unpacklo_epi8(x[k], x[k + 8]);
                     y[2 * k + 1] = _mm_unpackhi_epi8(x[k], x[k + 8]);
@@ -166,39 +262,36 @@ struct Scratch {
 bool box_blur(uint8_t *pixels, std::size_t width, std::size_t rows, std::size_t pitch, int radius) {
     if (radius <= 0 || width == 0 || rows == 0) return true;
     if (radius > 3 * kMaxPassRadius) radius = 3 * kMaxPassRadius;
-    const int radii[3] = {(radius + 2) / 3, (radius + 1) / 3, radius / 3};
+    int radii[3] = {0, 0, 0};
+    int count = 0;
+    for (const int r : {(radius + 2) / 3, (radius + 1) / 3, radius / 3})
+        if (r > 0) radii[count++] = r;
     // The passes across run down the transposed mask (pitch rows of
-    // padded_rows).  Every buffer's padding holds 0 and keeps it: the passes
-    // down carry zero columns through, and the transposes move whole 16 x 16
-    // blocks, padding and all.
+    // padded_rows).  Both keep their padding 0: the passes down carry zero
+    // columns through and leave the rows past the mask alone, and the
+    // transposes move whole 16 x 16 blocks, padding and all.
     const std::size_t padded_rows = blur_rows(rows);
     const std::size_t bytes = pitch * padded_rows;
-    const std::size_t longest = pitch > padded_rows ? pitch : padded_rows;  // a row of either pass's sums
-    Scratch scratch(3 * bytes + longest * sizeof(std::uint16_t));
+    const std::size_t longest = pitch > padded_rows ? pitch : padded_rows;
+#if defined(__SSE2__)
+    Scratch scratch(bytes + longest * 32 * sizeof(std::uint16_t));
     if (!scratch.memory) return false;
-    auto *const spare = static_cast<uint8_t *>(scratch.memory);
-    uint8_t *const flipped[2] = {spare + bytes, spare + 2 * bytes};
-    auto *const sums = reinterpret_cast<std::uint16_t *>(spare + 3 * bytes);
-    std::memset(spare, 0, bytes);       // its padding rows
-    std::memset(flipped[1], 0, bytes);  // its rows past width; flipped[0] is written whole
-
-    // Down, between the mask and the spare.
-    const uint8_t *source = pixels;
-    for (int r : radii) {
-        if (r == 0) continue;
-        uint8_t *target = source == pixels ? spare : pixels;
-        down_pass(source, target, pitch, rows, pitch, r, sums);
-        source = target;
-    }
-    // Across, as down the transposed mask, between the two flipped copies.
-    transpose(source, flipped[0], pitch, padded_rows);
-    int at = 0;
-    for (int r : radii) {
-        if (r == 0) continue;
-        down_pass(flipped[at], flipped[1 - at], padded_rows, width, padded_rows, r, sums);
-        at = 1 - at;
-    }
-    transpose(flipped[at], pixels, padded_rows, pitch);
+    auto *const flipped = static_cast<uint8_t *>(scratch.memory);
+    auto *const lanes = reinterpret_cast<std::uint16_t *>(flipped + bytes);
+    down_columns(pixels, pitch, rows, pitch, radii, count, lanes);
+    transpose(pixels, flipped, pitch, padded_rows);
+    down_columns(flipped, padded_rows, width, padded_rows, radii, count, lanes);
+#else
+    Scratch scratch(2 * bytes + longest * sizeof(std::uint16_t));
+    if (!scratch.memory) return false;
+    auto *const flipped = static_cast<uint8_t *>(scratch.memory);
+    auto *const copy = flipped + bytes;
+    auto *const sums = reinterpret_cast<std::uint16_t *>(copy + bytes);
+    down_columns(pixels, pitch, rows, pitch, radii, count, copy, sums);
+    transpose(pixels, flipped, pitch, padded_rows);
+    down_columns(flipped, padded_rows, width, padded_rows, radii, count, copy, sums);
+#endif
+    transpose(flipped, pixels, padded_rows, pitch);
     return true;
 }
 

@@ -170,14 +170,23 @@ InkBox shadow_source(const Effects &effects, const InkBox &glyphs, const InkBox 
 
 class Mask {
 public:
+    // The mask's pixels go in storage, which must be empty.
+    explicit Mask(Array<Uint8> &storage) : pixels_(storage) {}
+
+    // The bytes of the buffer the mask of area is made and blurred in, 0
+    // when that is more than 2^31.
+    static std::size_t bytes_for(const InkBox &area) {
+        const std::size_t pitch = blur_pitch(static_cast<std::size_t>(area.x1 - area.x0));
+        const std::size_t rows = blur_rows(static_cast<std::size_t>(area.y1 - area.y0));
+        return pitch > 0x7FFFFFFF / (rows ? rows : 1) ? 0 : pitch * rows;
+    }
+
     bool make(const InkBox &area) {
         area_ = area;
         width_ = static_cast<std::size_t>(area.x1 - area.x0);
         pitch_ = blur_pitch(width_);
-        const std::size_t rows = blur_rows(static_cast<std::size_t>(area.y1 - area.y0));
-        if (pitch_ > 0x7FFFFFFF / (rows ? rows : 1)) return false;
-        const std::size_t bytes = pitch_ * rows;
-        if (!pixels_.reserve(bytes)) return false;
+        const std::size_t bytes = bytes_for(area);
+        if (bytes == 0 || !pixels_.reserve(bytes)) return false;
         std::memset(pixels_.append_unset(bytes), 0, bytes);
         return true;
     }
@@ -190,7 +199,8 @@ public:
     }
 
     // over() of count coverage bytes onto count mask bytes, sixteen and
-    // then eight at a time with SSE2: every intermediate stays below 2^16.
+    // then eight and four at a time with SSE2: every intermediate stays
+    // below 2^16.
     static void over_row(Uint8 *out, const Uint8 *in, std::size_t count) {
         std::size_t i = 0;
 #if defined(__SSE2__)
@@ -213,6 +223,15 @@ public:
             const __m128i m = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(out + i));
             const __m128i v = over8(_mm_unpacklo_epi8(m, zero), _mm_unpacklo_epi8(c, zero));
             _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(v, zero));
+        }
+        for (; i + 4 <= count; i += 4) {
+            int c4 = 0, m4 = 0;
+            std::memcpy(&c4, in + i, 4);
+            std::memcpy(&m4, out + i, 4);
+            const __m128i v = over8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(m4), zero),
+                                    _mm_unpacklo_epi8(_mm_cvtsi32_si128(c4), zero));
+            const int r4 = _mm_cvtsi128_si32(_mm_packus_epi16(v, zero));
+            std::memcpy(out + i, &r4, 4);
         }
 #endif
         for (; i < count; ++i) out[i] = over(out[i], in[i]);
@@ -282,12 +301,55 @@ private:
     InkBox area_{};
     std::size_t width_ = 0;
     std::size_t pitch_ = 0;  // and rows, rounded up for the blur, the padding 0
-    Array<Uint8> pixels_;
+    Array<Uint8> &pixels_;
 };
 
-// The largest shadow drawn through the text's own scratch surface: 64 Ki
-// pixels, 256 KiB of scratch kept with the text.
+// The largest shadow drawn through the text's own scratch surface, and
+// the largest blurred mask kept with the text: 64 Ki pixels, 256 KiB of
+// scratch surface and 64 KiB of mask.
 constexpr unsigned long long kKeptShadowPixels = 65536;
+
+// The largest number of draws a kept shadow mask is made from: a label's.
+constexpr std::size_t kKeptShadowDraws = 256;
+
+// The text's draws copied into ops; false (ops emptied) when there are
+// more than kKeptShadowDraws or no memory for them.
+bool record_draws(const VellixText &text, Array<DrawOp> &ops) {
+    ops.clear();
+    for (const DrawOp &op : DrawList(text)) {
+        if (ops.size() == kKeptShadowDraws || !ops.push(op)) {
+            ops.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool same_draws(const VellixText &text, const Array<DrawOp> &ops) {
+    std::size_t i = 0;
+    for (const DrawOp &op : DrawList(text)) {
+        if (i == ops.size()) return false;
+        const DrawOp &k = ops[i++];
+        if (k.bitmap != op.bitmap || k.x != op.x || k.y != op.y || k.run != op.run || k.w != op.w || k.h != op.h)
+            return false;
+    }
+    return i == ops.size();
+}
+
+FT_Bitmap kept_bitmap(KeptShadow &kept) {
+    FT_Bitmap out{};
+    const auto width = static_cast<std::size_t>(kept.x1 - kept.x0);
+    out.width = static_cast<unsigned>(width);
+    out.rows = static_cast<unsigned>(kept.y1 - kept.y0);
+    out.pitch = static_cast<int>(blur_pitch(width));
+    out.buffer = kept.pixels.begin();
+    out.num_grays = 256;
+    out.pixel_mode = FT_PIXEL_MODE_GRAY;
+    return out;
+}
+
+bool composite_shadow(const VellixText &text, SDL_Surface *surface, const FT_Bitmap &bitmap, long long left,
+                      long long top, StrikeBlit blit, const Effects &effects);
 
 bool draw_shadow(const VellixText &text, SDL_Surface *surface, long long x, long long y, StrikeBlit blit,
                  const Effects &effects, const InkBox &source) {
@@ -305,8 +367,21 @@ bool draw_shadow(const VellixText &text, SDL_Surface *surface, long long x, long
     if (area.y1 > clip.y + clip.h - dy + r) area.y1 = clip.y + clip.h - dy + r;
     if (area.empty()) return true;
 
-    Mask mask;
+    // A label-sized mask is kept with the text, and made again only when
+    // the text's draws, the blur, the outline or the area change.
+    KeptShadow &kept = text.kept_shadow;
+    const std::size_t bytes = Mask::bytes_for(area);
+    const bool keep = bytes != 0 && bytes <= kKeptShadowPixels;
+    if (keep && !kept.pixels.empty() && kept.x0 == area.x0 && kept.y0 == area.y0 && kept.x1 == area.x1 &&
+        kept.y1 == area.y1 && kept.blur == r && kept.outline == effects.outline &&
+        kept.outline_alpha == effects.outline_mask_alpha && same_draws(text, kept.ops))
+        return composite_shadow(text, surface, kept_bitmap(kept), dx + area.x0, dy + area.y0, blit, effects);
+    kept.pixels.clear();
+    Array<Uint8> own;
+    const bool kept_now = keep && record_draws(text, kept.ops);
+    Mask mask(kept_now ? kept.pixels : own);
     if (!mask.make(area)) {
+        kept.pixels.clear();
         SDL_OutOfMemory();
         return false;
     }
@@ -340,18 +415,30 @@ bool draw_shadow(const VellixText &text, SDL_Surface *surface, long long x, long
         }
     }
     if (!mask.blur(r)) {
+        kept.pixels.clear();
         SDL_OutOfMemory();
         return false;
     }
-    const long long left = dx + area.x0;
-    const long long top = dy + area.y0;
+    if (kept_now) {
+        kept.x0 = area.x0;
+        kept.y0 = area.y0;
+        kept.x1 = area.x1;
+        kept.y1 = area.y1;
+        kept.blur = r;
+        kept.outline = effects.outline;
+        kept.outline_alpha = effects.outline_mask_alpha;
+    }
+    return composite_shadow(text, surface, mask.bitmap(), dx + area.x0, dy + area.y0, blit, effects);
+}
+
+bool composite_shadow(const VellixText &text, SDL_Surface *surface, const FT_Bitmap &bitmap, long long left,
+                      long long top, StrikeBlit blit, const Effects &effects) {
     if (!fits_int(left) || !fits_int(top)) return true;
     const GlyphPaint paint{effects.shadow_r, effects.shadow_g, effects.shadow_b, effects.shadow_alpha, false, false, 0};
     // The shadow is as large as the whole text.  Up to kKeptShadowPixels
     // it goes through the text's own scratch surface, which then keeps
     // that size, so that drawing a label again makes no surface; a larger
     // one gets a scratch surface of its own, freed at once.
-    const FT_Bitmap bitmap = mask.bitmap();
     const bool kept = static_cast<unsigned long long>(bitmap.width) * bitmap.rows <= kKeptShadowPixels;
     SDL_Surface *own = nullptr;
     const int drawn = composite_bitmap(surface, bitmap, static_cast<int>(left), static_cast<int>(top), paint,

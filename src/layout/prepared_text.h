@@ -508,6 +508,17 @@ struct DrawSpan {
     Uint32 before;
 };
 
+// A blurred shadow mask kept between draws: made from the draws in ops
+// (as the draw list gave them) with the blur radius, outline width and
+// outline alpha given, over the area x0, y0 to x1, y1 in the text's
+// coordinates; pixels is empty when none is kept.
+struct KeptShadow {
+    Array<DrawOp> ops;
+    Array<Uint8> pixels;
+    long long x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int blur = 0, outline = 0, outline_alpha = 0;
+};
+
 enum class SourceForm {
     utf8,
     unicode,
@@ -544,7 +555,7 @@ enum class SourceForm {
 //   visual_levels
 //   width, height, draw,  position            the queries, draw, dump
 //   draw_spans
-//   scratch               draw                draw
+//   scratch, kept_shadow  draw                draw
 //   word_boundaries       the first word step the word steps
 //   line_breaks           laying out again    breaking (when laid out again)
 struct VellixText {
@@ -604,6 +615,10 @@ struct VellixText {
     // Drawing: ARGB 8888, grown to the largest glyph drawn; drawing a text
     // that is otherwise read only changes it.
     mutable SDL_Surface *scratch;
+    // Drawing a shadow: the last blurred shadow mask of a label-sized text,
+    // kept with what it was made from, so that drawing the text again with
+    // the same shadow blurs nothing (layout/draw_effects.cpp).
+    mutable vellix::detail::KeptShadow kept_shadow;
     // Word steps: the word boundaries of the characters as ICU finds them,
     // one bit a boundary (bit i: before character i), walked (malloc'd) at
     // the first word step and kept, so that later steps ask nothing.
