@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -42,6 +43,16 @@ TEST(FontKeys, ExtentEndsAtTheLastNonzeroByte) {
     FontDesc last = key_of("font.ttf");
     last.name[sizeof last.name - 1] = 'x';
     EXPECT_EQ(digest_key(last).extent, sizeof(FontKey));
+    // One nonzero byte anywhere past the name, in every block the scan
+    // skips at once and at every place within one.
+    FontDesc one = key_of("");
+    auto *bytes = reinterpret_cast<unsigned char *>(&one.size);
+    for (std::size_t at = 0; at < sizeof(FontKey); ++at) {
+        const unsigned char kept = bytes[at];
+        bytes[at] = 0x80;
+        ASSERT_EQ(digest_key(one).extent, std::max<std::size_t>(at + 1, digest_key(key_of("")).extent)) << at;
+        bytes[at] = kept;
+    }
 }
 
 // Each case changes the second key of a pair; the digests must agree with

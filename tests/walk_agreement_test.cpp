@@ -8,6 +8,7 @@
 #include "walk_helpers.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -134,6 +135,63 @@ TEST_F(WalkAgreementTest, FailedWalkKeepsTheCarriedRecordAfterAStepBack) {
         EXPECT_EQ(VellixFormatTagProc(step.get(), &desc, 1), 2);
         EXPECT_EQ(quiet.take(), "");
         EXPECT_EQ(desc.history, nullptr);
+    }
+}
+
+// A walk's working copy is its source, byte for byte, whatever the walks
+// before it left in memory: a long name, bytes after a name's terminator,
+// a name a tag wrote.  The destination shows the working copy.
+TEST_F(WalkAgreementTest, EachWalkStartsFromItsOwnSourceAlone) {
+    FontDesc plain = vtest::describe(walk::crisp_path(), FIXTURE_CRISP_SIZE);
+    FontDesc leftovers = plain;
+    leftovers.name[5000] = 1;
+    leftovers.name[sizeof leftovers.name - 1] = 2;
+    Text letters("Ab");
+    // The same font by a longer name, written by a tag over a short one.
+    ASSERT_EQ(walk::crisp_path()[0], '/');
+    const std::string longer = std::string("/./.") + walk::crisp_path();
+    Text tagged("A");
+    tagged.name(longer.c_str()).chars("b");
+    struct Step {
+        const char *what;
+        const FontDesc *src;
+        Text *text;
+        bool same_key;  // the destination's key is the source's (no tag)
+    };
+    const Step steps[] = {
+        {"leftovers", &leftovers, &letters, true},
+        {"plain after leftovers", &plain, &letters, true},
+        {"a name tag", &plain, &tagged, false},
+        {"plain after the tag", &plain, &letters, true},
+        {"leftovers again", &leftovers, &letters, true},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        FontDesc dst;
+        std::memset(&dst, 0x5A, sizeof dst);
+        Sint32 width = 0;
+        ASSERT_EQ(SDL_GetTextSizeUNICODE(step.text->get(), step.src, &dst, &width, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr),
+                  0);
+        EXPECT_GT(width, 0);
+        EXPECT_EQ(dst.r, step.src->r);
+        EXPECT_EQ(dst.alpha, step.src->alpha);
+        EXPECT_EQ(dst.style, step.src->style);
+        if (step.same_key) {
+            EXPECT_EQ(std::memcmp(&dst.size, &step.src->size, sizeof(FontKey)), 0);
+        } else {
+            EXPECT_STREQ(dst.name, longer.c_str());
+        }
+        // The tag's unended change comes back as history.
+        VellixClearFontChangeHistory(&dst);
+        // The prepared texts' walk, through the same kept working copy.
+        VellixText *made = VellixTextFromUNICODE(step.text->get(), step.src, &dst, nullptr);
+        ASSERT_NE(made, nullptr);
+        VellixTextFree(made);
+        if (step.same_key) {
+            EXPECT_EQ(std::memcmp(&dst.size, &step.src->size, sizeof(FontKey)), 0);
+        }
+        VellixClearFontChangeHistory(&dst);
     }
 }
 

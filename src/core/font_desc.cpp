@@ -4,6 +4,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 // Constant-initialised, so the defaults hold from the moment the library is
 // loaded: every byte of name after "font.ttf" is zero.
@@ -35,8 +38,39 @@ inline unsigned nonzero_bytes(__m128i bytes) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) ^ 0xFFFFu;
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Where the processor has AVX2, the zero bytes at the end are skipped 256
+// at a time, with half the loads; the SSE2 steps below go on from there.
+__attribute__((target("avx2"))) std::size_t zero_end_avx2(const unsigned char *key, std::size_t extent) {
+    while (extent >= 256) {
+        const auto *b = reinterpret_cast<const __m256i *>(key + extent - 256);
+        const __m256i low = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(b), _mm256_loadu_si256(b + 1)),
+                                            _mm256_or_si256(_mm256_loadu_si256(b + 2), _mm256_loadu_si256(b + 3)));
+        const __m256i high = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(b + 4), _mm256_loadu_si256(b + 5)),
+                                             _mm256_or_si256(_mm256_loadu_si256(b + 6), _mm256_loadu_si256(b + 7)));
+        const __m256i any = _mm256_or_si256(low, high);
+        if (!_mm256_testz_si256(any, any)) break;
+        extent -= 256;
+    }
+    return extent;
+}
+
+bool has_avx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}
+
+const bool kHasAvx2 = has_avx2();
+
+std::size_t zero_end_start(const unsigned char *key) {
+    return kHasAvx2 ? zero_end_avx2(key, sizeof(FontKey)) : sizeof(FontKey);
+}
+#else
+std::size_t zero_end_start(const unsigned char *) { return sizeof(FontKey); }
+#endif
+
 std::size_t key_extent(const unsigned char *key) {
-    std::size_t extent = sizeof(FontKey);
+    std::size_t extent = zero_end_start(key);
     while (extent >= 128) {
         const unsigned char *b = key + extent - 128;
         const __m128i low = _mm_or_si128(_mm_or_si128(load16(b), load16(b + 16)),

@@ -44,7 +44,8 @@ const Uint8 *full_row(Array<Uint8> &row, int w) {
 bool draw_ops(const VellixText &text, SDL_Surface *surface, long long x, long long y, bool label, StrikeBlit blit,
               const GlyphLayerPaint *paint) {
     bool drawn = true;
-    const Scratch scratch{&text.scratch, true, blit};
+    DirectMemo memo;
+    const Scratch scratch{&text.scratch, true, blit, &memo};
     Array<Uint8> full;
     for (const DrawOp &op : DrawList(text)) {
         const Run &run = text.runs[op.run];

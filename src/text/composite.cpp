@@ -153,12 +153,26 @@ void blit_strikes(SDL_Surface *scratch, SDL_Surface *surface, int sx, int sy, in
 // 0, which no rule blends.  A destination that can't be locked, or that is
 // locked already, is left as it is, as SDL's blit leaves it.
 void blend_direct(SDL_Surface *surface, const FT_Bitmap &bitmap, const GlyphPaint &desc, CoverageRule rule, int sx,
-                  int sy, int sw, int sh, int dx, int dy) {
+                  int sy, int sw, int sh, int dx, int dy, DirectMemo *memo) {
     // SDL's blit refuses a destination the caller holds locked.
     if (sw <= 0 || sh <= 0 || surface->locked) return;
     const bool lock = SDL_MUSTLOCK(surface);
     if (lock && SDL_LockSurface(surface) != 0) return;
-    const CoverageTarget target = coverage_target(rule, surface, desc.r, desc.g, desc.b);
+    CoverageTarget own_target;
+    const CoverageTarget *found = &own_target;
+    if (memo) {
+        if (!memo->have_target || memo->r != desc.r || memo->g != desc.g || memo->b != desc.b) {
+            memo->target = coverage_target(rule, surface, desc.r, desc.g, desc.b);
+            memo->r = desc.r;
+            memo->g = desc.g;
+            memo->b = desc.b;
+            memo->have_target = true;
+        }
+        found = &memo->target;
+    } else {
+        own_target = coverage_target(rule, surface, desc.r, desc.g, desc.b);
+    }
+    const CoverageTarget &target = *found;
     const int rows = static_cast<int>(bitmap.rows);
     const int width = static_cast<int>(bitmap.width);
     Uint8 *const first = static_cast<Uint8 *>(surface->pixels) + static_cast<std::ptrdiff_t>(dy) * surface->pitch;
@@ -225,11 +239,23 @@ int composite_at(SDL_Surface *surface, const FT_Bitmap &bitmap, int x, int y, co
     }
 
     if (where.own_layout && !second_strike && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-        const CoverageRule rule = where.blit == nullptr      ? sdl_coverage_rule(surface)
-                                  : where.blit == blend_over ? CoverageRule::kLabelOver
-                                                             : CoverageRule::kNone;
+        CoverageRule rule = CoverageRule::kNone;
+        if (where.blit == blend_over) {
+            rule = CoverageRule::kLabelOver;
+        } else if (where.blit == nullptr) {
+            DirectMemo *const memo = where.memo;
+            if (memo && memo->have_rule) {
+                rule = memo->rule;
+            } else {
+                rule = sdl_coverage_rule(surface);
+                if (memo) {
+                    memo->rule = rule;
+                    memo->have_rule = true;
+                }
+            }
+        }
         if (rule != CoverageRule::kNone) {
-            blend_direct(surface, bitmap, desc, rule, sx, sy, sw, sh, dx, dy);
+            blend_direct(surface, bitmap, desc, rule, sx, sy, sw, sh, dx, dy, where.memo);
             return 0;
         }
     }

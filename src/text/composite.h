@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/common.h"
+#include "text/coverage_blend.h"
 
 namespace vellix::detail {
 
@@ -68,6 +69,21 @@ struct Scratch {
     SDL_Surface **surface;
     bool own_layout;
     StrikeBlit blit;
+    // What a drawing of many glyphs onto one surface finds once instead of
+    // per glyph (null for none): see DirectMemo.
+    struct DirectMemo *memo = nullptr;
+};
+
+// A drawing's direct blend into one surface: the surface's rule, looked up
+// at its first glyph, and the target of the last colour blended.  Neither
+// changes while the surface's format and the colour don't, and a drawing
+// calls no host code that could replace the format.
+struct DirectMemo {
+    bool have_rule = false;
+    CoverageRule rule = CoverageRule::kNone;
+    bool have_target = false;
+    Uint8 r = 0, g = 0, b = 0;
+    CoverageTarget target{};
 };
 
 // The same procedure through a scratch surface of the caller's.  A

@@ -264,18 +264,20 @@ inline __attribute__((always_inline)) void blend_sse2(const CoverageTarget &t, c
     for (; i + 4 <= count; i += 4) {
         Uint32 four;
         std::memcpy(&four, coverage + i, sizeof four);
-        if (four == 0) continue;
+        // SDL 1.2.15's blend of the source's order needs no test of the
+        // coverage: its four-pixel step leaves d at coverage 0 and copies the
+        // colour at 255, and a branch on coverage, which changes from step
+        // to step of a glyph's row, costs more than the step.
+        if constexpr (rule != CoverageRule::kSdlSameOrder) {
+            if (four == 0) continue;
+        }
         auto *at = reinterpret_cast<__m128i *>(out + i);
-        if constexpr (rule != CoverageRule::kSdlOtherOrder) {
+        if constexpr (rule != CoverageRule::kSdlOtherOrder && rule != CoverageRule::kSdlSameOrder) {
             // Four pixels of full coverage, as inside stems and strokes:
-            // the colour copied (SDL's blend of 1.2.15 keeps the fourth
-            // byte, SDL 2's and the labels' write the source's alpha 255).
+            // the colour copied, with the source's alpha 255 (SDL 2's blend
+            // and the labels').
             if (four == 0xFFFFFFFFu && opacity == 255) {
-                if constexpr (rule == CoverageRule::kSdlSameOrder) {
-                    _mm_storeu_si128(at, select(l.colour_mask, l.colour, _mm_loadu_si128(at)));
-                } else {
-                    _mm_storeu_si128(at, _mm_or_si128(l.colour, _mm_andnot_si128(l.colour_mask, _mm_set1_epi32(-1))));
-                }
+                _mm_storeu_si128(at, _mm_or_si128(l.colour, _mm_andnot_si128(l.colour_mask, _mm_set1_epi32(-1))));
                 continue;
             }
         }

@@ -1,6 +1,7 @@
 // The shared text walk: tags, face choice and the fallback to the default.
 #include "text/text_walk.h"
 #include "core/messages.h"
+#include "core/teardown.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -74,11 +75,69 @@ void restore_face_index_with_name(FontChangeRecord **head, std::size_t pushed, S
     }
 }
 
+// The one buffer kept between walks (the library runs on one thread), null
+// while a walk holds it or none was kept; released at shut-down.  A walk
+// inside a walk (from a host's message function, say) allocates its own.
+WorkBuffer *kept_buffer = nullptr;
+bool kept_release_registered = false;
+
+void release_kept_buffer() {
+    std::free(kept_buffer);
+    kept_buffer = nullptr;
+    kept_release_registered = false;
+}
+
+FontDesc &take_buffer(WorkBuffer &own) {
+    WorkBuffer *buffer = kept_buffer;
+    kept_buffer = nullptr;
+    if (!buffer) {
+        buffer = static_cast<WorkBuffer *>(std::malloc(sizeof(WorkBuffer)));
+        if (!buffer) buffer = &own;
+        // Nothing is known of the name's bytes yet.
+        buffer->dirty = sizeof buffer->desc.name;
+    }
+    return buffer->desc;
+}
+
+inline WorkBuffer &buffer_of(FontDesc &work) {
+    static_assert(offsetof(WorkBuffer, desc) == 0, "a working copy converts to its buffer");
+    return *reinterpret_cast<WorkBuffer *>(&work);
+}
+
+// The key's bytes that lie before the name.
+constexpr std::size_t kKeyBeforeName = offsetof(FontDesc, name) - offsetof(FontDesc, size);
+constexpr std::size_t kAfterName = offsetof(FontDesc, name) + sizeof(FontDesc::name);
+
 }  // namespace
 
+// The source's key is digested here, once: the working copy's key is the
+// same, its name's bytes past the extent set to zero rather than copied.
 TextWalk::TextWalk(const FontDesc &src, WalkMessages messages, WalkRules rules)
-    : messages_(messages), rules_(rules) {
-    std::memcpy(&work, &src, sizeof work);
+    : work(take_buffer(own_)), messages_(messages), rules_(rules) {
+    key_digest_ = digest_key(src);
+    key_digested_ = true;
+    name_bytes_ = key_digest_.extent > kKeyBeforeName ? key_digest_.extent - kKeyBeforeName : 0;
+    WorkBuffer &buffer = buffer_of(work);
+    std::memcpy(&work, &src, offsetof(FontDesc, name) + name_bytes_);
+    if (buffer.dirty > name_bytes_) std::memset(work.name + name_bytes_, 0, buffer.dirty - name_bytes_);
+    std::memcpy(reinterpret_cast<unsigned char *>(&work) + kAfterName,
+                reinterpret_cast<const unsigned char *>(&src) + kAfterName, sizeof(FontDesc) - kAfterName);
+    buffer.dirty = name_bytes_;
+}
+
+TextWalk::~TextWalk() {
+    WorkBuffer &buffer = buffer_of(work);
+    if (&buffer == &own_) return;
+    buffer.dirty = name_written_ ? sizeof work.name : name_bytes_;
+    if (kept_buffer) {
+        std::free(&buffer);
+        return;
+    }
+    kept_buffer = &buffer;
+    if (!kept_release_registered) {
+        kept_release_registered = true;
+        release_at_shut_down(release_kept_buffer);
+    }
 }
 
 // A push leaves a new head whose next is the old head; a step back leaves
@@ -86,6 +145,7 @@ TextWalk::TextWalk(const FontDesc &src, WalkMessages messages, WalkRules rules)
 // of the tag's syntax.
 int TextWalk::take_tag(const Uint16 *tag) {
     FontChangeRecord *const before = work.history;
+    name_written_ = true;
     const int used = VellixFormatTagProc(tag, &work, 1);
     FontChangeRecord *const after = work.history;
     if (after != before) {
@@ -161,6 +221,7 @@ FaceCacheEntry *TextWalk::resolve_face(bool &looked_up) {
 bool TextWalk::swap_font() {
     print_fallback();
     const Sint32 face_index = work.face_index;
+    name_written_ = true;
     std::memcpy(work.name, SDL_DefaultFont.name, sizeof work.name);
     work.face_index = SDL_DefaultFont.face_index;
     work.face = nullptr;
@@ -202,6 +263,7 @@ void TextWalk::fall_back() {
     // finds any); it is released when the call ends well.
     if (!orphaned_) orphaned_ = work.history;
 
+    name_written_ = true;
     std::memcpy(&work, &SDL_DefaultFont, sizeof work);
     work.history = nullptr;
     key_digested_ = false;

@@ -83,9 +83,25 @@ inline Sint32 pen_add(Sint32 pen, Sint32 delta) {
 // ones and the description must not be left referring to released records.
 // Otherwise the surviving records are released, as the source handed them
 // over and nothing else can reach them.
+// The memory a walk's working copy lives in.  One is kept between walks,
+// so that a walk copies what its source holds (the fields and the name up
+// to the key's last nonzero byte) instead of all 8 KB: the name's bytes
+// from dirty on are known to be zero.
+struct WorkBuffer {
+    FontDesc desc;
+    std::size_t dirty;
+};
+
 class TextWalk {
+    // Where the working copy lives when no kept buffer can be had; declared
+    // before work, which may refer to it.
+    WorkBuffer own_;
+
 public:
     TextWalk(const FontDesc &src, WalkMessages messages, WalkRules rules = WalkRules{});
+    ~TextWalk();
+    TextWalk(const TextWalk &) = delete;
+    TextWalk &operator=(const TextWalk &) = delete;
 
     // Walks text from pen onwards, handing every printable character to
     // visitor.glyph(work, step) and every face that was looked up (not merely
@@ -110,7 +126,7 @@ public:
     // Otherwise that history is released.
     void discard(FontDesc *dst, const FontDesc *src);
 
-    FontDesc work;
+    FontDesc &work;
 
     // Counts what may have changed the working copy's font key or face
     // (tags, and faces looked up): while it stays, so do they.
@@ -145,6 +161,11 @@ private:
     FontChangeRecord *orphaned_ = nullptr;
     bool swapped_ = false;  // a swap of the font alone failed and printed the message
     unsigned long changes_ = 0;
+    // The name bytes the source filled in, and whether the walk wrote the
+    // name since (a tag, a swap or a fallback): the buffer's dirty extent
+    // when it is given back.
+    std::size_t name_bytes_ = 0;
+    bool name_written_ = false;
 };
 
 template <class Visitor>
