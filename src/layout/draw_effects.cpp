@@ -507,7 +507,8 @@ bool draw_piece(SDL_Surface *surface, const Piece &piece, long long x, long long
 bool draw_outline(const VellixText &text, SDL_Surface *surface, long long x, long long y, StrikeBlit blit,
                   const Effects &effects) {
     bool drawn = true;
-    const Scratch scratch{&text.scratch, true, blit};
+    DirectMemo memo;
+    const Scratch scratch{&text.scratch, true, blit, &memo};
     const GlyphPaint paint{effects.outline_r, effects.outline_g, effects.outline_b, effects.outline_alpha,
                            false, false, 0};
     Array<Uint8> storage, full;
