@@ -110,18 +110,9 @@ GlyphCacheEntry *strike_glyph(FaceCacheEntry *face, Uint32 index) {
     const std::size_t row_bytes = static_cast<std::size_t>(image.width) * 4;
     if (!within_bound(image.width, image.rows, row_bytes)) return nullptr;
     const std::size_t block = row_bytes * image.rows;
-    std::size_t bytes = offsetof(GlyphCacheEntry, pixels) + block;
-    if (bytes < sizeof(GlyphCacheEntry)) bytes = sizeof(GlyphCacheEntry);
-    auto *entry = static_cast<GlyphCacheEntry *>(std::calloc(1, bytes));
+    GlyphCacheEntry *entry = new_glyph_entry(index, image.width, image.rows, static_cast<unsigned>(row_bytes),
+                                             FT_PIXEL_MODE_BGRA);
     if (!entry) return nullptr;
-    entry->index = index;
-    FT_Bitmap_Init(&entry->bitmap);
-    entry->bitmap.width = image.width;
-    entry->bitmap.rows = image.rows;
-    entry->bitmap.pitch = static_cast<int>(row_bytes);
-    entry->bitmap.pixel_mode = FT_PIXEL_MODE_BGRA;
-    entry->bitmap.num_grays = 256;
-    entry->bitmap.buffer = entry->pixels;
     entry->left = image.left;
     entry->top = image.top;
     const long long advance = static_cast<long long>(slot->metrics.horiAdvance) * size;
@@ -133,6 +124,23 @@ GlyphCacheEntry *strike_glyph(FaceCacheEntry *face, Uint32 index) {
 }
 
 }  // namespace
+
+GlyphCacheEntry *new_glyph_entry(Uint32 index, unsigned width, unsigned rows, unsigned pitch,
+                                 unsigned char pixel_mode) {
+    std::size_t bytes = offsetof(GlyphCacheEntry, pixels) + static_cast<std::size_t>(pitch) * rows;
+    if (bytes < sizeof(GlyphCacheEntry)) bytes = sizeof(GlyphCacheEntry);
+    auto *entry = static_cast<GlyphCacheEntry *>(std::calloc(1, bytes));
+    if (!entry) return nullptr;
+    entry->index = index;
+    FT_Bitmap_Init(&entry->bitmap);
+    entry->bitmap.width = width;
+    entry->bitmap.rows = rows;
+    entry->bitmap.pitch = static_cast<int>(pitch);
+    entry->bitmap.num_grays = 256;
+    entry->bitmap.pixel_mode = pixel_mode;
+    entry->bitmap.buffer = entry->pixels;
+    return entry;
+}
 
 // The list stays what hosts walk and what shut-down frees; the index beside
 // it only finds entries, so a lookup costs the same however many glyphs the

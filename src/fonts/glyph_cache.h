@@ -44,6 +44,13 @@ constexpr bool within_bound(unsigned width, unsigned rows, std::size_t row_bytes
 // then).  face must be a live face cache entry.
 GlyphCacheEntry *glyph(FaceCacheEntry *face, Uint32 index);
 
+// A new entry for glyph index index whose bitmap (FreeType's pixel_mode,
+// 256 greys) is width x rows pixels, pitch bytes a row, held in the
+// entry's own block and all 0; null when memory runs out.  The caller
+// fills the pixels and the metrics.
+GlyphCacheEntry *new_glyph_entry(Uint32 index, unsigned width, unsigned rows, unsigned pitch,
+                                 unsigned char pixel_mode);
+
 // Frees face's glyph entries one by one from the head of its list, newest
 // first, and then its index.  Leaves glyphs null.
 void free_glyphs(FaceCacheEntry *face);

@@ -48,20 +48,7 @@ private:
 // A new entry of width x rows 8-bit coverage bytes (pitch = width), all 0,
 // or null when memory runs out.
 GlyphCacheEntry *new_entry(Uint32 index, unsigned width, unsigned rows) {
-    const std::size_t block = static_cast<std::size_t>(width) * rows;
-    std::size_t bytes = offsetof(GlyphCacheEntry, pixels) + block;
-    if (bytes < sizeof(GlyphCacheEntry)) bytes = sizeof(GlyphCacheEntry);
-    auto *entry = static_cast<GlyphCacheEntry *>(std::calloc(1, bytes));
-    if (!entry) return nullptr;
-    entry->index = index;
-    FT_Bitmap_Init(&entry->bitmap);
-    entry->bitmap.width = width;
-    entry->bitmap.rows = rows;
-    entry->bitmap.pitch = static_cast<int>(width);
-    entry->bitmap.num_grays = 256;
-    entry->bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
-    entry->bitmap.buffer = entry->pixels;
-    return entry;
+    return new_glyph_entry(index, width, rows, width, FT_PIXEL_MODE_GRAY);
 }
 
 // The outline stroked by FreeType: the glyph and its border both sides
